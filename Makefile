@@ -1,0 +1,66 @@
+# readekl: thin wrapper around CMake. `make run` and `make test` are the two
+# commands a user needs; both install what is missing first.
+
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+CMAKE      ?= cmake
+CTEST      ?= ctest
+
+# Every Debian package the project needs, for building, testing, running and
+# packaging. `make deps` installs those that are missing.
+DEBIAN_PACKAGES := \
+	g++ make cmake pkg-config \
+	libgtest-dev libgmock-dev libbenchmark-dev \
+	qt6-base-dev fonts-liberation \
+	xvfb xauth x11-utils xdotool \
+	clang libclang-rt-14-dev valgrind \
+	gnuplot-nox help2man dpkg-dev file
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps configure build test test-tsan test-asan clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEBIAN_PACKAGES); do \
+	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+# configure-DIR: configures the build folder DIR with the given extra flags.
+define configure_dir
+	$(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=$(2) $(3) > $(1).configure.log 2>&1 \
+	  || { cat $(1).configure.log; exit 1; }
+endef
+
+configure: deps
+	@$(call configure_dir,$(BUILD),$(BUILD_TYPE),)
+
+build: configure
+	@$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+test: build
+	@$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# The transport, protocol and job tests under ThreadSanitizer (no Qt).
+test-tsan: deps
+	@$(call configure_dir,$(BUILD)-tsan,Debug,-DREADEKL_SANITIZE=thread -DREADEKL_BUILD_GUI=OFF)
+	@$(CMAKE) --build $(BUILD)-tsan -j $(JOBS)
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  $(CTEST) --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) --timeout 300 -L core
+
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@$(call configure_dir,$(BUILD)-asan,Debug,-DREADEKL_SANITIZE=address)
+	@$(CMAKE) --build $(BUILD)-asan -j $(JOBS)
+	@ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+	  $(CTEST) --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) --timeout 300
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(BUILD)*.configure.log

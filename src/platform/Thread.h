@@ -1,0 +1,76 @@
+#pragma once
+// Worker threads and the main thread's queue of synchronised calls.
+//
+// A TThread is created suspended: no operating-system thread exists before Resume,
+// so an object freed without Resume never runs Execute. The object never frees
+// itself; its owner destroys it after WaitFor (the destructor waits as well).
+//
+// Which thread may call what:
+//   main thread (the one that ran static initialisation): construction, Resume,
+//     Terminate, WaitFor, destruction, CheckSynchronize;
+//   the worker (inside Execute): Terminated, Synchronize;
+//   any thread: Terminated, Terminate, Finished.
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <type_traits>
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Runs every queued synchronised call on the calling (main) thread, in the order
+// they were queued. Returns whether any call was run.
+bool CheckSynchronize();
+
+// Installs the function that an event loop wants called, on the worker, whenever a
+// call is queued for the main thread (Qt posts itself an event and then runs
+// CheckSynchronize). nullptr removes it. Set it before any worker starts.
+void SetSynchronizeWakeHook(void (*hook)());
+
+bool IsMainThread();
+
+class TThread : public TObject {
+public:
+    TThread();
+    ~TThread() override;
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Starts the worker; later calls do nothing.
+    void Resume();
+    void Terminate() noexcept { FTerminated.store(true, std::memory_order_release); }
+    bool Terminated() const noexcept { return FTerminated.load(std::memory_order_acquire); }
+    // Returns once the worker has ended (at once if it never started). On the main
+    // thread it keeps serving synchronised calls while it waits, so a worker that
+    // is inside Synchronize can still finish.
+    void WaitFor();
+    bool Started() const noexcept { return FStarted; }
+    bool Finished() const noexcept { return FFinished.load(std::memory_order_acquire); }
+
+protected:
+    virtual void Execute() = 0;
+
+    // Runs method on the main thread and returns when it has run there; an
+    // exception thrown by method is rethrown here. Called on the main thread it
+    // simply runs method. Allocates nothing.
+    template <class F>
+    void Synchronize(F&& method) {
+        using Fn = std::remove_reference_t<F>;
+        SynchronizeCall([](void* m) { (*static_cast<Fn*>(m))(); }, &method);
+    }
+
+private:
+    void SynchronizeCall(void (*fn)(void*), void* context);
+    void ThreadProc();
+
+    std::thread FHandle;            // main thread only
+    bool FStarted = false;          // main thread only
+    std::atomic<bool> FTerminated{false};  // set by the main thread, read by the worker
+    std::atomic<bool> FFinished{false};    // set by the worker as its last act
+};

@@ -1,0 +1,239 @@
+#include "transport/BlockSocket.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "FakeEcrServer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// A port on which nothing listens: bound, never listened on, so nobody else gets it.
+struct ClosedPort {
+    ClosedPort() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+    }
+    ~ClosedPort() { close(fd); }
+    int fd;
+    std::uint16_t port;
+};
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EBlockSockException& e) {
+        return e.Message();
+    }
+    return "<no EBlockSockException>";
+}
+
+}  // namespace
+
+TEST(BlockSocket, FreshClientIsNotConnected) {
+    TBlockSockClient client;
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(client.Host(), "");
+    EXPECT_EQ(client.Port(), 0);
+}
+
+TEST(BlockSocket, LibraryStartsWithFirstClientAndCleansUpAfterLast) {
+    const int startups = SocketLibrary::StartupCount();
+    const int cleanups = SocketLibrary::CleanupCount();
+    {
+        auto first = std::make_unique<TBlockSockClient>();
+        TBlockSockClient second;
+        EXPECT_EQ(SocketLibrary::StartupCount(), startups + 1);
+        first.reset();
+        EXPECT_EQ(SocketLibrary::CleanupCount(), cleanups);
+    }
+    EXPECT_EQ(SocketLibrary::CleanupCount(), cleanups + 1);
+    TBlockSockClient third;
+    EXPECT_EQ(SocketLibrary::StartupCount(), startups + 2);
+}
+
+TEST(BlockSocket, FailedStartupLeavesNoClient) {
+    SocketLibrary::FailNextStartup(10091);
+    const int before = TBlockSockClient::ClientCount();
+    EXPECT_EQ(Message([] { TBlockSockClient c; }), "WSAStartUp fail ! Error:10091\r\n");
+    EXPECT_EQ(TBlockSockClient::ClientCount(), before);
+}
+
+TEST(BlockSocket, ConnectSetsStateAndSocketOptions) {
+    FakeEcrServer server;
+    server.Run();
+    TBlockSockClient client;
+    client.Connect("127.0.0.1", server.Port());
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(client.Host(), "127.0.0.1");
+    EXPECT_EQ(client.Port(), server.Port());
+    int value = 0;
+    socklen_t length = sizeof value;
+    getsockopt(client.Handle(), IPPROTO_TCP, TCP_NODELAY, &value, &length);
+    EXPECT_NE(value, 0);
+    getsockopt(client.Handle(), SOL_SOCKET, SO_KEEPALIVE, &value, &length);
+    EXPECT_NE(value, 0);
+
+    EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", server.Port()); }),
+              "TBlockSockClient already connected !");
+    client.SendBlock(TBlock("abc"));
+    client.Disconnect();
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(client.Host(), "");
+    EXPECT_EQ(client.Port(), 0);
+    EXPECT_TRUE(server.WaitIdle());
+    EXPECT_EQ(server.Received(), std::string("\x03" "abc"));
+}
+
+TEST(BlockSocket, RejectsWhatIsNoDottedAddressWithoutLookupOrLeak) {
+    for (const char* host : {"localhost", "ecr-server.example", "255.255.255.255", ""}) {
+        TBlockSockClient client;
+        const int before = OpenDescriptors();
+        EXPECT_EQ(Message([&] { client.Connect(host, 4999); }),
+                  std::string("Invalid IP address ! Text: ") + host);
+        EXPECT_FALSE(client.Connected());
+        EXPECT_EQ(OpenDescriptors(), before) << host;
+    }
+}
+
+TEST(BlockSocket, RefusedConnectNamesCodeAndTextAndMayBeRetried) {
+    ClosedPort nothing;
+    TBlockSockClient client;
+    EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.port); }),
+              "Socket connect error: " + SocketErrorText(ECONNREFUSED));
+    EXPECT_EQ(SocketErrorText(ECONNREFUSED).rfind("111\r\n", 0), 0u);
+    EXPECT_GT(SocketErrorText(ECONNREFUSED).size(), 5u);
+    EXPECT_FALSE(client.Connected());
+
+    FakeEcrServer server;
+    server.Run();
+    client.Connect("127.0.0.1", server.Port());
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST(BlockSocket, ErrorTextOfUnknownCodeIsDigitsAlone) {
+    EXPECT_EQ(SocketErrorText(100000), "100000\r\n");
+    EXPECT_EQ(SocketErrorText(4294967295u), "4294967295\r\n");
+}
+
+TEST(BlockSocket, SendPutsLengthByteAndBytesOnTheWire) {
+    FakeEcrServer server;
+    server.Run();
+    TBlockSockClient client;
+    client.Connect("127.0.0.1", server.Port());
+    client.SendBlock(TBlock(std::string("\x05\x01\x00\x01\x00", 5)));
+    client.SendBlock(TBlock());
+    client.SendBlock(TBlock(std::string(255, '\xff')));
+    client.Disconnect();
+    ASSERT_TRUE(server.WaitIdle());
+    EXPECT_EQ(server.Received(), std::string("\x05\x05\x01\x00\x01\x00\x00", 7) + "\xff" +
+                                     std::string(255, '\xff'));
+}
+
+TEST(BlockSocket, ReceiveFramesBlocksHoweverTheyArrive) {
+    const std::string ten = "0123456789";
+    const std::string full(255, 'q');
+    FakeEcrServer server;
+    server.Send(std::string(1, '\0'))
+        .Send(FakeEcrServer::Block(ten) + FakeEcrServer::Block("next"), {3, 3, 4, 1})
+        .Send(FakeEcrServer::Block(full), {1, 100, 50})
+        .Stall();
+    server.Run();
+    TBlockSockClient client;
+    client.Connect("127.0.0.1", server.Port());
+
+    TBlock buffer;
+    EXPECT_EQ(client.ReceiveBlock(buffer), 0);
+    EXPECT_EQ(client.ReceiveBlock(buffer), 10);
+    EXPECT_EQ(buffer.view(), ten);
+    EXPECT_EQ(client.ReceiveBlock(buffer), 4);
+    EXPECT_EQ(buffer.view(), "next");
+    EXPECT_EQ(client.ReceiveBlock(buffer), 255);
+    EXPECT_EQ(buffer.view(), full);
+}
+
+TEST(BlockSocket, PeerClosingBeforeOrInsideABlockIsAGracefulClose) {
+    for (const std::string& sent : {std::string(), std::string("\x0a" "abcd")}) {
+        FakeEcrServer server;
+        server.Send(sent).Close();
+        server.Run();
+        TBlockSockClient client;
+        client.Connect("127.0.0.1", server.Port());
+        TBlock buffer;
+        EXPECT_EQ(Message([&] { client.ReceiveBlock(buffer); }), "Socket - Graceful close!");
+        EXPECT_TRUE(client.Connected());
+    }
+}
+
+TEST(BlockSocket, SendingToAVanishedPeerFailsWithoutKillingTheProcess) {
+    FakeEcrServer server;
+    server.Close();
+    server.Run();
+    TBlockSockClient client;
+    client.Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(server.WaitIdle());
+    const std::string message = Message([&] {
+        for (int i = 0; i < 1000; ++i) {
+            client.SendBlock(TBlock(std::string(200, 'x')));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_EQ(message.rfind("Socket - send error: ", 0), 0u) << message;
+}
+
+// Cancel: Disconnect from another thread wakes a receive blocked on the socket.
+TEST(BlockSocket, DisconnectFromAnotherThreadWakesABlockedReceive) {
+    FakeEcrServer server;
+    server.Stall();
+    server.Run();
+    const int before = OpenDescriptors();
+    for (int i = 0; i < 200; ++i) {
+        TBlockSockClient client;
+        client.Connect("127.0.0.1", server.Port());
+        std::promise<std::string> outcome;
+        std::thread worker([&] {
+            TBlock buffer;
+            outcome.set_value(Message([&] { client.ReceiveBlock(buffer); }));
+        });
+        if (i % 2) std::this_thread::sleep_for(1ms);  // both before and inside the recv
+        client.Disconnect();
+        auto result = outcome.get_future();
+        ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+        const std::string message = result.get();
+        EXPECT_TRUE(message == "Socket - Graceful close!" ||
+                    message.rfind("Socket receive error: ", 0) == 0)
+            << message;
+        worker.join();
+        client.Disconnect();  // the worker's own clean-up: a second close does nothing
+        EXPECT_FALSE(client.Connected());
+        EXPECT_EQ(client.Host(), "");
+        EXPECT_EQ(client.Port(), 0);
+    }
+    ASSERT_TRUE(server.WaitIdle());
+    EXPECT_EQ(OpenDescriptors(), before);
+}
