@@ -19,7 +19,7 @@ DEBIAN_PACKAGES := \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-tsan test-asan clean
+.PHONY: all deps configure build test test-plain test-tsan test-asan clean
 
 all: build
 
@@ -45,7 +45,15 @@ configure: deps
 build: configure
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 
-test: build
+# Further pieces (benchmarks, fuzzing, packaging, sanitizer runs) live in
+# mk/*.mk. Each adds its targets there and may append one to TEST_STEPS, which
+# `make test` runs in order after the plain suite.
+TEST_STEPS := test-plain
+-include $(sort $(wildcard mk/*.mk))
+
+test: $(TEST_STEPS)
+
+test-plain: build
 	@$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 # The transport, protocol and job tests under ThreadSanitizer (no Qt).

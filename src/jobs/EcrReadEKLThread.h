@@ -1,0 +1,23 @@
+#pragma once
+// The two jobs on ECR 1: reading its EKL into Lines, and clearing it.
+// Threads as for every job (EcrThreads.h); Lines is written by the worker and read
+// by the main thread only after WaitFor.
+
+#include "jobs/EcrThreads.h"
+#include "platform/StringList.h"
+
+class TEcrReadEKLThread : public TEcrInLineThread {
+public:
+    TEcrReadEKLThread() = default;
+    ~TEcrReadEKLThread() override;
+
+    TStringList Lines;  // the EKL lines read so far, in order
+
+protected:
+    void Run() override;
+};
+
+class TEcrClearEKLThread : public TEcrInLineThread {
+protected:
+    void Run() override;
+};

@@ -1,0 +1,38 @@
+#include "jobs/EcrThreads.h"
+
+void TEcrBaseThread::Stop() { Terminate(); }
+
+void TEcrBaseThread::SetStatus(std::string_view text) {
+    // assign keeps the string's capacity: no allocation per status after the first.
+    Status.assign(text);
+    if (OnStatus) Synchronize([this] { OnStatus(this, Status); });
+}
+
+void TEcrBaseThread::StopAndWait() {
+    if (Started() && !Finished()) {
+        Stop();
+        WaitFor();
+    }
+}
+
+void TEcrBaseThread::Execute() {
+    try {
+        Run();
+    } catch (const EBlockSockException& e) {
+        FatalError = std::make_unique<Exception>("Error in connection with ECR Server:\r\n" + e.Message());
+    } catch (const Exception& e) {
+        FatalError = std::make_unique<Exception>(e.Message());
+    } catch (const std::exception& e) {
+        // Not one of ours (out of memory, say): still a failure the operator sees.
+        FatalError = std::make_unique<Exception>(e.what());
+    }
+    FDone.store(true, std::memory_order_release);
+    if (OnDone && !Terminated()) OnDone(this);
+}
+
+TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }
+
+void TEcrInLineThread::Stop() {
+    Commands.Close();
+    TEcrBaseThread::Stop();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The base of every ECR job: a worker thread that runs the job body, reports
+// status texts to the main thread, marks its end and captures its failure for the
+// thread that waits for it.
+//
+// Threads: the main thread creates the job, sets OnDone/OnStatus, calls Resume,
+// Stop and WaitFor, reads FatalError after WaitFor, and frees the job. The worker
+// runs Run (through Execute), SetStatus, and OnDone.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+#include "platform/Thread.h"
+#include "protocol/EcrClasses.h"
+
+class TEcrBaseThread;
+
+// Receives each status text, on the main thread, while the worker waits.
+using TEcrStatusEvent = std::function<void(TEcrBaseThread* Sender, const std::string& Text)>;
+
+// Where a job finds the ECR Server. The window always uses these defaults; the
+// command-line tool and tests point a job elsewhere.
+struct TEcrEndpoint {
+    std::string Host = "127.0.0.1";
+    std::uint16_t Port = 4999;
+};
+
+class TEcrBaseThread : public TThread {
+public:
+    TEcrBaseThread() = default;
+
+    // Asks the job to end early; does not wait.
+    virtual void Stop();
+    bool Done() const noexcept { return FDone.load(std::memory_order_acquire); }
+
+    TNotifyEvent OnDone;        // set before Resume; called on the worker unless stopped
+    TEcrStatusEvent OnStatus;   // set before Resume; called on the main thread
+    // The failure of Run as a plain Exception; written by the worker before Done,
+    // read or cleared by the main thread only after WaitFor. Never freed by the job
+    // while it runs.
+    std::unique_ptr<Exception> FatalError;
+    std::string Status;         // the last status text; worker, or main inside OnStatus
+
+protected:
+    virtual void Run() = 0;
+    void SetStatus(std::string_view text);
+    // For destructors of jobs: a job destroyed while running is stopped and waited
+    // for first, so the worker never touches members that are gone.
+    void StopAndWait();
+
+private:
+    void Execute() final;
+    std::atomic<bool> FDone{false};
+};
+
+// Makes a new, suspended job of one concrete class: what a runner holds when it
+// knows only the class of the job to run.
+using TEcrThreadClass = std::unique_ptr<TEcrBaseThread> (*)();
+
+template <class Job>
+std::unique_ptr<TEcrBaseThread> EcrThreadClass() {
+    return std::make_unique<Job>();
+}
+
+// A job with its own command channel. Stop closes the channel first, so a request
+// blocked on the socket fails at once.
+class TEcrInLineThread : public TEcrBaseThread {
+public:
+    TEcrInLineThread() = default;
+    ~TEcrInLineThread() override;
+
+    void Stop() override;
+
+    TEcrCommands Commands;   // the worker's; Stop closes it from the main thread
+    TEcrEndpoint Endpoint;   // set before Resume
+};

@@ -1,0 +1,245 @@
+#include "jobs/EcrReadEKLThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include "FakeEcrServer.h"
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+const std::string CopReq = Bytes({5, 5, 1, 0, 1, 0});
+
+std::string DataRequest(int index) {
+    const std::string payload = "35;" + std::to_string(index) + ";";
+    return Bytes({static_cast<int>(5 + payload.size()), 5, 4, 0, 1, 0}) + payload;
+}
+
+// Runs a job against a fake server and records what it reported.
+struct JobRun {
+    std::vector<std::string> statuses;
+    std::atomic<int> doneCalls{0};
+    std::atomic<bool> doneOnMainThread{false};
+
+    void Attach(TEcrBaseThread& job) {
+        job.OnStatus = [this](TEcrBaseThread*, const std::string& text) {
+            EXPECT_TRUE(IsMainThread());
+            statuses.push_back(text);
+        };
+        job.OnDone = [this](TObject*) {
+            ++doneCalls;
+            if (IsMainThread()) doneOnMainThread = true;
+        };
+    }
+    void Run(TEcrInLineThread& job, std::uint16_t port) {
+        job.Endpoint.Port = port;
+        Attach(job);
+        job.Resume();
+        job.WaitFor();
+    }
+};
+
+std::string FatalMessage(const TEcrBaseThread& job) {
+    return job.FatalError ? job.FatalError->Message() : "";
+}
+
+// Waits until the server has received bytes that end with tail, serving the
+// main thread's queue meanwhile (bounded to catch a hang).
+bool WaitReceived(const FakeEcrServer& server, const std::string& tail) {
+    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+        const std::string got = server.Received();
+        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
+            return true;
+        if (!CheckSynchronize()) std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::pair<int, std::string>> replies;  // after COP_REQ
+    std::vector<std::string> lines;
+    std::string failure;
+};
+
+}  // namespace
+
+TEST(ReadEKLJob, ReadsLinesUntilTheEnd) {
+    const ReadCase cases[] = {
+        {"two pages then marker", {{0, "35;1;a;b;c;d;"}, {0, "35;2;e;f;g;h;"}, {0, "35;3;00;"}},
+         {"a", "b", "c", "d", "e", "f", "g", "h"}, ""},
+        {"marker first", {{0, "35;1;00;x;"}}, {}, ""},
+        {"field after the marker is not kept", {{0, "35;1;a;b;00;c;"}}, {"a", "b"}, ""},
+        {"missing fields are empty lines", {{0, "35;1;a;b;"}, {0, "35;2;00;"}}, {"a", "b", "", ""}, ""},
+        {"only a leading 00 ends", {{0, "35;1;0;0x;000abc;z;"}}, {"0", "0x"}, ""},
+        {"code 13 first", {{13, ""}}, {}, ""},
+        {"code 13 after two pages", {{0, "35;1;a;b;c;d;"}, {0, "35;2;e;f;g;h;"}, {13, ""}},
+         {"a", "b", "c", "d", "e", "f", "g", "h"}, ""},
+        {"other code on request 3", {{0, "35;1;a;b;c;d;"}, {0, "35;2;e;f;g;h;"}, {5, ""}},
+         {"a", "b", "c", "d", "e", "f", "g", "h"}, "ECR Server error code: 5\r\nSyntax error in command"},
+        {"cyrillic bytes pass unchanged", {{0, "35;1;\xd7\xc5\xca;\0z;00;"s}}, {"\xd7\xc5\xca", std::string("\0z", 2)}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEcrServer server;
+        server.Reply(0);
+        for (const auto& [code, payload] : c.replies) server.Reply(static_cast<std::uint8_t>(code), payload);
+        server.Run();
+        TEcrReadEKLThread job;
+        JobRun run;
+        run.Run(job, server.Port());
+
+        EXPECT_EQ(job.Lines.Items(), c.lines);
+        EXPECT_EQ(FatalMessage(job), c.failure);
+        EXPECT_TRUE(job.Done());
+        EXPECT_EQ(run.doneCalls, 1);
+        EXPECT_FALSE(run.doneOnMainThread);
+        std::vector<std::string> statuses;
+        std::string sent = CopReq;
+        for (std::size_t i = 1; i <= c.replies.size(); ++i) {
+            statuses.push_back("Read EKL Line " + std::to_string(i));
+            sent += DataRequest(static_cast<int>(i));
+        }
+        EXPECT_EQ(run.statuses, statuses);
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received(), sent);  // and the job closed its connection
+    }
+}
+
+TEST(ReadEKLJob, SetStatusWithoutHandlerOnlyKeepsTheText) {
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;00;");
+    server.Run();
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = server.Port();
+    job.Resume();
+    job.WaitFor();
+    EXPECT_EQ(job.Status, "Read EKL Line 2");
+    EXPECT_EQ(job.Lines.Count(), 4u);
+}
+
+TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
+    // A refused SET is a server error: same message, no longer an EEcrCommand.
+    FakeEcrServer refusing;
+    refusing.Reply(2);
+    refusing.Run();
+    TEcrReadEKLThread refused;
+    JobRun run;
+    run.Run(refused, refusing.Port());
+    ASSERT_TRUE(refused.FatalError);
+    EXPECT_EQ(typeid(*refused.FatalError), typeid(Exception));
+    EXPECT_EQ(FatalMessage(refused), "ECR Server error code: 2\r\nCOP_REQ error: ");
+
+    // A socket failure gets the connection prefix.
+    FakeEcrServer dropping;
+    dropping.Reply(0).Expect().Close();
+    dropping.Run();
+    TEcrReadEKLThread dropped;
+    JobRun run2;
+    run2.Run(dropped, dropping.Port());
+    EXPECT_EQ(FatalMessage(dropped), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
+    EXPECT_EQ(typeid(*dropped.FatalError), typeid(Exception));
+    EXPECT_EQ(run2.doneCalls, 1);
+}
+
+TEST(ReadEKLJob, StopWakesARequestBlockedOnAStalledServer) {
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server.Run();
+    TEcrReadEKLThread job;
+    JobRun run;
+    job.Endpoint.Port = server.Port();
+    run.Attach(job);
+    job.Resume();
+    // The worker is blocked in the receive of request 2 (its status call served here).
+    ASSERT_TRUE(WaitReceived(server, DataRequest(2)));
+    std::this_thread::sleep_for(20ms);
+    job.Stop();
+    job.WaitFor();
+    EXPECT_TRUE(job.Done());
+    ASSERT_TRUE(job.FatalError);  // there to be discarded by the dialog
+    EXPECT_EQ(FatalMessage(job).rfind("Error in connection with ECR Server:\r\n", 0), 0u);
+    EXPECT_EQ(run.doneCalls, 0);
+    EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_FALSE(job.Commands.Client.Connected());
+    EXPECT_TRUE(server.WaitIdle());
+}
+
+TEST(ReadEKLJob, StopBeforeTheConnectionIsOpenSendsNoDataRequest) {
+    FakeEcrServer server;
+    server.Reply(0);
+    server.Run();
+    TEcrReadEKLThread job;
+    job.Lines.Add("from before");
+    JobRun run;
+    job.Stop();  // nothing to close yet
+    run.Run(job, server.Port());
+    EXPECT_EQ(FatalMessage(job), "");
+    EXPECT_EQ(job.Lines.Items(), std::vector<std::string>{"from before"});
+    EXPECT_TRUE(run.statuses.empty());
+    EXPECT_EQ(run.doneCalls, 0);
+    ASSERT_TRUE(server.WaitIdle());
+    EXPECT_EQ(server.Received(), CopReq);
+}
+
+TEST(ReadEKLJob, JobDestroyedWhileRunningIsStoppedFirst) {
+    FakeEcrServer server;
+    server.Reply(0).Expect().Stall();
+    server.Run();
+    auto job = std::make_unique<TEcrReadEKLThread>();
+    job->Endpoint.Port = server.Port();
+    job->Resume();
+    ASSERT_TRUE(WaitReceived(server, DataRequest(1)));
+    job.reset();  // must not hang or touch freed members
+    EXPECT_TRUE(server.WaitIdle());
+}
+
+TEST(ClearEKLJob, SendsOneClearRequestAfterItsStatus) {
+    const std::pair<int, std::string> cases[] = {
+        {0, ""},
+        {13, "ECR Server error code: 13\r\nECR reports \"Error\" in command\r\n"
+             "SET: 5 CMD: 11 Block to ECR: \r\nBlock from ECR: "},
+        {22, "ECR Server error code: 22\r\nCommand to ECR is not executed"},
+    };
+    for (const auto& [code, failure] : cases) {
+        FakeEcrServer server;
+        server.Reply(0).Reply(static_cast<std::uint8_t>(code));
+        server.Run();
+        std::unique_ptr<TEcrBaseThread> job = EcrThreadClass<TEcrClearEKLThread>();
+        auto& clear = static_cast<TEcrInLineThread&>(*job);
+        JobRun run;
+        run.Run(clear, server.Port());
+        EXPECT_EQ(FatalMessage(clear), failure);
+        EXPECT_EQ(run.statuses, std::vector<std::string>{"Clear EKL"});
+        EXPECT_EQ(run.doneCalls, 1);
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received(), CopReq + Bytes({5, 5, 11, 0, 1, 0}));
+    }
+}
+
+TEST(ClearEKLJob, StopBeforeOpenSendsNothingButCopReq) {
+    FakeEcrServer server;
+    server.Reply(0);
+    server.Run();
+    TEcrClearEKLThread job;
+    JobRun run;
+    job.Stop();
+    run.Run(job, server.Port());
+    EXPECT_TRUE(run.statuses.empty());
+    ASSERT_TRUE(server.WaitIdle());
+    EXPECT_EQ(server.Received(), CopReq);
+}

@@ -1,0 +1,102 @@
+#include "platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/StringList.h"
+
+namespace {
+
+class Worker : public TThread {
+public:
+    explicit Worker(std::function<void(Worker&)> body) : FBody(std::move(body)) {}
+    ~Worker() override { WaitFor(); }
+    template <class F>
+    void Sync(F&& f) { Synchronize(std::forward<F>(f)); }
+
+protected:
+    void Execute() override { FBody(*this); }
+
+private:
+    std::function<void(Worker&)> FBody;
+};
+
+std::atomic<int> wakes{0};
+void CountWake() { ++wakes; }
+
+}  // namespace
+
+TEST(Thread, NeverResumedThreadNeverRuns) {
+    std::atomic<bool> ran{false};
+    {
+        Worker w([&](Worker&) { ran = true; });
+        w.WaitFor();
+        EXPECT_FALSE(w.Started());
+    }
+    EXPECT_FALSE(ran);
+}
+
+TEST(Thread, WaitForServesSynchronisedCallsOnTheMainThread) {
+    std::vector<std::string> seen;  // touched only by the synchronised calls
+    Worker w([&](Worker& self) {
+        for (int i = 1; i <= 3; ++i)
+            self.Sync([&] {
+                EXPECT_TRUE(IsMainThread());
+                seen.push_back("status " + std::to_string(i));
+            });
+    });
+    w.Resume();
+    w.WaitFor();
+    EXPECT_TRUE(w.Finished());
+    EXPECT_EQ(seen, (std::vector<std::string>{"status 1", "status 2", "status 3"}));
+}
+
+TEST(Thread, ExceptionInASynchronisedCallReachesTheWorker) {
+    std::string caught;
+    Worker w([&](Worker& self) {
+        try {
+            self.Sync([] { throw std::runtime_error("from the main thread"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+    });
+    w.Resume();
+    w.WaitFor();
+    EXPECT_EQ(caught, "from the main thread");
+}
+
+TEST(Thread, EventLoopIsWokenAndServesTheQueue) {
+    SetSynchronizeWakeHook(&CountWake);
+    const int before = wakes;
+    std::atomic<bool> served{false};
+    Worker w([&](Worker& self) { self.Sync([&] { served = true; }); });
+    w.Resume();
+    while (!w.Finished()) CheckSynchronize();  // what an event loop does
+    SetSynchronizeWakeHook(nullptr);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(wakes, before + 1);
+}
+
+TEST(Thread, TerminateIsSeenByTheWorker) {
+    Worker w([](Worker& self) {
+        while (!self.Terminated()) std::this_thread::yield();
+    });
+    w.Resume();
+    w.Terminate();
+    w.WaitFor();
+    EXPECT_TRUE(w.Finished());
+}
+
+TEST(StringList, TextEndsEveryLineWithCrLf) {
+    TStringList list;
+    EXPECT_EQ(list.Text(), "");
+    list.Add("a");
+    list.Add("");
+    list.Add("a");
+    EXPECT_EQ(list.Text(), "a\r\n\r\na\r\n");
+}
