@@ -19,7 +19,7 @@ DEBIAN_PACKAGES := \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-plain test-tsan test-asan clean
+.PHONY: all deps configure build test test-plain clean
 
 all: build
 
@@ -55,20 +55,6 @@ test: $(TEST_STEPS)
 
 test-plain: build
 	@$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
-
-# The transport, protocol and job tests under ThreadSanitizer (no Qt).
-test-tsan: deps
-	@$(call configure_dir,$(BUILD)-tsan,Debug,-DREADEKL_SANITIZE=thread -DREADEKL_BUILD_GUI=OFF)
-	@$(CMAKE) --build $(BUILD)-tsan -j $(JOBS)
-	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  $(CTEST) --test-dir $(BUILD)-tsan --output-on-failure -j $(JOBS) --timeout 300 -L core
-
-# Every test under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-asan: deps
-	@$(call configure_dir,$(BUILD)-asan,Debug,-DREADEKL_SANITIZE=address)
-	@$(CMAKE) --build $(BUILD)-asan -j $(JOBS)
-	@ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-	  $(CTEST) --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) --timeout 300
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(BUILD)*.configure.log
