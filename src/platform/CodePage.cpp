@@ -1,0 +1,72 @@
+#include "platform/CodePage.h"
+
+#include <cerrno>
+
+namespace {
+
+const iconv_t NoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+// Converts from `in` onwards into out until the input is used up (true) or a
+// byte does not convert (false, in left at that byte).
+bool Run(iconv_t descriptor, std::string_view& in, std::string& out) {
+    char* source = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    char chunk[1024];
+    bool ok = true;
+    for (;;) {
+        char* target = chunk;
+        std::size_t room = sizeof chunk;
+        // With the input used up, a null source flushes any shift state.
+        const std::size_t rc = left > 0 ? ::iconv(descriptor, &source, &left, &target, &room)
+                                        : ::iconv(descriptor, nullptr, nullptr, &target, &room);
+        const int error = errno;
+        out.append(chunk, static_cast<std::size_t>(target - chunk));
+        if (rc != static_cast<std::size_t>(-1)) {
+            if (left == 0) break;
+            continue;
+        }
+        if (error == E2BIG) continue;
+        ok = false;  // EILSEQ or EINVAL: this byte does not convert
+        break;
+    }
+    in = std::string_view(source, left);
+    return ok;
+}
+
+}  // namespace
+
+TCodePage::TCodePage(const char* from, const char* to)
+    : FDescriptor(::iconv_open(to, from)), FFrom(from), FTo(to) {
+    if (FDescriptor == NoDescriptor)
+        throw ECodePage(std::string("No conversion from ") + from + " to " + to);
+}
+
+TCodePage::~TCodePage() { ::iconv_close(FDescriptor); }
+
+std::string TCodePage::Convert(std::string_view in) {
+    ::iconv(FDescriptor, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    out.reserve(in.size());
+    const std::size_t size = in.size();
+    if (!Run(FDescriptor, in, out))
+        throw ECodePage("Text is not convertible from " + FFrom + " to " + FTo + " at byte " +
+                        std::to_string(size - in.size()));
+    return out;
+}
+
+std::string TCodePage::ConvertLossy(std::string_view in, std::string_view replacement) {
+    ::iconv(FDescriptor, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    out.reserve(in.size());
+    while (!Run(FDescriptor, in, out)) {
+        out.append(replacement);
+        in.remove_prefix(1);
+        ::iconv(FDescriptor, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+std::string Cp1251ToUtf8(std::string_view bytes) {
+    thread_local TCodePage decoder("CP1251", "UTF-8");
+    return decoder.ConvertLossy(bytes, "\xEF\xBF\xBD");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Conversion of text between code pages, with iconv. Journal lines travel and are
+// kept as CP1251 bytes; only text that a person reads is converted.
+//
+// A TCodePage owns one iconv descriptor, which keeps shift state: one object
+// serves one thread at a time.
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+
+class ECodePage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TCodePage {
+public:
+    // Throws ECodePage when iconv knows no such conversion.
+    TCodePage(const char* from, const char* to);
+    ~TCodePage();
+    TCodePage(const TCodePage&) = delete;
+    TCodePage& operator=(const TCodePage&) = delete;
+
+    // The whole text converted. Throws ECodePage naming the byte offset when the
+    // input is not text in the source code page or holds a character the target
+    // lacks.
+    std::string Convert(std::string_view in);
+    // The whole text converted; every byte that does not convert becomes
+    // replacement instead, so nothing stops a display.
+    std::string ConvertLossy(std::string_view in, std::string_view replacement);
+
+private:
+    iconv_t FDescriptor;
+    std::string FFrom, FTo;
+};
+
+// CP1251 bytes as UTF-8 for display; a byte CP1251 leaves undefined shows as U+FFFD.
+std::string Cp1251ToUtf8(std::string_view bytes);

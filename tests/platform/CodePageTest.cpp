@@ -1,0 +1,39 @@
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+TEST(CodePage, Cp1251ToUtf8KeepsEveryDefinedByte) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {"plain ASCII;", "plain ASCII;"},
+        {"\xd7\xc5\xca \xb9 12", "\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 12"},  // "ЧЕК № 12"
+        {"a\0b"s, "a\0b"s},                                                 // byte 0 is ordinary
+        {"x\x98y", "x\xef\xbf\xbdy"},                                       // undefined in CP1251
+        {"\x98\x98", "\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cp1251ToUtf8(c.in), c.out) << c.in;
+}
+
+TEST(CodePage, LongTextConvertsWhole) {
+    const std::string in(10000, '\xe0');  // "а" ten thousand times
+    std::string out;
+    for (int i = 0; i < 10000; ++i) out += "\xd0\xb0";
+    EXPECT_EQ(Cp1251ToUtf8(in), out);
+}
+
+TEST(CodePage, StrictConversionNamesTheOffendingByte) {
+    TCodePage toCp1251("UTF-8", "CP1251");
+    EXPECT_EQ(toCp1251.Convert("\xd0\xa7\xd0\x95\xd0\x9a"), "\xd7\xc5\xca");
+    try {
+        toCp1251.Convert("ab\xe4\xb8\xad");  // a CJK character CP1251 lacks
+        FAIL() << "no exception";
+    } catch (const ECodePage& e) {
+        EXPECT_EQ(e.Message(), "Text is not convertible from UTF-8 to CP1251 at byte 2");
+    }
+    EXPECT_EQ(toCp1251.Convert("ok"), "ok");  // usable again after a failure
+    EXPECT_THROW(TCodePage("NO-SUCH-CODE", "UTF-8"), ECodePage);
+}
