@@ -88,17 +88,33 @@ void TThread::ThreadProc() {
     queueChanged.notify_all();
 }
 
-void TThread::WaitFor() {
-    if (!FStarted) return;
-    if (IsMainThread()) {
+void TThread::WaitFor() { WaitUntil(nullptr); }
+
+bool TThread::WaitFor(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    return WaitUntil(&until);
+}
+
+// Waits for the worker's end, forever when until is null; serves queued calls
+// meanwhile when called on the main thread. ThreadProc notifies queueChanged under
+// queueLock, so the wait on another thread sees the end too.
+bool TThread::WaitUntil(const std::chrono::steady_clock::time_point* until) {
+    if (!FStarted) return true;
+    {
         std::unique_lock lock(queueLock);
+        const bool serve = IsMainThread();
         for (;;) {
-            while (SyncRequest* r = PopRequest()) Serve(r, lock);
+            if (serve)
+                while (SyncRequest* r = PopRequest()) Serve(r, lock);
             if (FFinished.load(std::memory_order_acquire)) break;
-            queueChanged.wait(lock);
+            if (!until) queueChanged.wait(lock);
+            else if (queueChanged.wait_until(lock, *until) == std::cv_status::timeout &&
+                     !FFinished.load(std::memory_order_acquire))
+                return false;
         }
     }
     if (FHandle.joinable()) FHandle.join();
+    return true;
 }
 
 void TThread::SynchronizeCall(void (*fn)(void*), void* context) {

@@ -12,6 +12,7 @@
 //   any thread: Terminated, Terminate, Finished.
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -50,6 +51,10 @@ public:
     // thread it keeps serving synchronised calls while it waits, so a worker that
     // is inside Synchronize can still finish.
     void WaitFor();
+    // The same wait, given up after bound: true when the worker has ended, false
+    // when it still runs. Lets a waiter on the main thread also watch a deadline
+    // or a signal between waits.
+    bool WaitFor(std::chrono::milliseconds bound);
     bool Started() const noexcept { return FStarted; }
     bool Finished() const noexcept { return FFinished.load(std::memory_order_acquire); }
 
@@ -68,6 +73,7 @@ protected:
 private:
     void SynchronizeCall(void (*fn)(void*), void* context);
     void ThreadProc();
+    bool WaitUntil(const std::chrono::steady_clock::time_point* until);
 
     std::thread FHandle;            // main thread only
     bool FStarted = false;          // main thread only

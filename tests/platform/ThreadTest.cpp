@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/StringList.h"
@@ -89,6 +91,27 @@ TEST(Thread, TerminateIsSeenByTheWorker) {
     w.Resume();
     w.Terminate();
     w.WaitFor();
+    EXPECT_TRUE(w.Finished());
+}
+
+TEST(Thread, BoundedWaitForServesCallsAndReportsWhetherTheWorkerEnded) {
+    std::atomic<bool> release{false};
+    int served = 0;  // touched only by the synchronised call
+    Worker w([&](Worker& self) {
+        self.Sync([&] { ++served; });
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_TRUE(w.WaitFor(std::chrono::milliseconds(0)));  // never started
+    w.Resume();
+    for (int i = 0; i < 1000 && served == 0; ++i)
+        EXPECT_FALSE(w.WaitFor(std::chrono::milliseconds(10)));
+    EXPECT_EQ(served, 1);
+    EXPECT_FALSE(w.WaitFor(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(w.Finished());
+    release = true;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) ended = w.WaitFor(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(w.Finished());
 }
 
