@@ -15,7 +15,7 @@ DEBIAN_PACKAGES := \
 	qt6-base-dev fonts-liberation \
 	xvfb xauth x11-utils xdotool \
 	clang libclang-rt-14-dev valgrind \
-	gnuplot-nox help2man dpkg-dev file
+	gnuplot-nox help2man dpkg-dev file desktop-file-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
