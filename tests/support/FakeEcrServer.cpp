@@ -7,14 +7,14 @@
 
 #include <stdexcept>
 
-FakeEcrServer::FakeEcrServer() {
+FakeEcrServer::FakeEcrServer(std::uint16_t port) {
     FListen = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     if (::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(FListen, 16) != 0)
         throw std::runtime_error("fake server cannot listen");

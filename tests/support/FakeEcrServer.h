@@ -17,7 +17,8 @@
 
 class FakeEcrServer {
 public:
-    FakeEcrServer();
+    // port 0 takes a free port; a fixed one is for the window's endpoint.
+    explicit FakeEcrServer(std::uint16_t port = 0);
     ~FakeEcrServer();
 
     std::uint16_t Port() const { return FPort; }

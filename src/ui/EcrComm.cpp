@@ -1,0 +1,97 @@
+#include "ui/EcrComm.h"
+
+#include <QShowEvent>
+#include <QStyle>
+
+#include "platform/CodePage.h"
+#include "ui/Application.h"
+#include "ui/FormLayout.h"
+
+TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
+    setupUi(this);
+    // System menu and close box only: no minimise, maximise or help button.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
+    Label1->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
+    eStat->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
+    btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    FormCreate(this);
+}
+
+void TfmEcrComm::FormCreate(QObject*) { Thread = nullptr; }
+
+void TfmEcrComm::FormShow(QObject*) {
+    if (Thread) {
+        Thread->OnDone = [this](TObject* sender) { ThreadDone(sender); };
+        Thread->OnStatus = [this](TEcrBaseThread* sender, const std::string& text) { ThreadStatus(sender, text); };
+        Thread->Resume();
+    } else {
+        PostMessage(this, WM_ECRDONE, 0, 0);
+    }
+}
+
+void TfmEcrComm::FormCloseQuery(QObject*, bool&) {
+    if (!Thread || Thread->Done()) return;
+    Thread->Stop();
+    Thread->WaitFor();
+    // A cancelled job reports nothing: its failure is only the closed connection.
+    Thread->FatalError.reset();
+}
+
+void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE, 0, 0); }
+
+void TfmEcrComm::ThreadStatus(TEcrBaseThread*, std::string Text) {
+    eStat->setText(QString::fromStdString(Cp1251ToUtf8(Text)));
+}
+
+void TfmEcrComm::WMEcrDone(TMessage&) { close(); }
+
+void TfmEcrComm::done(int result) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (canClose) QDialog::done(result);
+}
+
+bool TfmEcrComm::event(QEvent* e) {
+    if (e->type() != TMessageEvent::EventType()) return QDialog::event(e);
+    TMessage& message = static_cast<TMessageEvent*>(e)->Message;
+    if (message.Msg == WM_ECRDONE) WMEcrDone(message);
+    return true;
+}
+
+void TfmEcrComm::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous() || FShown) return;
+    FShown = true;
+    // Centred over the main form, when there is one.
+    if (const QWidget* main = TApplication::MainForm(); main && main->isVisible())
+        move(main->frameGeometry().center() - rect().center());
+    FormShow(this);
+}
+
+void TfmEcrComm::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    AlignBottom(*Panel1);
+}
+
+void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption) {
+    TfmEcrComm dialog;
+    dialog.setWindowTitle(QString::fromStdString(Cp1251ToUtf8(Caption)));
+    dialog.Thread = &Thread;
+    dialog.exec();
+    // Qt ends every modal loop when the application quits, without a close
+    // query; stop the job then as Cancel would, instead of waiting for a server
+    // that may never answer.
+    if (!Thread.Done()) {
+        bool canClose = true;
+        dialog.FormCloseQuery(&dialog, canClose);
+    }
+    Thread.WaitFor();
+    if (Thread.FatalError) throw Exception(*Thread.FatalError);
+}
+
+void RunEcrThreadClass(TEcrThreadClass ThreadClass, const std::string& Caption) {
+    const std::unique_ptr<TEcrBaseThread> thread = ThreadClass();
+    RunEcrThread(*thread, Caption);
+}

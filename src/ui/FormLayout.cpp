@@ -1,0 +1,28 @@
+#include "ui/FormLayout.h"
+
+#include <QWidget>
+
+QFont FormFont(const char* family, int pixelHeight, bool bold, QFont::StyleHint hint) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    font.setStyleHint(hint);
+    if (hint == QFont::TypeWriter) font.setFixedPitch(true);
+    return font;
+}
+
+void AlignBottom(QWidget& control) {
+    const QWidget& parent = *control.parentWidget();
+    const int height = control.height();
+    control.setGeometry(0, parent.height() - height, parent.width(), height);
+}
+
+void AlignClient(QWidget& control, int bottomHeight) {
+    const QWidget& parent = *control.parentWidget();
+    control.setGeometry(0, 0, parent.width(), parent.height() - bottomHeight);
+}
+
+void AnchorRight(QWidget& control, int rightGap) {
+    const QWidget& parent = *control.parentWidget();
+    control.move(parent.width() - rightGap - control.width(), control.y());
+}

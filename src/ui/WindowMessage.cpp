@@ -1,0 +1,12 @@
+#include "ui/WindowMessage.h"
+
+#include <QCoreApplication>
+
+QEvent::Type TMessageEvent::EventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void PostMessage(QObject* window, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    QCoreApplication::postEvent(window, new TMessageEvent(TMessage{msg, wParam, lParam}));
+}

@@ -1,0 +1,20 @@
+// readekl: the main window on ECR 1's electronic journal.
+#include <QApplication>
+#include <QScreen>
+
+#include "ui/Application.h"
+#include "ui/Main.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TApplication application;
+    TfmMain form;
+    fmMain = &form;
+    TApplication::SetMainForm(&form);
+    // Centred on the screen.
+    form.move(form.screen()->availableGeometry().center() - form.rect().center());
+    form.show();
+    const int status = app.exec();
+    fmMain = nullptr;
+    return status;
+}

@@ -1,0 +1,204 @@
+#include "ui/EcrComm.h"
+
+#include <QCloseEvent>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FakeEcrServer.h"
+#include "ModalDriver.h"
+#include "jobs/EcrReadEKLThread.h"
+
+namespace {
+
+// A job that reports the given statuses once its gate opens, then fails with
+// failure (when set), or holds until it is stopped.
+class GateJob : public TEcrBaseThread {
+public:
+    std::vector<std::string> Statuses;
+    std::string Failure;
+    bool Gated = false;
+    bool HoldUntilStopped = false;
+
+    void Open() {
+        std::lock_guard lock(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    void Stop() override {
+        TEcrBaseThread::Stop();
+        Open();
+    }
+    ~GateJob() override {
+        if (Started() && !Finished()) Stop();
+        WaitFor();
+    }
+
+protected:
+    void Run() override {
+        if (Gated) Wait([this] { return FOpen; });
+        for (const auto& s : Statuses) SetStatus(s);
+        if (!Failure.empty()) throw Exception(Failure);
+        if (HoldUntilStopped) {
+            Wait([this] { return Terminated(); });
+            throw EBlockSockException("Socket - Graceful close!");
+        }
+    }
+
+private:
+    template <class P>
+    void Wait(P ready) {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, ready);
+    }
+    std::mutex FLock;  // the gate, between the test (main thread) and the worker
+    std::condition_variable FChanged;
+    bool FOpen = false;
+};
+
+QString StatusOf(TfmEcrComm& d) { return d.eStat->text(); }
+
+// The ways an operator can close the dialog.
+enum class CloseBy { CancelButton, EscKey, CloseBox };
+
+void CloseDialog(TfmEcrComm& d, CloseBy how) {
+    switch (how) {
+    case CloseBy::CancelButton: d.btnCancel->click(); break;
+    case CloseBy::EscKey: QTest::keyClick(&d, Qt::Key_Escape); break;
+    case CloseBy::CloseBox: {
+        // What the window system sends for the title bar's close box.
+        QCloseEvent event;
+        QApplication::sendEvent(d.windowHandle(), &event);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+TEST(ProgressDialog, WithoutAJobClosesByItself) {
+    TfmEcrComm dialog;
+    EXPECT_EQ(dialog.Thread, nullptr);
+    dialog.exec();  // returns only if the posted done message closed it
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ProgressDialog, JobThatEndsBeforeTheModalLoopStillClosesIt) {
+    // The job has ended and posted its done message before the loop runs.
+    struct WaitingDialog : TfmEcrComm {
+        void showEvent(QShowEvent* e) override {
+            TfmEcrComm::showEvent(e);
+            Thread->WaitFor();
+        }
+    } dialog;
+    GateJob job;
+    dialog.Thread = &job;
+    dialog.exec();
+    EXPECT_TRUE(job.Done());
+}
+
+TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
+    GateJob job;
+    job.Gated = true;
+    job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
+    job.HoldUntilStopped = true;
+    QString title, before, after;
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        title = d.windowTitle();
+        before = StatusOf(d);
+        job.Open();
+        ProcessUntil([&] { return StatusOf(d) == "Read EKL Line 2"; });
+        after = StatusOf(d);
+        d.btnCancel->click();
+    });
+    RunEcrThread(job, "Read EKL from ECR 1");
+    EXPECT_EQ(title, "Read EKL from ECR 1");
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(after, "Read EKL Line 2");
+}
+
+TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
+    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+        server.Run();
+        TEcrReadEKLThread job;
+        job.Endpoint.Port = server.Port();
+        auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+            ASSERT_TRUE(ProcessUntil([&] { return StatusOf(d) == "Read EKL Line 2"; }));
+            CloseDialog(d, how);
+        });
+        // The dialog itself, without the runner: its close query must have
+        // stopped the job by the time the modal loop ends.
+        TfmEcrComm dialog;
+        dialog.Thread = &job;
+        dialog.exec();
+        EXPECT_TRUE(job.Done());
+        EXPECT_TRUE(job.Finished());
+        EXPECT_EQ(job.FatalError, nullptr);
+        EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
+        EXPECT_FALSE(job.Commands.Client.Connected());
+        EXPECT_TRUE(server.WaitIdle());
+    }
+}
+
+TEST(ProgressDialog, RunnerRaisesTheJobsFailure) {
+    GateJob job;
+    job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
+    try {
+        RunEcrThread(job, "Clear EKL - ECR 1");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), job.Failure);
+    }
+}
+
+TEST(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
+    GateJob job;
+    job.Gated = true;
+    job.Failure = "boom";
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        job.Open();
+        // Without serving events, so the done message is still queued.
+        while (!job.Done()) std::this_thread::yield();
+        d.btnCancel->click();
+    });
+    EXPECT_THROW(
+        try { RunEcrThread(job, "Read EKL from ECR 1"); } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "boom");
+            throw;
+        },
+        Exception);
+}
+
+TEST(ProgressDialog, LateDoneMessageHasNoEffect) {
+    TfmEcrComm dialog;
+    GateJob job;
+    dialog.Thread = &job;
+    dialog.exec();
+    job.WaitFor();
+    PostMessage(&dialog, WM_ECRDONE, 0, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(ProgressDialog, RunEcrThreadClassCreatesRunsAndFreesTheJob) {
+    // Reaching no server at all: the job of the class runs and its failure arrives.
+    struct Refused : TEcrClearEKLThread {
+        Refused() { Endpoint.Port = 1; }
+    };
+    try {
+        RunEcrThreadClass(&EcrThreadClass<Refused>, "Clear EKL - ECR 1");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind("Error in connection with ECR Server:\r\n", 0), 0u) << e.Message();
+    }
+}

@@ -1,0 +1,170 @@
+#include "ui/Main.h"
+
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "FakeEcrServer.h"
+#include "ModalDriver.h"
+#include "ui/Application.h"
+#include "ui/EcrComm.h"
+
+namespace {
+
+constexpr std::uint16_t WindowPort = 4999;
+
+// The main window as the start-up makes it, shown.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TfmMain>();
+        fmMain = form.get();
+        TApplication::SetMainForm(form.get());
+        form->show();
+    }
+    void TearDown() override {
+        fmMain = nullptr;
+        TApplication::SetMainForm(nullptr);
+    }
+
+    // A server on the window's endpoint that gives every connection script.
+    FakeEcrServer& Server() {
+        server.emplace(WindowPort);
+        return *server;
+    }
+
+    // Clicks button and answers the failure box, if one comes; returns its text.
+    QString ClickAndCollectError(QPushButton* button) {
+        QString text;
+        auto watch = WhenModal<QMessageBox>(
+            [&](QMessageBox& box) {
+                text = box.text();
+                EXPECT_EQ(box.windowTitle(), ApplicationTitle());
+                box.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(2));
+        button->click();
+        return text;
+    }
+
+    std::unique_ptr<TfmMain> form;
+    std::optional<FakeEcrServer> server;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, EachReadReplacesTheTextWithTheLines) {
+    Server().Reply(0).Reply(0, "35;1;\xd7\xc5\xca \xb9 1;line 2;;x;").Reply(0, "35;2;00;");
+    server->Run();
+    form->Memo1->setPlainText("typed by the operator");
+    for (int read = 0; read < 2; ++read) {
+        form->btnReadEKL->click();
+        EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\nline 2\n\nx\n"));
+    }
+}
+
+TEST_F(MainWindow, ReadOfNoLinesEmptiesTheText) {
+    Server().Reply(0).Reply(13);
+    server->Run();
+    form->Memo1->setPlainText("old");
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), "");
+}
+
+TEST_F(MainWindow, FailedReadKeepsTheTextAndShowsTheError) {
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(22);
+    server->Run();
+    form->Memo1->setPlainText("old");
+    EXPECT_EQ(ClickAndCollectError(form->btnReadEKL),
+              "ECR Server error code: 22\nCommand to ECR is not executed.");
+    EXPECT_EQ(form->Memo1->toPlainText(), "old");
+}
+
+TEST_F(MainWindow, NoServerShowsTheConnectionError) {
+    form->Memo1->setPlainText("old");
+    const QString text = ClickAndCollectError(form->btnReadEKL);
+    EXPECT_TRUE(text.startsWith("Error in connection with ECR Server:\n")) << text.toStdString();
+    EXPECT_EQ(form->Memo1->toPlainText(), "old");
+}
+
+TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    auto watch = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+        ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(ClickAndCollectError(form->btnReadEKL), "");
+    EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
+}
+
+TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
+    const std::pair<int, QString> cases[] = {
+        {0, ""},
+        {22, "ECR Server error code: 22\nCommand to ECR is not executed."},
+    };
+    for (const auto& [code, error] : cases) {
+        server.reset();
+        Server().Reply(0).Reply(static_cast<std::uint8_t>(code));
+        server->Run();
+        form->Memo1->setPlainText("kept");
+        EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), error);
+        EXPECT_EQ(form->Memo1->toPlainText(), "kept");
+        ASSERT_TRUE(server->WaitIdle());
+        EXPECT_EQ(server->Received(), std::string("\x05\x05\x01\x00\x01\x00\x05\x05\x0b\x00\x01\x00", 12));
+    }
+}
+
+TEST_F(MainWindow, ButtonsWorkAgainAndAgainInAnyOrder) {
+    // One answer serves both jobs: a marker for the read, success for the clear.
+    Server().Reply(0).Reply(0, "35;1;z;00;");
+    server->Run();
+    for (QPushButton* b : {form->btnReadEKL, form->btnClearEKL, form->btnClearEKL, form->btnReadEKL, form->btnReadEKL})
+        EXPECT_EQ(ClickAndCollectError(b), "");
+    EXPECT_EQ(server->Connections(), 5);
+    EXPECT_EQ(form->Memo1->toPlainText(), "z\n");
+}
+
+TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
+    EXPECT_EQ(form->windowTitle(), "Read EKL");
+    EXPECT_EQ(form->size(), QSize(415, 341));
+    EXPECT_EQ(form->btnReadEKL->text(), "Read EKL");
+    EXPECT_EQ(form->btnClearEKL->text(), "Clear EKL");
+    const QFontInfo memoFont(form->Memo1->font());
+    EXPECT_TRUE(memoFont.fixedPitch());
+    EXPECT_EQ(memoFont.pixelSize(), 13);
+    EXPECT_EQ(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(form->Memo1->isReadOnly());
+
+    // Resizing keeps "Read EKL" at the right edge and "Clear EKL" at the left.
+    form->resize(600, 400);
+    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 364, 600, 36));
+    EXPECT_EQ(form->Memo1->geometry(), QRect(0, 0, 600, 364));
+    EXPECT_EQ(form->btnReadEKL->geometry(), QRect(518, 6, 75, 25));
+    EXPECT_EQ(form->btnClearEKL->geometry(), QRect(6, 6, 75, 25));
+}
+
+TEST_F(MainWindow, TabRunsReadClearMemoAndTheMemoPassesTabOn) {
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->btnReadEKL->setFocus();
+    QWidget* order[] = {form->btnClearEKL, form->Memo1, form->btnReadEKL};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+    EXPECT_EQ(form->Memo1->toPlainText(), "");  // no tab character typed
+    // Return inserts a line break.
+    form->Memo1->setFocus();
+    QTest::keyClicks(form->Memo1, "a");
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    QTest::keyClicks(form->Memo1, "b");
+    EXPECT_EQ(form->Memo1->toPlainText(), "a\nb");
+}
