@@ -1,0 +1,106 @@
+#include "cli/EklCommands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "cli/EklExitStatus.h"
+#include "cli/EklJob.h"
+#include "cli/EklJobRunner.h"
+#include "cli/EklOutputFile.h"
+#include "cli/EklProgress.h"
+#include "cli/EklText.h"
+#include "cli/EklTrace.h"
+#include "jobs/EcrReadEKLThread.h"
+
+namespace {
+
+// Points the job at the server, runs it and reports anything but success.
+// Returns the exit status. When a stopped job's worker will not end, leaves the
+// process at once (after removing output's temporary file): waiting would hang.
+template <class Job>
+int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress,
+           TEklOutputFile* output) {
+    job.Endpoint.Host = options.Host;
+    job.Endpoint.Port = options.Port;
+    if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
+
+    const TEklRunResult result = RunEklJob(job, options.TimeoutSeconds);
+    progress.Clear();
+
+    int status = EklExit::Ok;
+    switch (result.End) {
+    case TEklRunEnd::Cancelled:
+        EklReport("cancelled");
+        status = EklExit::Cancelled;
+        break;
+    case TEklRunEnd::TimedOut:
+        EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
+        status = EklExit::Timeout;
+        break;
+    case TEklRunEnd::Finished:
+        if (!job.FatalError) break;
+        EklReport(job.FatalError->Message());
+        status = job.Failure == TEklFailure::Connection ? EklExit::Connection : EklExit::ServerError;
+        break;
+    }
+    if (result.WorkerStillRunning) {
+        if (output) output->Discard();
+        std::_Exit(status);
+    }
+    return status;
+}
+
+bool ConfirmClear() {
+    std::fputs("Clear the EKL of ECR 1? [y/N] ", stderr);
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
+}
+
+}  // namespace
+
+void EklReport(std::string_view message) {
+    std::string text = "ekl: ";
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
+        text += message[i];
+    }
+    text += '\n';
+    std::fputs(text.c_str(), stderr);
+}
+
+int RunEklRead(const TEklOptions& options) {
+    TEklOutputFile output(options.OutputFile);
+    TEklProgress progress(!options.Quiet && !options.Trace);
+    TEklJob<TEcrReadEKLThread> job;
+    // Lines may be read here: the worker waits inside SetStatus meanwhile.
+    job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
+        progress.Show(text, static_cast<long>(job.Lines.Count()));
+    };
+    if (const int status = RunJob(job, options, progress, &output)) return status;
+    output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
+    return EklExit::Ok;
+}
+
+int RunEklClear(const TEklOptions& options) {
+    // Nothing reaches the server before the answer.
+    if (!options.Yes) {
+        if (!::isatty(STDIN_FILENO)) {
+            EklReport("refusing to clear without confirmation: no terminal to ask on; pass --yes to clear");
+            return EklExit::Usage;
+        }
+        if (!ConfirmClear()) {
+            EklReport("EKL not cleared");
+            return EklExit::Ok;
+        }
+    }
+    TEklProgress progress(!options.Quiet && !options.Trace);
+    TEklJob<TEcrClearEKLThread> job;
+    job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
+    return RunJob(job, options, progress, nullptr);
+}

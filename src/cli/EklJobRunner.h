@@ -1,0 +1,28 @@
+#pragma once
+// Runs one job with the main thread as its waiter: Resume, then wait (serving the
+// job's synchronised status calls) until it ends, the --timeout runs out, or
+// SIGINT/SIGTERM arrives. The last two stop the job as the window's Cancel does
+// (Stop, then wait) and discard its failure.
+//
+// Threads: main thread only. The worker starts with SIGINT and SIGTERM blocked, so
+// the signals reach the main thread, whose handler only sets a flag.
+
+#include <cstdint>
+
+#include "jobs/EcrThreads.h"
+
+enum class TEklRunEnd {
+    Finished,   // the job ended by itself; FatalError tells how
+    Cancelled,  // stopped by SIGINT or SIGTERM
+    TimedOut,   // stopped because the timeout ran out
+};
+
+struct TEklRunResult {
+    TEklRunEnd End = TEklRunEnd::Finished;
+    // After a stop the worker did not end within the grace period (a connect that
+    // a cancel cannot cut short); the caller must exit without waiting for it.
+    bool WorkerStillRunning = false;
+};
+
+// timeoutSeconds 0: no limit.
+TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds);

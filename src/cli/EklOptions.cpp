@@ -1,0 +1,119 @@
+#include "cli/EklOptions.h"
+
+#include <charconv>
+#include <string_view>
+
+const char* const EklUsageLine =
+    "usage: ekl [--host ADDR] [--port N] [--timeout SECONDS] [--trace] [-q]\n"
+    "           read [-o FILE] [--raw] | clear [--yes]\n"
+    "Try 'ekl --help' for more.\n";
+
+const char* const EklHelpText =
+    "Usage: ekl [OPTIONS] read [-o FILE] [--raw]\n"
+    "       ekl [OPTIONS] clear [--yes]\n"
+    "Reads or clears the EKL (electronic journal) of ECR 1 through the ECR Server.\n"
+    "\n"
+    "Commands:\n"
+    "  read            write the EKL lines, one per line, to standard output\n"
+    "  clear           clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
+    "                  terminal, refuses without one unless --yes is given\n"
+    "\n"
+    "Options of read:\n"
+    "  -o, --output FILE  write to FILE instead; FILE is replaced only when the whole\n"
+    "                     read succeeded (a temporary file beside it is renamed over\n"
+    "                     it); a FILE that is not a regular file (/dev/null, a FIFO)\n"
+    "                     is written directly\n"
+    "  --raw              the bytes as the server sends them (CP1251) with CR LF line\n"
+    "                     ends, instead of UTF-8 with LF\n"
+    "Options of clear:\n"
+    "  -y, --yes          clear without asking\n"
+    "Common options:\n"
+    "  --host ADDR        the ECR Server's IPv4 address (default 127.0.0.1)\n"
+    "  --port N           its TCP port (default 4999)\n"
+    "  --timeout SECONDS  stop the job after SECONDS (default: no limit)\n"
+    "  --trace            show every block sent (>) and received (<) on stderr, as\n"
+    "                     hex and printable text\n"
+    "  -q, --quiet        no progress line on stderr\n"
+    "  -h, --help         show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0    success\n"
+    "  1    the ECR Server answered an error code, or the job failed otherwise\n"
+    "  2    bad usage, or clear without a terminal and without --yes\n"
+    "  3    no connection to the ECR Server, or the connection failed\n"
+    "  4    the --timeout ran out\n"
+    "  5    the output could not be written\n"
+    "  130  cancelled by Ctrl-C (SIGINT) or SIGTERM\n"
+    "\n"
+    "Nightly export, clearing only after a complete read (crontab line; % must be\n"
+    "escaped there):\n"
+    "  0 2 * * * ekl read --timeout 600 -o /var/lib/ekl/ekl-$(date +\\%F).txt && ekl clear --yes --timeout 60\n"
+    "Sales made between the read and the clear are not in the file: the clear\n"
+    "removes them from the ECR too.\n";
+
+namespace {
+
+std::uint32_t Number(std::string_view option, std::string_view text, std::uint32_t max) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > max)
+        throw EEklUsage(std::string(option) + " wants a number from 1 to " + std::to_string(max) +
+                        ", not '" + std::string(text) + "'");
+    return value;
+}
+
+}  // namespace
+
+TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
+    TEklOptions o;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view arg = arguments[i];
+        std::string_view name = arg;
+        std::string inlineValue;
+        bool hasInline = false;
+        if (arg.starts_with("--")) {
+            if (auto eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+                hasInline = true;
+            }
+        }
+        auto value = [&]() -> std::string {
+            if (hasInline) return inlineValue;
+            if (i + 1 >= arguments.size())
+                throw EEklUsage("option " + std::string(name) + " needs an argument");
+            return arguments[++i];
+        };
+        auto flag = [&](bool& target) {
+            if (hasInline) throw EEklUsage("option " + std::string(name) + " takes no argument");
+            target = true;
+        };
+
+        if (name == "--host") o.Host = value();
+        else if (name == "--port") o.Port = static_cast<std::uint16_t>(Number(name, value(), 65535));
+        else if (name == "--timeout") o.TimeoutSeconds = Number(name, value(), 24 * 3600 * 365);
+        else if (name == "--trace") flag(o.Trace);
+        else if (name == "-q" || name == "--quiet") flag(o.Quiet);
+        else if (name == "-h" || name == "--help") flag(o.Help);
+        else if (name == "--version") flag(o.Version);
+        else if (name == "-o" || name == "--output") {
+            o.OutputFile = value();
+            if (o.OutputFile.empty()) throw EEklUsage("option " + std::string(name) + " needs a file name");
+        } else if (name == "--raw") flag(o.Raw);
+        else if (name == "-y" || name == "--yes") flag(o.Yes);
+        else if (arg.starts_with("-") && arg.size() > 1)
+            throw EEklUsage("unknown option '" + std::string(arg) + "'");
+        else if (o.Command != TEklCommand::None)
+            throw EEklUsage("unexpected argument '" + std::string(arg) + "'");
+        else if (arg == "read") o.Command = TEklCommand::Read;
+        else if (arg == "clear") o.Command = TEklCommand::Clear;
+        else throw EEklUsage("unknown command '" + std::string(arg) + "'");
+    }
+    if (o.Help || o.Version) return o;
+    if (o.Command == TEklCommand::None) throw EEklUsage("no command given (read or clear)");
+    if (o.Command == TEklCommand::Clear && (o.Raw || !o.OutputFile.empty()))
+        throw EEklUsage("-o and --raw belong to read, not to clear");
+    if (o.Command == TEklCommand::Read && o.Yes) throw EEklUsage("--yes belongs to clear, not to read");
+    return o;
+}

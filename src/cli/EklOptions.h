@@ -1,0 +1,41 @@
+#pragma once
+// The command line of ekl: one command (read or clear) and its options. Parsed
+// once on the main thread before any job starts; read-only afterwards.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+
+// A command line that cannot be run; main answers it with the usage line and exit
+// status 2.
+class EEklUsage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class TEklCommand { None, Read, Clear };
+
+struct TEklOptions {
+    TEklCommand Command = TEklCommand::None;
+    std::string Host = "127.0.0.1";
+    std::uint16_t Port = 4999;
+    std::uint32_t TimeoutSeconds = 0;  // 0: no limit
+    bool Trace = false;
+    bool Quiet = false;
+    bool Help = false;
+    bool Version = false;
+    // read
+    std::string OutputFile;  // empty: standard output
+    bool Raw = false;
+    // clear
+    bool Yes = false;
+};
+
+// Throws EEklUsage with a message that names the offending argument.
+TEklOptions ParseEklOptions(const std::vector<std::string>& arguments);
+
+// The one-line synopsis printed after a usage error, and the full --help text.
+extern const char* const EklUsageLine;
+extern const char* const EklHelpText;

@@ -1,0 +1,38 @@
+#pragma once
+// Where ekl read puts its text. Standard output; or a FILE that is replaced only
+// by a complete text: a temporary file beside it is written, flushed to disk and
+// renamed over it, so a failed or cancelled read leaves an earlier FILE untouched.
+// A FILE that exists and is not a regular file (/dev/null, a FIFO, a terminal) is
+// written directly and never renamed over. Main thread only.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+
+class EEklOutput : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TEklOutputFile {
+public:
+    // path empty: standard output. For a regular or missing FILE the temporary
+    // file is made at once, so a folder that cannot take it fails before anything
+    // is asked of the server. Throws EEklOutput.
+    explicit TEklOutputFile(std::string path);
+    // Removes the temporary file unless Commit has renamed it into place.
+    ~TEklOutputFile();
+    TEklOutputFile(const TEklOutputFile&) = delete;
+    TEklOutputFile& operator=(const TEklOutputFile&) = delete;
+
+    // Writes the whole text and puts it in place. Throws EEklOutput.
+    void Commit(std::string_view text);
+    // Removes the temporary file now; for a caller that leaves without destructors.
+    void Discard() noexcept;
+
+private:
+    std::string FPath;
+    std::string FTempPath;  // empty when writing directly
+    int FTempFd = -1;
+};

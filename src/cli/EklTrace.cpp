@@ -1,0 +1,53 @@
+#include "cli/EklTrace.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// "> [255] " + 3 characters per byte + " |" + 1 per byte + "|\n".
+constexpr std::size_t LineCapacity = 8 + 3 * 255 + 2 + 255 + 2;
+
+std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* line) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    char* p = line;
+    *p++ = direction == TBlockDirection::Sent ? '>' : '<';
+    *p++ = ' ';
+    *p++ = '[';
+    const unsigned length = block.size();
+    if (length >= 100) *p++ = static_cast<char>('0' + length / 100);
+    if (length >= 10) *p++ = static_cast<char>('0' + length / 10 % 10);
+    *p++ = static_cast<char>('0' + length % 10);
+    *p++ = ']';
+    const std::uint8_t* bytes = block.Raw() + 1;
+    for (unsigned i = 0; i < length; ++i) {
+        *p++ = ' ';
+        *p++ = Hex[bytes[i] >> 4];
+        *p++ = Hex[bytes[i] & 15];
+    }
+    *p++ = ' ';
+    *p++ = ' ';
+    *p++ = '|';
+    for (unsigned i = 0; i < length; ++i)
+        *p++ = bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
+    *p++ = '|';
+    *p++ = '\n';
+    return static_cast<std::size_t>(p - line);
+}
+
+void WriteTrace(void*, TBlockDirection direction, const TBlock& block) {
+    char line[LineCapacity + 1];
+    const std::size_t size = FormatLine(direction, block, line);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t written = ::write(STDERR_FILENO, line + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a trace that cannot be shown must not fail the job
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace
+
+TBlockObserver EklTraceObserver() { return TBlockObserver{&WriteTrace, nullptr}; }
+

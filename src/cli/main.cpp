@@ -1,0 +1,43 @@
+// ekl: reads or clears the EKL of ECR 1 from the command line, on the window's jobs.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/EklCommands.h"
+#include "cli/EklExitStatus.h"
+#include "cli/EklOptions.h"
+#include "cli/EklOutputFile.h"
+#include "transport/BlockSocket.h"
+
+int main(int argc, char** argv) {
+    TEklOptions options;
+    try {
+        options = ParseEklOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EEklUsage& e) {
+        EklReport(e.Message());
+        std::fputs(EklUsageLine, stderr);
+        return EklExit::Usage;
+    }
+    if (options.Help) {
+        std::fputs(EklHelpText, stdout);
+        return EklExit::Ok;
+    }
+    if (options.Version) {
+        std::printf("ekl %s\n", READEKL_VERSION);
+        return EklExit::Ok;
+    }
+    try {
+        return options.Command == TEklCommand::Read ? RunEklRead(options) : RunEklClear(options);
+    } catch (const EEklOutput& e) {
+        EklReport(e.Message());
+        return EklExit::Output;
+    } catch (const EBlockSockException& e) {
+        // The socket library could not start: no connection is possible.
+        EklReport(e.Message());
+        return EklExit::Connection;
+    } catch (const std::exception& e) {
+        EklReport(e.what());
+        return EklExit::ServerError;
+    }
+}

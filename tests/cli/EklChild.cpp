@@ -1,0 +1,103 @@
+#include "EklChild.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ekl-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    FPath = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
+}
+
+std::vector<std::string> TempFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FPath))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+EklChild::EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd)
+    : FOutPath(folder + "/../" + std::filesystem::path(folder).filename().string() + ".out"),
+      FErrPath(folder + "/../" + std::filesystem::path(folder).filename().string() + ".err") {
+    // The captured output lives beside the folder, so the folder holds only what
+    // ekl itself wrote there.
+    std::vector<std::string> argv{EKL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const int rc = ::posix_spawn(&FPid, EKL_PATH, &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " EKL_PATH);
+}
+
+EklChild::~EklChild() {
+    if (FPid > 0) {
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+    }
+    ::unlink(FOutPath.c_str());
+    ::unlink(FErrPath.c_str());
+}
+
+void EklChild::Signal(int signal) { ::kill(FPid, signal); }
+
+std::string EklChild::ErrSoFar() const { return ReadFileText(FErrPath); }
+
+EklResult EklChild::Wait(std::chrono::seconds bound) {
+    EklResult result;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + bound;
+    pid_t done = 0;
+    while ((done = ::waitpid(FPid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (done != FPid) {
+        ADD_FAILURE() << "ekl did not end within " << bound.count() << " s";
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, &status, 0);
+    }
+    FPid = -1;
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadFileText(FOutPath);
+    result.Err = ReadFileText(FErrPath);
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Runs the built ekl as a child process for end-to-end tests: arguments, a chosen
+// standard input (/dev/null or a descriptor such as a pseudo-terminal), standard
+// output and error captured in files, a signal while it runs, and a bounded wait
+// that kills a hung child.
+//
+// Threads: one test thread drives one child.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct EklResult {
+    int Status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string Out, Err;
+};
+
+class EklChild {
+public:
+    // stdinFd < 0: /dev/null. The child runs in folder.
+    EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd = -1);
+    ~EklChild();
+    EklChild(const EklChild&) = delete;
+    EklChild& operator=(const EklChild&) = delete;
+
+    void Signal(int signal);
+    // What the child wrote to stderr so far.
+    std::string ErrSoFar() const;
+    // Waits for the end; a child still running after bound is killed and the test fails.
+    EklResult Wait(std::chrono::seconds bound = std::chrono::seconds(30));
+
+private:
+    pid_t FPid = -1;
+    std::string FOutPath, FErrPath;
+};
+
+// A fresh empty folder under the temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const;
+
+private:
+    std::string FPath;
+};
+
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);

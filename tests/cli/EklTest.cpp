@@ -1,0 +1,389 @@
+// ekl end to end: the built program against a scripted ECR Server on a free port.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EklChild.h"
+#include "FakeEcrServer.h"
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+// COP_REQ, the data request for index 1 and the clear request, in wire form.
+const std::string CopReq = "\x05\x05\x01\x00\x01\x00"s;
+const std::string DataRequest1 = "\x0a\x05\x04\x00\x01\x00" "35;1;"s;
+const std::string ClearRequest = "\x05\x05\x0b\x00\x01\x00"s;
+
+// A journal of two requests: Cyrillic CP1251, an empty line, the end marker.
+void ScriptJournal(FakeEcrServer& server) {
+    server.Reply(0)
+        .Reply(0, "35;1;\xcf\xf0\xee\xe4\xe0\xe6\xe0 1;Total 10.00;;x;")
+        .Reply(0, "35;2;\xc8\xf2\xee\xe3\xee;00;");
+}
+const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nx\nИтого\n";
+const std::string JournalRaw = "\xcf\xf0\xee\xe4\xe0\xe6\xe0 1\r\nTotal 10.00\r\n\r\nx\r\n\xc8\xf2\xee\xe3\xee\r\n";
+
+std::vector<std::string> With(std::vector<std::string> args, const FakeEcrServer& server) {
+    args.push_back("--port");
+    args.push_back(std::to_string(server.Port()));
+    return args;
+}
+
+EklResult RunEkl(const std::vector<std::string>& args, const TempFolder& folder) {
+    return EklChild(args, folder.Path()).Wait();
+}
+
+// A port that refuses connections: one that was just free.
+std::uint16_t ClosedPort() {
+    std::uint16_t port;
+    {
+        FakeEcrServer probe;
+        port = probe.Port();
+    }
+    return port;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"UTF-8 with LF", {"read"}, JournalUtf8},
+        {"raw bytes with CR LF", {"read", "--raw"}, JournalRaw},
+        {"options before the command", {"--raw", "-q", "read"}, JournalRaw},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        const EklResult r = RunEkl(With(c.args, server), folder);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, c.out);
+        EXPECT_EQ(r.Err, "");  // no progress line when stderr is not a terminal
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
+TEST(Ekl, ReadEndedByCode13GivesAnEmptyJournal) {
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Reply(13);
+    server.Run();
+    const EklResult r = RunEkl(With({"read"}, server), folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+}
+
+TEST(Ekl, ReadToAFileReplacesItWhole) {
+    TempFolder folder;
+    const std::string file = folder / "ekl.txt";
+    WriteFileText(file, "old export\n");
+    ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
+    FakeEcrServer server;
+    ScriptJournal(server);
+    server.Run();
+    const EklResult r = RunEkl(With({"read", "-o", "ekl.txt"}, server), folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFileText(file), JournalUtf8);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});  // no temporary file left
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, NewFileMode());
+}
+
+TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
+    struct Case {
+        const char* name;
+        bool refuse;  // no server at all
+        int status;
+        std::string err;
+    } cases[] = {
+        {"server error on request 2", false, 1, "ekl: ECR Server error code: 5\nSyntax error in command\n"},
+        {"connection refused", true, 3, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string file = folder / "ekl.txt";
+        WriteFileText(file, "old export\n");
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(5);
+        server.Run();
+        const std::string port = std::to_string(c.refuse ? ClosedPort() : server.Port());
+        const EklResult r = RunEkl({"read", "-o", file, "--port", port}, folder);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
+        EXPECT_EQ(ReadFileText(file), "old export\n");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+    }
+}
+
+TEST(Ekl, ReadToAFolderThatCannotTakeTheFileAsksNothingOfTheServer) {
+    TempFolder folder;
+    FakeEcrServer server;
+    ScriptJournal(server);
+    server.Run();
+    const EklResult r = RunEkl(With({"read", "-o", "missing/ekl.txt"}, server), folder);
+    EXPECT_EQ(r.Status, 5);
+    EXPECT_EQ(r.Err, "ekl: cannot create a temporary file in missing: No such file or directory\n");
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
+    TempFolder folder;
+    FakeEcrServer server;
+    ScriptJournal(server);
+    server.Run();
+    const EklResult r = RunEkl(With({"read", "-o", "/dev/null"}, server), folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    struct stat st{};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    // A FIFO gets the text and stays a FIFO.
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FakeEcrServer server2;
+    ScriptJournal(server2);
+    server2.Run();
+    EklChild child(With({"read", "-o", "pipe"}, server2), folder.Path());
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    ::close(reader);
+    const EklResult r2 = child.Wait();
+    EXPECT_EQ(r2.Status, 0);
+    EXPECT_EQ(got, JournalUtf8);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
+}
+
+TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        void (*script)(FakeEcrServer&);
+        int status;
+        std::string err;
+    } cases[] = {
+        {"SET refused", {"read"}, [](FakeEcrServer& s) { s.Reply(2); }, 1,
+         "ekl: ECR Server error code: 2\nCOP_REQ error: \n"},
+        {"peer closes", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Expect().Close(); }, 3,
+         "ekl: Error in connection with ECR Server:\nSocket - Graceful close!\n"},
+        {"clear answered 13", {"clear", "--yes"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, 1,
+         "ekl: ECR Server error code: 13\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        FakeEcrServer server;
+        c.script(server);
+        server.Run();
+        const EklResult r = RunEkl(With(c.args, server), folder);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST(Ekl, ConnectionRefusedExitsWith3) {
+    TempFolder folder;
+    const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(ClosedPort())}, folder);
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused\n");
+}
+
+TEST(Ekl, ClearWithYesSendsTheClearRequest) {
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Reply(0);
+    server.Run();
+    const EklResult r = RunEkl(With({"clear", "--yes"}, server), folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    ASSERT_TRUE(server.WaitIdle());
+    EXPECT_EQ(server.Received(), CopReq + ClearRequest);
+}
+
+TEST(Ekl, ClearWithoutTerminalAndWithoutYesIsRefused) {
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Reply(0);
+    server.Run();
+    const EklResult r = RunEkl(With({"clear"}, server), folder);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "ekl: refusing to clear without confirmation: no terminal to ask on; pass --yes to clear\n");
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
+    struct Case {
+        const char* answer;
+        std::string err;
+        std::string sent;
+    } cases[] = {
+        {"y\n", "", CopReq + ClearRequest},
+        {"n\n", "ekl: EKL not cleared\n", ""},
+        {"\n", "ekl: EKL not cleared\n", ""},
+    };
+    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TempFolder folder;
+        FakeEcrServer server;
+        server.Reply(0).Reply(0);
+        server.Run();
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        EklChild child(With({"clear"}, server), folder.Path(), terminal);
+        ::close(terminal);
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(child.ErrSoFar(), prompt);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(server.Connections(), 0);
+        ASSERT_EQ(::write(master, c.answer, std::strlen(c.answer)), static_cast<ssize_t>(std::strlen(c.answer)));
+        const EklResult r = child.Wait();
+        ::close(master);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, prompt + c.err);
+        if (!c.sent.empty()) {
+            ASSERT_TRUE(server.WaitIdle());
+        }
+        EXPECT_EQ(server.Received(), c.sent);
+    }
+}
+
+TEST(Ekl, TimeoutStopsAStalledReadAndWritesNoFile) {
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Stall();
+    server.Run();
+    const auto start = std::chrono::steady_clock::now();
+    const EklResult r = RunEkl(With({"read", "--timeout", "1", "-o", "ekl.txt"}, server), folder);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(r.Status, 4);
+    EXPECT_EQ(r.Err, "ekl: timed out after 1 s\n");
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(server.WaitIdle());  // the connection was closed
+}
+
+TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        FakeEcrServer server;
+        server.Reply(0).Stall();
+        server.Run();
+        EklChild child(With({"read", "-o", "ekl.txt"}, server), folder.Path());
+        // Wait until ekl waits for the answer to its first data request.
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             server.Received() != CopReq + DataRequest1 && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(server.Received(), CopReq + DataRequest1);
+        child.Signal(signal);
+        const EklResult r = child.Wait(10s);
+        EXPECT_EQ(r.Status, 130);
+        EXPECT_EQ(r.Err, "ekl: cancelled\n");
+        EXPECT_TRUE(folder.Names().empty());
+        EXPECT_TRUE(server.WaitIdle());
+    }
+}
+
+TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;ab;00;");
+    server.Run();
+    const EklResult r = RunEkl(With({"read", "--trace"}, server), folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "ab\n");
+    EXPECT_EQ(r.Err,
+              "> [5] 05 01 00 01 00  |.....|\n"
+              "< [5] 05 01 00 01 00  |.....|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |.....35;1;|\n"
+              "< [16] 05 04 00 01 00 33 35 3b 31 3b 61 62 3b 30 30 3b  |.....35;1;ab;00;|\n");
+}
+
+TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--bogus", "read"},
+        {"frob"},
+        {"read", "clear"},
+        {"read", "--port"},
+        {"read", "--port", "0"},
+        {"read", "--port", "65536"},
+        {"read", "--port", "12x"},
+        {"read", "--timeout", "0"},
+        {"read", "--timeout", "-1"},
+        {"read", "-o"},
+        {"read", "--raw=yes"},
+        {"read", "--yes"},
+        {"clear", "--raw"},
+        {"clear", "-o", "f"},
+    };
+    for (const auto& args : cases) {
+        std::string name;
+        for (const auto& a : args) name += a + " ";
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const EklResult r = RunEkl(args, folder);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err.rfind("ekl: ", 0), 0u) << r.Err;
+        EXPECT_NE(r.Err.find("\nusage: ekl "), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST(Ekl, HelpAndVersion) {
+    TempFolder folder;
+    const EklResult version = RunEkl({"--version"}, folder);
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "ekl " READEKL_VERSION "\n");
+
+    for (const char* option : {"--help", "-h"}) {
+        const EklResult help = RunEkl({option}, folder);
+        EXPECT_EQ(help.Status, 0);
+        EXPECT_EQ(help.Err, "");
+        for (const char* word : {"read", "clear", "-o, --output FILE", "--raw", "-y, --yes", "--host ADDR",
+                                 "--port N", "--timeout SECONDS", "--trace", "-q, --quiet", "-h, --help",
+                                 "--version", "130", "crontab"})
+            EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+    }
+}
