@@ -13,7 +13,7 @@ DEBIAN_PACKAGES := \
 	g++ make cmake pkg-config \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	qt6-base-dev fonts-liberation \
-	xvfb xauth x11-utils xdotool \
+	xvfb xauth x11-utils xdotool xclip \
 	clang libclang-rt-14-dev valgrind \
 	gnuplot-nox help2man dpkg-dev file desktop-file-utils
 

@@ -13,6 +13,7 @@ TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Label1->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
+    Label1->adjustSize();  // a label sizes itself to its caption
     eStat->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -3,7 +3,10 @@
 #include <QWidget>
 
 QFont FormFont(const char* family, int pixelHeight, bool bold, QFont::StyleHint hint) {
-    QFont font(QString::fromLatin1(family));
+    QFont font;
+    // Where the family is missing, the metric-compatible Liberation face stands in.
+    font.setFamilies({QString::fromLatin1(family),
+                      QString::fromLatin1(hint == QFont::TypeWriter ? "Liberation Mono" : "Liberation Sans")});
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     font.setStyleHint(hint);

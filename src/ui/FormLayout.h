@@ -8,7 +8,8 @@
 class QWidget;
 
 // family at pixelHeight pixels; when the family is missing, the closest face of
-// hint's kind stands in (Liberation Mono for "Courier New").
+// hint's kind stands in (Liberation Mono for "Courier New", Liberation Sans
+// for the sans-serif dialog font).
 QFont FormFont(const char* family, int pixelHeight, bool bold, QFont::StyleHint hint);
 
 // Places control along the bottom of its parent at its current height, full width.

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts readekl against an ECR Server on 127.0.0.1:4999: the one already
+# listening there, or else a simulated one with its sample journal, which is
+# stopped again when the window closes.
+set -euo pipefail
+build=${1:?usage: run-readekl.sh BUILD_DIR}
+readekl="$build/src/ui/readekl"
+sim="$build/src/sim/ecr-server-sim"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open." >&2
+    echo "Start it from a desktop session, or read the journal without a window: $build/src/cli/ekl read" >&2
+    exit 1
+fi
+
+listening() { (exec 3<>/dev/tcp/127.0.0.1/4999) 2>/dev/null; }
+
+sim_pid=
+stop_sim() { [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null; true; }
+trap stop_sim EXIT
+
+if listening; then
+    echo "Using the ECR Server already listening on 127.0.0.1:4999."
+else
+    out=$(mktemp)
+    "$sim" --port 4999 >"$out" &
+    sim_pid=$!
+    # The simulator prints one line when it is ready; give up if it ends first.
+    for _ in $(seq 100); do
+        [ -s "$out" ] && break
+        kill -0 "$sim_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    line=$(head -n 1 "$out"); rm -f "$out"
+    if [ -z "$line" ]; then
+        echo "make run: ecr-server-sim did not start" >&2
+        exit 1
+    fi
+    echo "$line (stopped when the window closes)"
+fi
+
+"$readekl"

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real program in a real X server: start the simulator on the window's
+# endpoint, click "Read EKL", and compare the window's text (copied out through
+# the clipboard) with the journal that ekl reads from the same server.
+# usage: readekl_e2e.sh READEKL ECR_SERVER_SIM EKL
+set -euo pipefail
+readekl=$1 sim=$2 ekl=$3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tries=$1; shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 100 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+"$sim" --port 4999 >"$work/sim.out" 2>"$work/sim.err" &
+pids+=($!)
+wait_for 100 test -s "$work/sim.out" || { echo "ecr-server-sim did not start"; cat "$work/sim.err"; exit 1; }
+
+"$ekl" read --port 4999 >"$work/expected.txt"
+[ -s "$work/expected.txt" ] || { echo "ekl read gave nothing"; exit 1; }
+
+"$readekl" 2>"$work/readekl.err" &
+pids+=($!)
+find_window() { window=$(xdotool search --name '^Read EKL$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+wait_for 200 find_window || { echo "the main window did not appear"; cat "$work/readekl.err"; exit 1; }
+wait_for 50 xdotool getwindowgeometry "$window" >/dev/null
+
+# "Read EKL" sits at the right of the bottom panel (333, 305 + 6 in the window).
+xdotool mousemove --window "$window" 370 317 click 1
+
+# Select the memo's text and copy it, until it is the journal.
+copy_matches() {
+    xdotool mousemove --window "$window" 100 100 click 1 key ctrl+a key ctrl+c
+    xclip -o -selection clipboard >"$work/window.txt" 2>/dev/null || return 1
+    cmp -s "$work/expected.txt" "$work/window.txt"
+}
+if ! wait_for 200 copy_matches; then
+    echo "the window's text is not the journal:"
+    diff "$work/expected.txt" "$work/window.txt" | head -n 20
+    cat "$work/readekl.err"
+    exit 1
+fi
+echo "window shows the journal: $(wc -l <"$work/expected.txt") lines"
