@@ -1,5 +1,7 @@
 #include "cli/EklOptions.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <string_view>
 
@@ -90,7 +92,12 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
             target = true;
         };
 
-        if (name == "--host") o.Host = value();
+        if (name == "--host") {
+            o.Host = value();
+            in_addr address{};
+            if (::inet_pton(AF_INET, o.Host.c_str(), &address) != 1)
+                throw EEklUsage("--host wants an IPv4 address such as 127.0.0.1, not '" + o.Host + "'");
+        }
         else if (name == "--port") o.Port = static_cast<std::uint16_t>(Number(name, value(), 65535));
         else if (name == "--timeout") o.TimeoutSeconds = Number(name, value(), 24 * 3600 * 365);
         else if (name == "--trace") flag(o.Trace);

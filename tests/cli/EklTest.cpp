@@ -68,17 +68,19 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
+        void (*script)(FakeEcrServer&);
         std::string out;
     } cases[] = {
-        {"UTF-8 with LF", {"read"}, JournalUtf8},
-        {"raw bytes with CR LF", {"read", "--raw"}, JournalRaw},
-        {"options before the command", {"--raw", "-q", "read"}, JournalRaw},
+        {"UTF-8 with LF", {"read"}, ScriptJournal, JournalUtf8},
+        {"raw bytes with CR LF", {"read", "--raw"}, ScriptJournal, JournalRaw},
+        {"options before the command", {"--raw", "-q", "read"}, ScriptJournal, JournalRaw},
+        {"code 13 at once: empty journal", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         FakeEcrServer server;
-        ScriptJournal(server);
+        c.script(server);
         server.Run();
         const EklResult r = RunEkl(With(c.args, server), folder);
         EXPECT_EQ(r.Status, 0);
@@ -86,17 +88,6 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
         EXPECT_EQ(r.Err, "");  // no progress line when stderr is not a terminal
         EXPECT_TRUE(folder.Names().empty());
     }
-}
-
-TEST(Ekl, ReadEndedByCode13GivesAnEmptyJournal) {
-    TempFolder folder;
-    FakeEcrServer server;
-    server.Reply(0).Reply(13);
-    server.Run();
-    const EklResult r = RunEkl(With({"read"}, server), folder);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "");
 }
 
 TEST(Ekl, ReadToAFileReplacesItWhole) {
@@ -347,6 +338,7 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"frob"},
         {"read", "clear"},
         {"read", "--port"},
+        {"read", "--host", "localhost"},
         {"read", "--port", "0"},
         {"read", "--port", "65536"},
         {"read", "--port", "12x"},
