@@ -23,8 +23,10 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent) {
 void TfmMain::btnReadEKLClick(QObject*) {
     TEcrReadEKLThread thread;
     RunEcrThread(thread, "Read EKL from ECR 1");
-    Memo1->setPlainText(MemoText(thread.Lines));
+    FillMemo(thread.Lines);
 }
+
+void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
     RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");

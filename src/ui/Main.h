@@ -17,6 +17,8 @@ public:
 
     void btnReadEKLClick(QObject* Sender);
     void btnClearEKLClick(QObject* Sender);
+    // Replaces Memo1's whole text with lines (what a finished read shows).
+    void FillMemo(const TStringList& lines);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
