@@ -1,0 +1,63 @@
+#pragma once
+// The simulated ECR's electronic journal: its lines in CP1251, held in one text
+// with the offsets where lines begin (no allocation per line), and the pages that
+// data requests read from it.
+//
+// Threads: loaded on the main thread before the server starts; afterwards every
+// connection thread reads pages and any of them may clear it, so all access goes
+// through FLock (shared for reading, exclusive for loading and clearing).
+
+#include <cstddef>
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Exception.h"
+#include "platform/ShortString.h"
+#include "sim/SimOptions.h"
+
+class ESimJournal : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class SimJournal {
+public:
+    // The reply payload has 250 bytes. Its leading fields "35;INDEX;" take at most
+    // 14 (an index has at most 10 digits), which leaves 236 for four lines with a
+    // ';' each: 59 a line, so a line has at most 58 bytes. A last page of up to
+    // three lines then also has room for the marker "00;".
+    static constexpr std::size_t LinesPerPage = 4;
+    static constexpr std::size_t MaxLineBytes = 58;
+
+    // Each load replaces what the journal held. Every line, whatever its source,
+    // must fit a reply, contain no ';' and not begin with "00"; otherwise
+    // ESimJournal names the source and the line ("NAME, line N: ...").
+    void LoadFile(const std::string& path, const std::string& encoding);
+    // Text with lines ended by "\n" or "\r\n"; encoding "utf-8" or "cp1251".
+    void LoadText(std::string_view text, const std::string& encoding, const std::string& name);
+    void LoadSample();
+    // count realistic receipt lines, the same ones for the same count every run.
+    void Generate(std::uint32_t count);
+
+    void Clear();
+    std::size_t Count() const;
+    std::string Line(std::size_t i) const;  // from 0, empty past the end; for tests
+
+    // Appends to payload the lines of data request index (from 1), each followed
+    // by ';', and in marker mode the field "00" right after the last line. False
+    // when the index lies past the end (the request answers 13). No allocation.
+    bool AppendPage(std::uint32_t index, SimEndMode mode, ShortString& payload) const;
+
+private:
+    // Checks one CP1251 line and appends it; FLock is held by the caller.
+    void AddLocked(std::string_view line, const std::string& name, std::size_t number);
+    void ClearLocked();
+    std::string_view LineLocked(std::size_t i) const;
+
+    mutable std::shared_mutex FLock;
+    std::string FText;                  // every line, back to back
+    std::vector<std::uint32_t> FStarts{0};  // line i is FText[FStarts[i], FStarts[i+1]); one extra at the end
+};

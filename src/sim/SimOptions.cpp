@@ -1,0 +1,237 @@
+#include "sim/SimOptions.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+
+#include "protocol/EcrSrvConstants.h"
+#include "sim/SimJournal.h"
+
+namespace {
+
+constexpr std::uint32_t MaxGenerate = 10'000'000;
+constexpr std::uint32_t MaxDelayMs = 600'000;
+constexpr std::uint32_t MaxTransientCount = 1'000'000;
+
+[[noreturn]] void Bad(const std::string& message) { throw ESimUsage(message); }
+
+std::uint32_t Number(std::string_view text, std::uint32_t low, std::uint32_t high,
+                     const std::string& what) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
+        value > high)
+        Bad(what + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+            ", not '" + std::string(text) + "'");
+    return value;
+}
+
+// "A:B" into its two numbers.
+void Pair(std::string_view text, const std::string& option, std::string_view shape,
+          std::string_view& first, std::string_view& second) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        Bad(option + " takes " + std::string(shape) + ", not '" + std::string(text) + "'");
+    first = text.substr(0, colon);
+    second = text.substr(colon + 1);
+}
+
+void AddFault(SimOptions& options, const std::string& option, std::uint32_t index, SimFault fault) {
+    if (!options.Faults.emplace(index, fault).second)
+        Bad(option + ": data request " + std::to_string(index) + " already has a fault");
+}
+
+}  // namespace
+
+SimFault SimOptions::FaultAt(std::uint32_t index) const {
+    const auto found = Faults.find(index);
+    return found == Faults.end() ? SimFault{} : found->second;
+}
+
+SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
+    SimOptions options;
+    std::set<std::string> seen;
+    bool journalGiven = false, encodingGiven = false, generateGiven = false;
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> const std::string& {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) Bad("option '" + option + "' needs a value");
+                value = arguments[++i];
+                hasValue = true;
+            }
+            return value;
+        };
+        auto once = [&] {
+            if (!seen.insert(option).second) Bad("option '" + option + "' is given twice");
+        };
+        auto noValue = [&] {
+            if (hasValue) Bad("option '" + option + "' takes no value");
+            once();
+        };
+        const std::string quoted = "'" + option + "'";
+
+        if (option == "--help") {
+            noValue();
+            options.Help = true;
+        } else if (option == "--version") {
+            noValue();
+            options.Version = true;
+        } else if (option == "--port") {
+            once();
+            options.Port = static_cast<std::uint16_t>(Number(takeValue(), 0, 65535, quoted));
+        } else if (option == "--journal") {
+            once();
+            options.JournalFile = takeValue();
+            if (options.JournalFile.empty()) Bad("'--journal' needs a file name");
+            journalGiven = true;
+        } else if (option == "--journal-encoding") {
+            once();
+            options.JournalEncoding = takeValue();
+            if (options.JournalEncoding != "utf-8" && options.JournalEncoding != "cp1251")
+                Bad("'--journal-encoding' takes utf-8 or cp1251, not '" + options.JournalEncoding + "'");
+            encodingGiven = true;
+        } else if (option == "--generate") {
+            once();
+            options.GenerateCount = Number(takeValue(), 0, MaxGenerate, quoted);
+            generateGiven = true;
+        } else if (option == "--end") {
+            once();
+            const std::string& mode = takeValue();
+            if (mode == "marker")
+                options.End = SimEndMode::Marker;
+            else if (mode == "code13")
+                options.End = SimEndMode::Code13;
+            else
+                Bad("'--end' takes marker or code13, not '" + mode + "'");
+        } else if (option == "--transient") {
+            once();
+            std::string_view code, count;
+            Pair(takeValue(), quoted, "CODE:COUNT", code, count);
+            options.TransientCode = static_cast<std::uint8_t>(Number(code, 0, 255, quoted + " CODE"));
+            if (!IsTransientEcrError(options.TransientCode))
+                Bad(quoted + " CODE must be 10, 17 or 21, not " + std::string(code));
+            options.TransientCount = Number(count, 0, MaxTransientCount, quoted + " COUNT");
+        } else if (option == "--fail") {
+            std::string_view index, code;
+            Pair(takeValue(), quoted, "INDEX:CODE", index, code);
+            SimFault fault{SimFault::Fail, static_cast<std::uint8_t>(Number(code, 1, 255, quoted + " CODE"))};
+            // The client resends on these codes, so a fixed one would never end.
+            if (IsTransientEcrError(fault.Code))
+                Bad(quoted + " CODE must not be 10, 17 or 21 (use --transient for those)");
+            AddFault(options, option, Number(index, 1, UINT32_MAX, quoted + " INDEX"), fault);
+        } else if (option == "--stall" || option == "--drop" || option == "--short-reply") {
+            const SimFault fault{option == "--stall"  ? SimFault::Stall
+                                 : option == "--drop" ? SimFault::Drop
+                                                      : SimFault::ShortReply};
+            AddFault(options, option, Number(takeValue(), 1, UINT32_MAX, quoted), fault);
+        } else if (option == "--deny-set") {
+            noValue();
+            options.DenySet = true;
+        } else if (option == "--delay") {
+            once();
+            options.DelayMs = Number(takeValue(), 0, MaxDelayMs, quoted);
+        } else if (option == "--log") {
+            noValue();
+            options.Log = true;
+        } else if (option.starts_with("-")) {
+            Bad("unknown option '" + option + "'");
+        } else {
+            Bad("unexpected argument '" + option + "'");
+        }
+    }
+
+    if (journalGiven && generateGiven) Bad("'--journal' and '--generate' exclude each other");
+    if (encodingGiven && !journalGiven) Bad("'--journal-encoding' needs '--journal'");
+    options.Source = journalGiven    ? SimJournalSource::File
+                     : generateGiven ? SimJournalSource::Generated
+                                     : SimJournalSource::Sample;
+    return options;
+}
+
+std::string SimVersionText() { return std::string("ecr-server-sim ") + READEKL_VERSION; }
+
+std::string SimHelpText() {
+    const std::string max = std::to_string(SimJournal::MaxLineBytes);
+    return R"(Usage: ecr-server-sim [OPTION]...
+A simulated ECR Server with one cash register (ECR 1) and its electronic journal,
+for demos, tests and benchmarks. It listens on 127.0.0.1 only and prints
+"ecr-server-sim listening on 127.0.0.1:PORT" once it accepts connections.
+
+A client takes a SET with COP_REQ (command 1) for ECR 1 and holds it until its
+connection closes; it reads the journal with data requests (command 4, payload
+"35;INDEX;", four lines a reply) and empties it with clear (command 11).
+
+Server:
+  --port N              listen on port N (default 4999; 0 picks a free port)
+                          ecr-server-sim --port 0
+  --delay MS            wait MS milliseconds before every reply (0 to 600000)
+                          ecr-server-sim --delay 50
+  --log                 one line on stderr per request and per reply
+                          ecr-server-sim --log
+
+Journal (one of; the default is a built-in sample of a few receipts):
+  --journal FILE        serve the lines of a text file; the file is never written
+                          ecr-server-sim --journal ekl.txt
+  --journal-encoding E  the file's code page: utf-8 (default) or cp1251; lines
+                        travel in CP1251
+                          ecr-server-sim --journal ekl.txt --journal-encoding cp1251
+  --generate N          serve N generated receipt lines (the same N lines every
+                        run; 0 to 10000000)
+                          ecr-server-sim --generate 400000
+  --end MODE            how the journal ends: marker (default) puts a field "00"
+                        right after the last line, in the reply that holds it
+                        when that reply has a free line, otherwise as the only
+                        line of the next reply; code13 sends no marker. Either
+                        way every index past the end answers code 13
+                          ecr-server-sim --end code13
+
+  A journal line has at most )" + max + R"( bytes in CP1251 (so that a reply always
+  holds four of them after "35;INDEX;"), contains no ';' and does not begin
+  with "00"; a file with another line is refused at start, naming the line.
+  With --end code13 a last reply with fewer than four lines leaves fields
+  missing, which a client reads as empty lines.
+
+Faults (INDEX is the index of a data request; a fault applies every time that
+index is asked for, on every connection):
+  --transient CODE:COUNT  answer each data and clear request COUNT times with
+                        CODE (10, 17 or 21) before its real reply; COP_REQ is
+                        never affected, as a client does not resend it
+                          ecr-server-sim --transient 17:3
+  --fail INDEX:CODE     answer data request INDEX with error code CODE (1 to 255,
+                        not 10, 17 or 21); may be repeated
+                          ecr-server-sim --fail 5:22
+  --stall INDEX         never answer data request INDEX; the connection stays
+                        open until the client closes it; may be repeated
+                          ecr-server-sim --stall 3
+  --drop INDEX          send the length byte and the first 3 bytes of the reply
+                        to data request INDEX, then close; may be repeated
+                          ecr-server-sim --drop 3
+  --short-reply INDEX   answer data request INDEX with a 3-byte block (no error
+                        code byte); may be repeated
+                          ecr-server-sim --short-reply 3
+  --deny-set            answer every COP_REQ with code 2 (SET taken)
+                          ecr-server-sim --deny-set
+  Each index takes one fault. Transient replies come first, then the fault.
+
+Other:
+  --help                show this text and exit
+  --version             show the version and exit
+
+Replies carry the request's first four header bytes with the error code in the
+fifth: 2 SET held by another connection or --deny-set, 4 request without the
+SET, 5 data payload other than "35;INDEX;", 13 past the end of the journal,
+14 unknown command, 20 an ECR other than 1.
+
+Exit status: 0 after SIGINT or SIGTERM, 1 when the journal cannot be loaded or
+the port cannot be taken, 2 for a bad command line.
+)";
+}

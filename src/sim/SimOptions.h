@@ -1,0 +1,63 @@
+#pragma once
+// The command line of ecr-server-sim: what it serves, how the journal ends, and
+// which faults it injects. Parsed once on the main thread before any other thread
+// starts; read-only afterwards, which is why every thread may read it without a
+// lock.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Exception.h"
+
+// A command line that cannot be served; main answers it with exit status 2.
+class ESimUsage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class SimEndMode {
+    Marker,  // a field "00" follows the last line; later indexes answer 13
+    Code13,  // no marker: the first index without a line answers 13
+};
+
+enum class SimJournalSource { Sample, File, Generated };
+
+// What one data request index does instead of its usual reply.
+struct SimFault {
+    enum Kind { None, Fail, Stall, Drop, ShortReply } What = None;
+    std::uint8_t Code = 0;  // for Fail
+};
+
+struct SimOptions {
+    static constexpr std::uint16_t DefaultPort = 4999;
+
+    std::uint16_t Port = DefaultPort;
+    SimJournalSource Source = SimJournalSource::Sample;
+    std::string JournalFile;
+    std::string JournalEncoding = "utf-8";  // "utf-8" or "cp1251"
+    std::uint32_t GenerateCount = 0;
+    SimEndMode End = SimEndMode::Marker;
+
+    // Each data or clear request first gets TransientCount replies with
+    // TransientCode (10, 17 or 21); 0 replies when off.
+    std::uint8_t TransientCode = 0;
+    std::uint32_t TransientCount = 0;
+    std::map<std::uint32_t, SimFault> Faults;  // by data request index
+    bool DenySet = false;
+    std::uint32_t DelayMs = 0;
+    bool Log = false;
+
+    bool Help = false;
+    bool Version = false;
+
+    // The fault for data request index, None when it has none. No allocation.
+    SimFault FaultAt(std::uint32_t index) const;
+};
+
+// Throws ESimUsage with a message that names the offending option.
+SimOptions ParseSimOptions(const std::vector<std::string>& arguments);
+
+std::string SimHelpText();
+std::string SimVersionText();

@@ -1,0 +1,284 @@
+#include "sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "protocol/EcrClasses.h"
+#include "protocol/EcrSrvConstants.h"
+#include "protocol/Tools.h"
+
+namespace {
+
+// The one cash register this server simulates.
+constexpr std::uint8_t SimulatedEcr = 1;
+// The data code of the journal's pages.
+constexpr std::uint32_t JournalDataCode = 35;
+// A reply cut short by --drop carries this many bytes after its length byte.
+constexpr std::size_t DroppedReplyBytes = 3;
+// A --short-reply block: fewer bytes than the header, so no error code.
+constexpr std::size_t ShortReplyBytes = 3;
+
+[[noreturn]] void Fail(const std::string& what, int error) {
+    throw ESimServer(what + ": " + std::strerror(error));
+}
+
+// A whole decimal number without sign; false for anything else.
+bool ParseNumber(std::string_view text, std::uint32_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+// One connection's exchange: reads requests, answers each. Runs on the
+// connection's own thread; the transient counter is its own.
+class SimServer::Session {
+public:
+    Session(SimServer& server, Connection& connection)
+        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd), FId(connection.Id),
+          FTransientLeft(server.FOptions.TransientCount) {}
+
+    void Run() {
+        Log("connected", nullptr);
+        TBlock request;
+        while (ReadBlock(request) && Answer(request)) {
+        }
+        Log("closed", nullptr);
+    }
+
+private:
+    bool ReadBlock(TBlock& block) {
+        std::uint8_t length = 0;
+        if (!ReadFull(FFd, &length, 1) || !ReadFull(FFd, block.Raw() + 1, length)) return false;
+        block.Resize(length);
+        return true;
+    }
+
+    // Answers one request; false when the connection is to end.
+    bool Answer(const TBlock& request) {
+        Log("request", &request);
+        std::uint8_t set, command, third, ecr, code;
+        ShortString payload;
+        SplitBlock(request, set, command, third, ecr, code, payload, ShortString::Capacity);
+        auto reply = [&](std::uint8_t error, const ShortString& text = ShortString()) {
+            return Send(MakeBlock(set, command, third, ecr, error, text));
+        };
+
+        if (request.size() < BlockHeaderSize) return reply(EcrError::Syntax);
+        if (command != EcrCommand::CopReq && command != EcrCommand::Data && command != EcrCommand::Clear)
+            return reply(EcrError::UnknownCommand);
+        if (ecr != SimulatedEcr) return reply(EcrError::WrongEcr);
+        if (command == EcrCommand::CopReq) {
+            if (FOptions.DenySet || !FServer.FSets.Take(set, {FId, FFd})) return reply(EcrError::SetTaken);
+            return reply(EcrError::Ok);
+        }
+        if (!FServer.FSets.Holds(set, FId)) return reply(EcrError::SetNotYours);
+
+        // The client sends the same request again on these, so each real reply
+        // is preceded by its own run of them.
+        if (FTransientLeft > 0) {
+            --FTransientLeft;
+            return reply(FOptions.TransientCode);
+        }
+        FTransientLeft = FOptions.TransientCount;
+
+        if (command == EcrCommand::Clear) {
+            FServer.FJournal.Clear();
+            return reply(EcrError::Ok);
+        }
+
+        // A data request's payload is exactly "CODE;INDEX;".
+        const ShortString codeField = GetField(payload, 1);
+        const ShortString indexField = GetField(payload, 2);
+        std::uint32_t dataCode = 0, index = 0;
+        if (payload.size() != codeField.size() + indexField.size() + 2 ||
+            !ParseNumber(codeField.view(), dataCode) || !ParseNumber(indexField.view(), index) ||
+            dataCode != JournalDataCode || index == 0)
+            return reply(EcrError::Syntax);
+
+        const SimFault fault = FOptions.FaultAt(index);
+        switch (fault.What) {
+            case SimFault::None:
+                break;
+            case SimFault::Fail:
+                return reply(fault.Code);
+            case SimFault::Stall:
+                Log("stalled", nullptr);
+                return DrainUntilClosed();
+            case SimFault::Drop: {
+                if (!FServer.Delay(FOptions.DelayMs)) return false;
+                const TBlock block = MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString());
+                WriteAll(FFd, block.Raw(), 1 + DroppedReplyBytes);
+                Log("dropped", nullptr);
+                return false;
+            }
+            case SimFault::ShortReply: {
+                TBlock block = MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString());
+                block.Resize(ShortReplyBytes);
+                return Send(block);
+            }
+        }
+
+        char number[16];
+        ShortString page;
+        page.Append("35;");
+        page.Append(std::string_view(number, std::to_chars(number, number + sizeof number, index).ptr - number));
+        page.PushBack(';');
+        if (!FServer.FJournal.AppendPage(index, FOptions.End, page)) return reply(EcrError::EcrReports);
+        return reply(EcrError::Ok, page);
+    }
+
+    bool Send(const TBlock& block) {
+        if (!FServer.Delay(FOptions.DelayMs)) return false;
+        Log("reply", &block);
+        return WriteAll(FFd, block.Raw(), block.size() + 1);
+    }
+
+    // A stalled request is never answered; what else comes is read and dropped
+    // until the client closes (or the server stops).
+    bool DrainUntilClosed() {
+        std::uint8_t scratch[256];
+        while (ReadFull(FFd, scratch, 1)) {
+        }
+        return false;
+    }
+
+    // One line on stderr, written with one call so lines of threads never mix.
+    void Log(const char* what, const TBlock* block) {
+        if (!FOptions.Log) return;
+        if (!block) {
+            std::fprintf(stderr, "connection %llu: %s\n", static_cast<unsigned long long>(FId), what);
+            return;
+        }
+        std::uint8_t set, command, third, ecr, code;
+        ShortString payload;
+        SplitBlock(*block, set, command, third, ecr, code, payload, ShortString::Capacity);
+        const std::string text = Cp1251ToUtf8(payload.view());
+        std::fprintf(stderr, "connection %llu: %s %zu bytes: SET %u CMD %u ECR %u CODE %u \"%s\"\n",
+                     static_cast<unsigned long long>(FId), what, block->size(), set, command, ecr, code,
+                     text.c_str());
+    }
+
+    SimServer& FServer;
+    const SimOptions& FOptions;
+    const int FFd;
+    const std::uint64_t FId;
+    std::uint32_t FTransientLeft;
+};
+
+SimServer::SimServer(const SimOptions& options, SimJournal& journal) : FOptions(options), FJournal(journal) {
+    const std::string where = "Cannot listen on 127.0.0.1:" + std::to_string(options.Port);
+    FListen = SimFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!FListen.Valid()) Fail(where, errno);
+    // A restarted server must not wait for the old one's connections to time out.
+    int on = 1;
+    if (::setsockopt(FListen.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) Fail(where, errno);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(options.Port);
+    if (::bind(FListen.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        Fail(where, errno);
+    if (::listen(FListen.Get(), SOMAXCONN) != 0) Fail(where, errno);
+    socklen_t size = sizeof address;
+    if (::getsockname(FListen.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) Fail(where, errno);
+    FPort = ntohs(address.sin_port);
+}
+
+SimServer::~SimServer() { Stop(); }
+
+void SimServer::Start() { FAcceptThread = std::thread([this] { AcceptLoop(); }); }
+
+void SimServer::Stop() noexcept {
+    {
+        std::lock_guard lock(FLock);
+        if (FStopping) return;
+        FStopping = true;
+    }
+    FStopped.notify_all();
+    // shutdown wakes the blocked accept; the descriptor is closed after the join.
+    if (FListen.Valid()) ::shutdown(FListen.Get(), SHUT_RDWR);
+    if (FAcceptThread.joinable()) FAcceptThread.join();
+    {
+        std::lock_guard lock(FLock);
+        for (Connection& connection : FConnections)
+            if (connection.Fd >= 0) ::shutdown(connection.Fd, SHUT_RDWR);
+    }
+    // No thread adds or removes list nodes any more: the accept thread has ended.
+    for (Connection& connection : FConnections)
+        if (connection.Thread.joinable()) connection.Thread.join();
+    FConnections.clear();
+    FListen.Reset();
+}
+
+void SimServer::AcceptLoop() {
+    for (;;) {
+        const int fd = ::accept4(FListen.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+        const int error = errno;
+        std::unique_lock lock(FLock);
+        if (FStopping) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        if (fd < 0) {
+            // A failed accept (connection aborted, descriptors used up) ends
+            // nothing; a short pause keeps a lasting one from spinning.
+            if (error != EINTR && error != ECONNABORTED)
+                FStopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return FStopping; });
+            continue;
+        }
+        ReapFinished();
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        Connection& connection = FConnections.emplace_back();
+        connection.Id = FNextId++;
+        connection.Fd = fd;
+        connection.Thread = std::thread([this, &connection] { Serve(connection); });
+    }
+}
+
+void SimServer::ReapFinished() {
+    for (auto it = FConnections.begin(); it != FConnections.end();) {
+        if (!it->Finished) {
+            ++it;
+            continue;
+        }
+        // Finished is set as the thread's last step, so this join is at once.
+        it->Thread.join();
+        it = FConnections.erase(it);
+    }
+}
+
+void SimServer::Serve(Connection& connection) {
+    try {
+        Session(*this, connection).Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "connection %llu: %s\n", static_cast<unsigned long long>(connection.Id),
+                     error.what());
+    }
+    // The SETs go before the socket: SimSetTable may look at a holder's socket
+    // while it holds one, so it must still be open then.
+    FSets.ReleaseAll(connection.Id);
+    std::lock_guard lock(FLock);
+    ::close(connection.Fd);
+    connection.Fd = -1;
+    connection.Finished = true;
+}
+
+bool SimServer::Delay(std::uint32_t ms) {
+    if (ms == 0) return true;  // no lock on the fast path
+    std::unique_lock lock(FLock);
+    FStopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return FStopping; });
+    return !FStopping;
+}

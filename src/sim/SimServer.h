@@ -1,0 +1,71 @@
+#pragma once
+// The simulated ECR Server: a listening socket on 127.0.0.1 and one thread per
+// connection, each answering requests with the SET rules, the journal's pages and
+// the faults the options ask for.
+//
+// Owns the listening socket, the accept thread and every connection thread with
+// its socket. Construct, Start and Stop on one thread (main); Stop (also run by the
+// destructor) wakes every blocked accept, receive and delay, and joins all threads.
+// The options and the journal must outlive the server.
+
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "platform/Exception.h"
+#include "sim/SimJournal.h"
+#include "sim/SimOptions.h"
+#include "sim/SimSetTable.h"
+#include "sim/SimSocket.h"
+
+class ESimServer : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class SimServer {
+public:
+    // Binds and listens; throws ESimServer when the port cannot be taken.
+    SimServer(const SimOptions& options, SimJournal& journal);
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // The port actually taken (the free one chosen for port 0).
+    std::uint16_t Port() const noexcept { return FPort; }
+
+    void Start();
+    void Stop() noexcept;
+
+private:
+    struct Connection {
+        std::uint64_t Id = 0;
+        int Fd = -1;            // owned; closed by its own thread under FLock
+        bool Finished = false;  // under FLock
+        std::thread Thread;
+    };
+    class Session;
+
+    void AcceptLoop();
+    void Serve(Connection& connection);
+    void ReapFinished();
+    // Waits ms milliseconds; false when the server stops meanwhile.
+    bool Delay(std::uint32_t ms);
+
+    const SimOptions& FOptions;
+    SimJournal& FJournal;
+    SimSetTable FSets;
+    SimFd FListen;
+    std::uint16_t FPort = 0;
+    std::thread FAcceptThread;
+
+    // Guards the connection list and the stop flag: the accept thread adds
+    // connections, their threads mark their end, Stop shuts their sockets.
+    std::mutex FLock;
+    std::condition_variable FStopped;
+    bool FStopping = false;
+    std::list<Connection> FConnections;  // nodes stay put while their thread runs
+    std::uint64_t FNextId = 1;           // accept thread only
+};
