@@ -3,13 +3,16 @@
 
 .PHONY: test-asan test-tsan
 
-# Every test, the Qt ones included (headless), under AddressSanitizer and
+# Every test, the Qt ones included, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. UBSan findings abort the test (-fno-sanitize-recover).
+# The widget tests set QT_QPA_PLATFORM=offscreen themselves; it is not set here,
+# since the end-to-end window test needs the X server of its Xvfb. No
+# strict_string_checks: libxkbcommon-x11 rightly hands strndup a buffer without a
+# NUL, which that check reports.
 test-asan: deps
 	@$(call configure_dir,$(BUILD)-asan,Debug,-DREADEKL_SANITIZE=address)
 	@$(CMAKE) --build $(BUILD)-asan -j $(JOBS)
-	@QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
+	@ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
 	  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 	  $(CTEST) --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) --timeout 300
 
