@@ -12,7 +12,7 @@ const char* const EklUsageLine =
 
 const char* const EklHelpText =
     "Usage: ekl [OPTIONS] read [-o FILE] [--raw]\n"
-    "       ekl [OPTIONS] clear [--yes]\n"
+    "  or:  ekl [OPTIONS] clear [--yes]\n"
     "Reads or clears the EKL (electronic journal) of ECR 1 through the ECR Server.\n"
     "\n"
     "Commands:\n"
@@ -40,7 +40,7 @@ const char* const EklHelpText =
     "  --version          show the version and exit\n"
     "\n"
     "Exit status:\n"
-    "  0    success\n"
+    "  0    success (also when the clear question is answered no)\n"
     "  1    the ECR Server answered an error code, or the job failed otherwise\n"
     "  2    bad usage, or clear without a terminal and without --yes\n"
     "  3    no connection to the ECR Server, or the connection failed\n"
