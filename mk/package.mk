@@ -44,3 +44,4 @@ clean-dist:
 	rm -rf $(DIST) $(DIST).configure.log
 clean: clean-dist
 
+TEST_STEPS += test-package
