@@ -1,8 +1,11 @@
 // ekl end to end: the built program against a scripted ECR Server on a free port.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -292,6 +295,37 @@ TEST(Ekl, TimeoutStopsAStalledReadAndWritesNoFile) {
     EXPECT_EQ(r.Out, "");
     EXPECT_TRUE(folder.Names().empty());
     EXPECT_TRUE(server.WaitIdle());  // the connection was closed
+}
+
+TEST(Ekl, TimeoutDuringAConnectThatCannotBeCutShortStillEnds) {
+    // A listener whose backlog is full: the kernel drops further SYNs, so connect
+    // waits for minutes and a stop cannot wake it. ekl gives the job a grace
+    // period, then leaves without it.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), size);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    TempFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const EklResult r = RunEkl({"read", "--timeout", "1", "-o", "ekl.txt", "--port",
+                                std::to_string(ntohs(address.sin_port))}, folder);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(r.Status, 4);
+    EXPECT_EQ(r.Err, "ekl: timed out after 1 s\n");
+    EXPECT_TRUE(folder.Names().empty());
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
 }
 
 TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
