@@ -192,10 +192,11 @@ std::size_t SimJournal::Count() const {
     return FStarts.size() - 1;
 }
 
-std::string SimJournal::Line(std::size_t i) const {
+std::vector<std::string> SimJournal::Lines() const {
     std::shared_lock lock(FLock);
-    if (i + 1 >= FStarts.size()) return {};
-    return std::string(LineLocked(i));
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i + 1 < FStarts.size(); ++i) lines.emplace_back(LineLocked(i));
+    return lines;
 }
 
 bool SimJournal::AppendPage(std::uint32_t index, SimEndMode mode, ShortString& payload) const {

@@ -44,7 +44,7 @@ public:
 
     void Clear();
     std::size_t Count() const;
-    std::string Line(std::size_t i) const;  // from 0, empty past the end; for tests
+    std::vector<std::string> Lines() const;  // a copy of every line; for tests
 
     // Appends to payload the lines of data request index (from 1), each followed
     // by ';', and in marker mode the field "00" right after the last line. False

@@ -228,8 +228,9 @@ Other:
 
 Replies carry the request's first four header bytes with the error code in the
 fifth: 2 SET held by another connection or --deny-set, 4 request without the
-SET, 5 data payload other than "35;INDEX;", 13 past the end of the journal,
-14 unknown command, 20 an ECR other than 1.
+SET, 5 data payload other than "35;INDEX;" (or a block shorter than its five
+header bytes), 13 past the end of the journal, 14 unknown command, 20 an ECR
+other than 1.
 
 Exit status: 0 after SIGINT or SIGTERM, 1 when the journal cannot be loaded or
 the port cannot be taken, 2 for a bad command line.

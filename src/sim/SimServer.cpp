@@ -108,26 +108,10 @@ private:
             return reply(EcrError::Syntax);
 
         const SimFault fault = FOptions.FaultAt(index);
-        switch (fault.What) {
-            case SimFault::None:
-                break;
-            case SimFault::Fail:
-                return reply(fault.Code);
-            case SimFault::Stall:
-                Log("stalled", nullptr);
-                return DrainUntilClosed();
-            case SimFault::Drop: {
-                if (!FServer.Delay(FOptions.DelayMs)) return false;
-                const TBlock block = MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString());
-                WriteAll(FFd, block.Raw(), 1 + DroppedReplyBytes);
-                Log("dropped", nullptr);
-                return false;
-            }
-            case SimFault::ShortReply: {
-                TBlock block = MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString());
-                block.Resize(ShortReplyBytes);
-                return Send(block);
-            }
+        if (fault.What == SimFault::Fail) return reply(fault.Code);
+        if (fault.What == SimFault::Stall) {
+            Log("stalled", nullptr);
+            return DrainUntilClosed();
         }
 
         char number[16];
@@ -135,8 +119,17 @@ private:
         page.Append("35;");
         page.Append(std::string_view(number, std::to_chars(number, number + sizeof number, index).ptr - number));
         page.PushBack(';');
-        if (!FServer.FJournal.AppendPage(index, FOptions.End, page)) return reply(EcrError::EcrReports);
-        return reply(EcrError::Ok, page);
+        const bool found = FServer.FJournal.AppendPage(index, FOptions.End, page);
+        TBlock block = MakeBlock(set, command, third, ecr, found ? EcrError::Ok : EcrError::EcrReports,
+                                 found ? page : ShortString());
+        if (fault.What == SimFault::Drop) {
+            if (!FServer.Delay(FOptions.DelayMs)) return false;
+            WriteAll(FFd, block.Raw(), 1 + DroppedReplyBytes);
+            Log("dropped", nullptr);
+            return false;
+        }
+        if (fault.What == SimFault::ShortReply) block.Resize(ShortReplyBytes);
+        return Send(block);
     }
 
     bool Send(const TBlock& block) {

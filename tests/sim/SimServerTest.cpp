@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimProcess.h"
@@ -38,10 +44,14 @@ struct RawClient {
     ShortString Payload;
 };
 
-std::vector<std::string> ReadAll(std::uint16_t port, std::string* failure = nullptr) {
-    TEcrReadEKLThread job;
+void StartRead(TEcrReadEKLThread& job, std::uint16_t port) {
     job.Endpoint.Port = port;
     job.Resume();
+}
+
+std::vector<std::string> ReadAll(std::uint16_t port, std::string* failure = nullptr) {
+    TEcrReadEKLThread job;
+    StartRead(job, port);
     job.WaitFor();
     if (failure) *failure = job.FatalError ? job.FatalError->Message() : "";
     else EXPECT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
@@ -56,22 +66,28 @@ void Clear(std::uint16_t port) {
     ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
 }
 
-std::vector<std::string> JournalLines(const SimJournal& journal) {
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < journal.Count(); ++i) lines.push_back(journal.Line(i));
-    return lines;
-}
-
 }  // namespace
 
 TEST(SimServer, ReadsTheSampleJournalThenClearsIt) {
     SimProcess sim;
     SimJournal sample;
     sample.LoadSample();
-    EXPECT_EQ(ReadAll(sim.Port()), JournalLines(sample));
+    EXPECT_EQ(ReadAll(sim.Port()), sample.Lines());
     Clear(sim.Port());
     EXPECT_TRUE(ReadAll(sim.Port()).empty());
     EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(SimServer, ServesAJournalFileInCp1251Unchanged) {
+    const std::string path = testing::TempDir() + "sim_server_journal.txt";
+    const std::string content = "\xD7\xE5\xEA 1\r\n\r\n\xC8\xD2\xCE\xC3\xCE = 5.00\r\n";
+    std::ofstream(path, std::ios::binary) << content;
+    SimProcess sim({"--journal", path, "--journal-encoding", "cp1251"});
+    EXPECT_EQ(ReadAll(sim.Port()), (std::vector<std::string>{"\xD7\xE5\xEA 1", "", "\xC8\xD2\xCE\xC3\xCE = 5.00"}));
+    Clear(sim.Port());
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), content);  // never written
+    std::remove(path.c_str());
 }
 
 TEST(SimServer, ReadsAGeneratedJournalInBothEndModes) {
@@ -80,7 +96,7 @@ TEST(SimServer, ReadsAGeneratedJournalInBothEndModes) {
     for (const char* mode : {"marker", "code13"}) {
         SCOPED_TRACE(mode);
         SimProcess sim({"--generate", "10000", "--end", mode});
-        EXPECT_EQ(ReadAll(sim.Port()), JournalLines(generated));
+        EXPECT_EQ(ReadAll(sim.Port()), generated.Lines());
     }
 }
 
@@ -129,7 +145,7 @@ TEST(SimServer, FaultFlagsReachTheClient) {
         EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure);
         EXPECT_EQ(failure.empty(), c.failure.empty()) << failure;
         if (c.failure.empty()) {
-            EXPECT_EQ(lines, JournalLines(sample));
+            EXPECT_EQ(lines, sample.Lines());
         }
     }
 }
@@ -137,8 +153,7 @@ TEST(SimServer, FaultFlagsReachTheClient) {
 TEST(SimServer, StallLeavesTheRequestUnansweredUntilTheClientCloses) {
     SimProcess sim({"--stall", "1", "--log"});
     TEcrReadEKLThread job;
-    job.Endpoint.Port = sim.Port();
-    job.Resume();
+    StartRead(job, sim.Port());
     ASSERT_TRUE(sim.WaitForStderr("stalled"));
     EXPECT_FALSE(job.Finished());
     job.Stop();
@@ -156,4 +171,36 @@ TEST(SimServer, LogsEachRequestAndReplyAndEndsCleanlyOnSigint) {
     EXPECT_NE(log.find("reply 5 bytes: SET 5 CMD 11 ECR 1 CODE 0 \"\""), std::string::npos) << log;
     sim.Kill(SIGINT);
     EXPECT_EQ(sim.Wait(), 0);
+}
+
+TEST(SimServer, ServesManyClientsAtOnceAndStopsWithThemConnected) {
+    SimProcess sim;
+    constexpr int Clients = 8;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < Clients; ++i) clients.push_back(std::make_unique<RawClient>(sim.Port()));
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < Clients; ++i)
+        threads.emplace_back([&, i] {
+            RawClient& client = *clients[i];
+            const std::uint8_t set = static_cast<std::uint8_t>(10 + i);
+            if (client.Ask(set, EcrCommand::CopReq, 1) != 0) return;
+            for (int index = 1; index <= 10; ++index)
+                if (client.Ask(set, EcrCommand::Data, 1, "35;" + std::to_string(index) + ";") == 0) ++answered;
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(answered, Clients * 10);
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_EQ(sim.Stderr(), "");
+}
+
+TEST(SimServer, StopsCleanlyWhileAReplyWaitsForItsDelay) {
+    SimProcess sim({"--delay", "600000", "--log"});
+    TEcrReadEKLThread job;
+    StartRead(job, sim.Port());
+    ASSERT_TRUE(sim.WaitForStderr("request 5 bytes"));
+    EXPECT_EQ(sim.Stop(), 0);
+    job.WaitFor();
+    ASSERT_NE(job.FatalError, nullptr);
+    EXPECT_EQ(job.FatalError->Message(), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
 }
