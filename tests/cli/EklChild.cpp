@@ -47,7 +47,31 @@ std::vector<std::string> TempFolder::Names() const {
     return names;
 }
 
-EklChild::EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd)
+PseudoTerminal::PseudoTerminal() {
+    Master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || ::grantpt(Master) != 0 || ::unlockpt(Master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    Terminal = ::open(::ptsname(Master), O_RDWR | O_NOCTTY);
+    if (Terminal < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    if (Terminal >= 0) ::close(Terminal);
+    ::close(Master);
+}
+
+std::string PseudoTerminal::ReadAll() {
+    if (Terminal >= 0) ::close(Terminal);
+    Terminal = -1;
+    std::string text;
+    char buffer[4096];
+    // Once no one holds the terminal side, read fails with EIO.
+    for (ssize_t n; (n = ::read(Master, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+}
+
+EklChild::EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd,
+                   int stderrFd)
     : FOutPath(folder + "/../" + std::filesystem::path(folder).filename().string() + ".out"),
       FErrPath(folder + "/../" + std::filesystem::path(folder).filename().string() + ".err") {
     // The captured output lives beside the folder, so the folder holds only what
@@ -63,7 +87,8 @@ EklChild::EklChild(const std::vector<std::string>& args, const std::string& fold
     if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const int rc = ::posix_spawn(&FPid, EKL_PATH, &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

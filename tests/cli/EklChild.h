@@ -19,8 +19,9 @@ struct EklResult {
 
 class EklChild {
 public:
-    // stdinFd < 0: /dev/null. The child runs in folder.
-    EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd = -1);
+    // stdinFd < 0: /dev/null; stderrFd < 0: captured. The child runs in folder.
+    EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd = -1,
+             int stderrFd = -1);
     ~EklChild();
     EklChild(const EklChild&) = delete;
     EklChild& operator=(const EklChild&) = delete;
@@ -52,3 +53,14 @@ private:
 
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
+
+// A pseudo-terminal: Terminal is the side a child gets, Master the side a test
+// types on and reads from.
+struct PseudoTerminal {
+    PseudoTerminal();
+    ~PseudoTerminal();
+    // Everything the child wrote to the terminal until it closed its side.
+    std::string ReadAll();
+    int Master = -1;
+    int Terminal = -1;
+};

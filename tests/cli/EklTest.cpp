@@ -256,29 +256,54 @@ TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
         FakeEcrServer server;
         server.Reply(0).Reply(0);
         server.Run();
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(terminal, 0);
-        EklChild child(With({"clear"}, server), folder.Path(), terminal);
-        ::close(terminal);
+        PseudoTerminal terminal;
+        EklChild child(With({"clear"}, server), folder.Path(), terminal.Terminal);
         for (auto until = std::chrono::steady_clock::now() + 10s;
              child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(2ms);
         ASSERT_EQ(child.ErrSoFar(), prompt);
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(server.Connections(), 0);
-        ASSERT_EQ(::write(master, c.answer, std::strlen(c.answer)), static_cast<ssize_t>(std::strlen(c.answer)));
+        ASSERT_EQ(::write(terminal.Master, c.answer, std::strlen(c.answer)),
+                  static_cast<ssize_t>(std::strlen(c.answer)));
         const EklResult r = child.Wait();
-        ::close(master);
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Err, prompt + c.err);
         if (!c.sent.empty()) {
             ASSERT_TRUE(server.WaitIdle());
         }
         EXPECT_EQ(server.Received(), c.sent);
+    }
+}
+
+TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
+    struct Case {
+        std::vector<std::string> args;
+        bool progress;
+    } cases[] = {{{"read"}, true}, {{"read", "-q"}, false}, {{"read", "--trace"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        PseudoTerminal terminal;
+        EklChild child(With(c.args, server), folder.Path(), -1, terminal.Terminal);
+        const std::string shown = terminal.ReadAll();
+        const EklResult r = child.Wait();
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, JournalUtf8);
+        if (c.progress) {
+            EXPECT_EQ(shown.rfind("\rRead EKL Line 1  0 lines  ", 0), 0u) << shown;
+            EXPECT_NE(shown.find(" lines/s\x1b[K"), std::string::npos) << shown;
+            EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+            EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+        } else if (c.args.back() == "-q") {
+            EXPECT_EQ(shown, "");
+        } else {
+            EXPECT_EQ(shown.rfind("> [5] ", 0), 0u) << shown;
+            EXPECT_EQ(shown.find("Read EKL Line"), std::string::npos) << shown;
+        }
     }
 }
 
