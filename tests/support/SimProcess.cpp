@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -155,16 +156,18 @@ std::optional<int> SimProcess::Wait(std::chrono::milliseconds bound) {
         const pid_t rc = ::waitpid(FPid, &status, WNOHANG);
         if (rc == FPid) {
             FPid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            FStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return FStatus;
         }
         if (rc < 0 && errno != EINTR) {
             FPid = -1;
-            return -1;
+            FStatus = -1;
+            return FStatus;
         }
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(2ms);
     }
-    return std::nullopt;
+    return FStatus;
 }
 
 int SimProcess::Stop() {

@@ -39,7 +39,8 @@ public:
     // Sends signal to the child (nothing once it has been reaped).
     void Kill(int signal);
     // Waits up to bound for the child to end and reaps it. Returns its exit status,
-    // or 128 + the signal that ended it; nullopt when it still runs.
+    // or 128 + the signal that ended it (again on later calls); nullopt when it
+    // still runs.
     std::optional<int> Wait(std::chrono::milliseconds bound = std::chrono::seconds(30));
     // SIGTERM and Wait; a child that does not end in time gets SIGKILL and -1.
     int Stop();
@@ -72,6 +73,7 @@ private:
     void Cleanup() noexcept;
 
     pid_t FPid = -1;  // -1 once reaped
+    std::optional<int> FStatus;  // set when reaped
     std::uint16_t FPort = 0;
     int FOut = -1, FErr = -1;  // read ends, owned by the reader thread once it runs
     std::thread FReader;
