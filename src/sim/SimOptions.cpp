@@ -175,7 +175,8 @@ Server:
                           ecr-server-sim --port 0
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
                           ecr-server-sim --delay 50
-  --log                 one line on stderr per request and per reply
+  --log                 one line on stderr per request and per reply, and one
+                        when a connection opens, closes, stalls or is dropped
                           ecr-server-sim --log
 
 Journal (one of; the default is a built-in sample of a few receipts):

@@ -158,9 +158,9 @@ private:
         ShortString payload;
         SplitBlock(*block, set, command, third, ecr, code, payload, ShortString::Capacity);
         const std::string text = Cp1251ToUtf8(payload.view());
-        std::fprintf(stderr, "connection %llu: %s %zu bytes: SET %u CMD %u ECR %u CODE %u \"%s\"\n",
+        std::fprintf(stderr, "connection %llu: %s %zu bytes: SET %u CMD %u ECR %u CODE %u \"%.*s\"\n",
                      static_cast<unsigned long long>(FId), what, block->size(), set, command, ecr, code,
-                     text.c_str());
+                     static_cast<int>(text.size()), text.data());
     }
 
     SimServer& FServer;
