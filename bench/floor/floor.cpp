@@ -1,0 +1,114 @@
+// ekl-floor: the smallest correct client of the read, to measure what the machine
+// itself allows. One TCP connection with TCP_NODELAY, COP_REQ, then data requests
+// "35;N;" until the end marker or code 13; the lines go to standard output, one per
+// line, as the server sends them. No threads, no status, no exceptions: it is the
+// floor the product is measured against, not a product.
+//
+//   ekl-floor PORT
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool WriteAll(int fd, const unsigned char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, unsigned char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::recv(fd, p, n, 0);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+// Sends request (wire form, length byte first) and reads one reply into reply
+// (wire form); resends while the server answers a transient code. Returns the
+// reply's error code, or -1 when the connection failed.
+int Exchange(int fd, const unsigned char* request, unsigned char* reply) {
+    for (;;) {
+        if (!WriteAll(fd, request, request[0] + 1u)) return -1;
+        if (!ReadAll(fd, reply, 1) || reply[0] < 5 || !ReadAll(fd, reply + 1, reply[0])) return -1;
+        const int code = reply[5];
+        if (code != 10 && code != 17 && code != 21) return code;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ekl-floor PORT\n");
+        return 2;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[1])));
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        std::perror("ekl-floor: connect");
+        return 3;
+    }
+
+    unsigned char request[256] = {5, 5, 1, 0, 1, 0};
+    unsigned char reply[256];
+    if (Exchange(fd, request, reply) != 0) {
+        std::fprintf(stderr, "ekl-floor: COP_REQ failed\n");
+        return 1;
+    }
+
+    static char out[1 << 16];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
+    for (long index = 1;; ++index) {
+        const int n = std::snprintf(reinterpret_cast<char*>(request + 6), 250, "35;%ld;", index);
+        request[0] = static_cast<unsigned char>(5 + n);
+        request[2] = 4;
+        const int code = Exchange(fd, request, reply);
+        if (code == 13) break;
+        if (code != 0) {
+            std::fprintf(stderr, "ekl-floor: request %ld failed (%d)\n", index, code);
+            return 1;
+        }
+        // Payload: two fields to drop, then up to four lines; "00" ends the EKL.
+        const char* p = reinterpret_cast<const char*>(reply + 6);
+        const char* end = reinterpret_cast<const char*>(reply + 1 + reply[0]);
+        bool last = false;
+        for (int field = 1; field <= 6; ++field) {
+            const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+            const char* stop = semi ? semi : p;  // a missing field is an empty line
+            if (field > 2) {
+                if (stop - p >= 2 && p[0] == '0' && p[1] == '0') {
+                    last = true;
+                    break;
+                }
+                std::fwrite(p, 1, static_cast<size_t>(stop - p), stdout);
+                std::fputc('\n', stdout);
+            }
+            if (semi) p = semi + 1;
+        }
+        if (last) break;
+    }
+    ::close(fd);
+    return std::fflush(stdout) == 0 ? 0 : 5;
+}

@@ -1,0 +1,56 @@
+#include "LoopbackResponder.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+bool ReadAll(int fd, char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::recv(fd, p, n, 0);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<std::size_t>(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+LoopbackResponder::LoopbackResponder(std::string reply)
+    : FReply(static_cast<char>(reply.size()) + reply) {
+    FListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(FListen, 1) != 0 ||
+        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("LoopbackResponder: cannot listen");
+    FPort = ntohs(address.sin_port);
+    FThread = std::thread([this] { Serve(); });
+}
+
+LoopbackResponder::~LoopbackResponder() {
+    // Wakes an accept that no client ever reached.
+    ::shutdown(FListen, SHUT_RDWR);
+    FThread.join();
+    ::close(FListen);
+}
+
+void LoopbackResponder::Serve() {
+    const int fd = ::accept(FListen, nullptr, nullptr);
+    if (fd < 0) return;
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    char block[256];
+    while (ReadAll(fd, block, 1) && ReadAll(fd, block + 1, static_cast<unsigned char>(block[0])))
+        if (::send(fd, FReply.data(), FReply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(FReply.size())) break;
+    ::close(fd);
+}

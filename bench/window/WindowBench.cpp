@@ -1,0 +1,139 @@
+// readekl-bench-window: the window's read, headless. Two measurements:
+//
+//   readekl-bench-window --read LINES
+//     clicks "Read EKL" on the main window (fixed endpoint 127.0.0.1:4999) and
+//     prints the seconds from the click to Memo1 holding all LINES lines;
+//   readekl-bench-window --fill PORT ROUNDS
+//     reads the journal once from the server on PORT, then alternates ROUNDS times
+//     FillMemo of those lines against a plain Memo1->setPlainText of the same,
+//     ready-made text, and prints both times of each round.
+//
+// "Holding the text" means Memo1's document has every line's block, with the
+// events that the fill left queued run, so a fill that defers work is not
+// counted as done early. Runs under QT_QPA_PLATFORM=offscreen unless a platform is
+// set. A failure box would block headless, so a watchdog ends a run that hangs.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "jobs/EcrReadEKLThread.h"
+#include "ui/Application.h"
+#include "ui/Main.h"
+
+namespace {
+
+constexpr int WatchdogMs = 300000;
+
+// Runs queued events until Memo1 has blocks for all lines (the text ends with a
+// line break, so one block more than lines).
+void WaitForMemo(TfmMain& form, long lines) {
+    QCoreApplication::processEvents();
+    while (form.Memo1->document()->blockCount() < lines + 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void ClearMemo(TfmMain& form) {
+    form.Memo1->clear();
+    QCoreApplication::processEvents();
+}
+
+int Read(TfmMain& form, long lines) {
+    int status = 1;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        form.btnReadEKL->click();
+        WaitForMemo(form, lines);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const long blocks = form.Memo1->document()->blockCount() - 1;
+        std::printf("read_s=%.6f lines=%ld\n", seconds, blocks);
+        status = blocks == lines ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    return status;
+}
+
+int Fill(TfmMain& form, std::uint16_t port, int rounds) {
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = port;
+    job.Resume();
+    job.WaitFor();
+    if (job.FatalError) {
+        std::fprintf(stderr, "readekl-bench-window: %s\n", job.FatalError->what());
+        return 1;
+    }
+    const long lines = static_cast<long>(job.Lines.Count());
+    const QString text = MemoText(job.Lines);
+    for (int round = 0; round < rounds; ++round) {
+        ClearMemo(form);
+        QElapsedTimer clock;
+        clock.start();
+        form.FillMemo(job.Lines);
+        WaitForMemo(form, lines);
+        const double fill = clock.nsecsElapsed() / 1e9;
+        if (round == 0) {
+            const QString filled = form.Memo1->toPlainText();
+            form.Memo1->setPlainText(text);
+            if (filled != form.Memo1->toPlainText()) {
+                std::fprintf(stderr, "readekl-bench-window: FillMemo shows another text than setPlainText\n");
+                return 1;
+            }
+        }
+
+        ClearMemo(form);
+        clock.restart();
+        form.Memo1->setPlainText(text);
+        WaitForMemo(form, lines);
+        const double plain = clock.nsecsElapsed() / 1e9;
+        std::printf("fill_s=%.6f plain_s=%.6f lines=%ld\n", fill, plain, lines);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((mode == "--read" && argc == 3) || (mode == "--fill" && argc == 4))) {
+        std::fprintf(stderr, "usage: readekl-bench-window --read LINES | --fill PORT ROUNDS\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    TApplication application;
+    TfmMain form;
+    fmMain = &form;
+    TApplication::SetMainForm(&form);
+    form.show();
+    QCoreApplication::processEvents();
+
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "readekl-bench-window: no result within %d s\n", WatchdogMs / 1000);
+        std::_Exit(3);
+    });
+    watchdog.start(WatchdogMs);
+    // A failed read shows its message in a modal box that nobody closes here.
+    QTimer failureBox;
+    QObject::connect(&failureBox, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "readekl-bench-window: %s\n", box->text().toLocal8Bit().constData());
+            std::_Exit(1);
+        }
+    });
+    failureBox.start(200);
+
+    const int status = mode == "--read" ? Read(form, std::atol(argv[2]))
+                                        : Fill(form, static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]));
+    fmMain = nullptr;
+    return status;
+}

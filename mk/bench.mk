@@ -1,0 +1,22 @@
+# `make bench`: the performance figures, in a Release build of its own. Micro
+# benchmarks of the request/reply path first, then the end-to-end read of a
+# generated 400,000-line journal (floor client, ekl, the job with its status, the
+# window and the memo fill), and the plot of the figures in docs/. Too long for
+# `make test`, which only builds the benchmark programs (they are part of every
+# build). The window's read needs 127.0.0.1:4999 to be free.
+
+BENCH_BUILD  ?= $(BUILD)-bench
+BENCH_LINES  ?= 400000
+BENCH_ROUNDS ?= 5
+BENCH_PLOT   ?= docs/readekl-performance.png
+
+.PHONY: bench
+
+bench: deps
+	@$(call configure_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF)
+	@$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target ekl-bench readekl-bench-micro
+	$(BENCH_BUILD)/bench/readekl-bench-micro --benchmark_min_time=0.5
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \
+	  --figures $(BENCH_BUILD)/bench-figures.tsv
+	gnuplot -e "figures='$(BENCH_BUILD)/bench-figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$$(date +%F), nproc $$(nproc)'" bench/plot.gp
+	@echo "plot: $(BENCH_PLOT)"
