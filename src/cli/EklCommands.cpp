@@ -78,10 +78,13 @@ int RunEklRead(const TEklOptions& options) {
     TEklOutputFile output(options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrReadEKLThread> job;
-    // Lines may be read here: the worker waits inside SetStatus meanwhile.
-    job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
-        progress.Show(text, static_cast<long>(job.Lines.Count()));
-    };
+    // Lines may be read here: the worker waits inside SetStatus meanwhile. Without
+    // a progress line no status crosses to this thread: each one would cost the
+    // worker a wait for the main thread on every request.
+    if (progress.On())
+        job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
+            progress.Show(text, static_cast<long>(job.Lines.Count()));
+        };
     if (const int status = RunJob(job, options, progress, &output)) return status;
     output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
     return EklExit::Ok;
@@ -101,6 +104,6 @@ int RunEklClear(const TEklOptions& options) {
     }
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrClearEKLThread> job;
-    job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
+    if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
     return RunJob(job, options, progress, nullptr);
 }

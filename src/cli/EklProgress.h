@@ -19,6 +19,8 @@ public:
     // lines < 0: the job reads no lines (clear), show the status only.
     void Show(std::string_view status, long lines);
     void Clear();
+    // Whether a line is shown at all; when not, nothing needs the job's statuses.
+    bool On() const noexcept { return FOn; }
 
 private:
     bool FOn;
