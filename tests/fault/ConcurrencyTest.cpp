@@ -1,0 +1,59 @@
+// Clients of one simulator at once and right after each other: the SET goes to
+// one connection at a time and comes free as soon as that connection closes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FaultSupport.h"
+#include "SimProcess.h"
+#include "jobs/EcrReadEKLThread.h"
+
+namespace {
+
+constexpr std::size_t JournalLines = 40;
+
+std::string Failure(const TEcrBaseThread& job) { return job.FatalError ? job.FatalError->Message() : ""; }
+
+}  // namespace
+
+TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal) {
+    // The delay keeps the first read going while the second asks for the SET.
+    SimProcess sim({"--generate", std::to_string(JournalLines), "--delay", "5"});
+    TEcrReadEKLThread first, second;
+    first.Endpoint.Port = second.Endpoint.Port = sim.Port();
+    bool firstHoldsTheSet = false;
+    first.OnStatus = [&](TEcrBaseThread*, const std::string&) { firstHoldsTheSet = true; };
+    first.Resume();
+    ASSERT_TRUE(ServeUntil([&] { return firstHoldsTheSet; }));
+    second.Resume();
+    ASSERT_TRUE(second.WaitFor(HangBound));
+    ASSERT_TRUE(first.WaitFor(HangBound));
+
+    EXPECT_EQ(Failure(second), "ECR Server error code: 2\r\nCOP_REQ error: ");
+    EXPECT_EQ(second.Lines.Count(), 0u);
+    EXPECT_EQ(Failure(first), "");
+    EXPECT_EQ(first.Lines.Count(), JournalLines);
+
+    // Once the first has closed, the SET is free again.
+    TEcrReadEKLThread third;
+    third.Endpoint.Port = sim.Port();
+    third.Resume();
+    ASSERT_TRUE(third.WaitFor(HangBound));
+    EXPECT_EQ(Failure(third), "");
+    EXPECT_EQ(third.Lines.Items(), first.Lines.Items());
+}
+
+TEST(Concurrency, ReadersRightAfterEachOtherAllGetTheSet) {
+    SimProcess sim({"--generate", std::to_string(JournalLines)});
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("reader " + std::to_string(i + 1));
+        TEcrReadEKLThread job;
+        job.Endpoint.Port = sim.Port();
+        job.Resume();
+        ASSERT_TRUE(job.WaitFor(HangBound));
+        EXPECT_EQ(Failure(job), "");
+        EXPECT_EQ(job.Lines.Count(), JournalLines);
+    }
+}
