@@ -70,3 +70,18 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     thread_local TCodePage decoder("CP1251", "UTF-8");
     return decoder.ConvertLossy(bytes, "\xEF\xBF\xBD");
 }
+
+const std::array<char16_t, 256>& Cp1251ToUtf16Table() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        TCodePage decoder("CP1251", "UTF-16LE");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            // CP1251 is single-byte and within the BMP: one code unit a byte.
+            const std::string unit = decoder.ConvertLossy(std::string_view(&byte, 1), "\xFD\xFF");
+            t[b] = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8);
+        }
+        return t;
+    }();
+    return table;
+}

@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -40,3 +41,8 @@ private:
 
 // CP1251 bytes as UTF-8 for display; a byte CP1251 leaves undefined shows as U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
+
+// The UTF-16 code unit of each CP1251 byte, as iconv decodes it (U+FFFD for the
+// undefined byte): for decoding a whole journal in one pass. Made once; any
+// thread may read it.
+const std::array<char16_t, 256>& Cp1251ToUtf16Table();

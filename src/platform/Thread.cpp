@@ -5,12 +5,13 @@
 
 namespace {
 
-// One queued call. It lives on the stack of the worker that waits for it.
+// One queued call. It lives on the stack of the worker that waits for it; once
+// Done is set the main thread touches it no more.
 struct SyncRequest {
     void (*Fn)(void*);
     void* Context;
     std::exception_ptr Error;
-    bool Done = false;
+    std::atomic<bool> Done{false};
     SyncRequest* Next = nullptr;
 };
 
@@ -23,14 +24,54 @@ SyncRequest* queueHead = nullptr;
 SyncRequest* queueTail = nullptr;
 std::atomic<void (*)()> wakeHook{nullptr};
 
+// A handoff costs two thread wake-ups when both sides block at once; a worker
+// that reports a status per request would pay them every request. So each side
+// first polls a short while: the worker for its call to be served, the main
+// thread (after it served one) for the next call. queuePending mirrors
+// queueHead != nullptr for that lock-free poll. While mainPolling is set, a
+// worker needs no wake hook: the main thread sees its call by polling. Both are
+// sequentially consistent: a worker stores queuePending then reads mainPolling,
+// the main thread stores mainPolling then reads queuePending, so at least one of
+// them sees the other and no call is left unwoken.
+std::atomic<bool> queuePending{false};
+std::atomic<bool> mainPolling{false};
+std::atomic<std::int64_t> spinNanoseconds{
+    std::chrono::duration_cast<std::chrono::nanoseconds>(DefaultSynchronizeSpin).count()};
+// How long CheckSynchronize keeps serving a burst of calls before it hands
+// control back to its event loop.
+constexpr auto BurstBudget = std::chrono::milliseconds(2);
+
 const std::thread::id mainThreadId = std::this_thread::get_id();
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Polls ready() for at most the configured spin; whether it came true.
+template <class P>
+bool SpinUntil(P ready) {
+    if (ready()) return true;
+    const auto spin = std::chrono::nanoseconds(spinNanoseconds.load(std::memory_order_relaxed));
+    if (spin <= std::chrono::nanoseconds::zero()) return false;
+    const auto until = std::chrono::steady_clock::now() + spin;
+    for (unsigned i = 1;; ++i) {
+        CpuRelax();
+        if (ready()) return true;
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    }
+}
 
 // Takes the first queued call, or nullptr; queueLock must be held.
 SyncRequest* PopRequest() {
     SyncRequest* r = queueHead;
     if (r) {
         queueHead = r->Next;
-        if (!queueHead) queueTail = nullptr;
+        if (!queueHead) {
+            queueTail = nullptr;
+            queuePending.store(false);
+        }
     }
     return r;
 }
@@ -44,17 +85,11 @@ void Serve(SyncRequest* r, std::unique_lock<std::mutex>& lock) {
         r->Error = std::current_exception();
     }
     lock.lock();
-    r->Done = true;
+    r->Done.store(true, std::memory_order_release);
     queueChanged.notify_all();
 }
 
-}  // namespace
-
-bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
-
-void SetSynchronizeWakeHook(void (*hook)()) { wakeHook.store(hook); }
-
-bool CheckSynchronize() {
+bool ServeQueued() {
     std::unique_lock lock(queueLock);
     bool ran = false;
     while (SyncRequest* r = PopRequest()) {
@@ -62,6 +97,37 @@ bool CheckSynchronize() {
         ran = true;
     }
     return ran;
+}
+
+// Polls, as the main thread, until a call is queued or stop() holds, or the spin
+// runs out. Whether a call is queued.
+template <class P>
+bool PollForCall(P stop) {
+    mainPolling.store(true);
+    SpinUntil([&] { return queuePending.load(std::memory_order_relaxed) || stop(); });
+    mainPolling.store(false);
+    return queuePending.load();
+}
+
+}  // namespace
+
+void SetSynchronizeSpin(std::chrono::nanoseconds spin) { spinNanoseconds.store(spin.count()); }
+
+bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+
+void SetSynchronizeWakeHook(void (*hook)()) { wakeHook.store(hook); }
+
+bool CheckSynchronize() {
+    if (!ServeQueued()) return false;
+    // A worker that just had a call served often queues the next one soon.
+    const auto until = std::chrono::steady_clock::now() + BurstBudget;
+    while (PollForCall([] { return false; })) {
+        ServeQueued();
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    // A call queued while this thread was polling skipped the wake hook.
+    while (queuePending.load()) ServeQueued();
+    return true;
 }
 
 TThread::TThread() = default;
@@ -104,12 +170,24 @@ bool TThread::WaitUntil(const std::chrono::steady_clock::time_point* until) {
         std::unique_lock lock(queueLock);
         const bool serve = IsMainThread();
         for (;;) {
+            bool ran = false;
             if (serve)
-                while (SyncRequest* r = PopRequest()) Serve(r, lock);
+                while (SyncRequest* r = PopRequest()) {
+                    Serve(r, lock);
+                    ran = true;
+                }
             if (FFinished.load(std::memory_order_acquire)) break;
+            if (ran) {
+                if (until && std::chrono::steady_clock::now() >= *until) return false;
+                // Poll for the worker's next call before going to sleep.
+                lock.unlock();
+                PollForCall([this] { return FFinished.load(std::memory_order_acquire); });
+                lock.lock();
+                continue;
+            }
             if (!until) queueChanged.wait(lock);
             else if (queueChanged.wait_until(lock, *until) == std::cv_status::timeout &&
-                     !FFinished.load(std::memory_order_acquire))
+                     !FFinished.load(std::memory_order_acquire) && !(serve && queueHead))
                 return false;
         }
     }
@@ -122,18 +200,22 @@ void TThread::SynchronizeCall(void (*fn)(void*), void* context) {
         fn(context);
         return;
     }
-    SyncRequest request{fn, context, nullptr};
+    SyncRequest request;
+    request.Fn = fn;
+    request.Context = context;
     {
         std::unique_lock lock(queueLock);
         if (queueTail) queueTail->Next = &request;
         else queueHead = &request;
         queueTail = &request;
+        queuePending.store(true);
         queueChanged.notify_all();
     }
-    if (auto hook = wakeHook.load()) hook();
-    {
+    if (!mainPolling.load())
+        if (auto hook = wakeHook.load()) hook();
+    if (!SpinUntil([&] { return request.Done.load(std::memory_order_acquire); })) {
         std::unique_lock lock(queueLock);
-        queueChanged.wait(lock, [&] { return request.Done; });
+        queueChanged.wait(lock, [&] { return request.Done.load(std::memory_order_acquire); });
     }
     if (request.Error) std::rethrow_exception(request.Error);
 }

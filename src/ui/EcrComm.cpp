@@ -7,6 +7,10 @@
 #include "ui/Application.h"
 #include "ui/FormLayout.h"
 
+namespace {
+constexpr std::chrono::milliseconds StatusFrame{16};  // about 60 paints a second
+}
+
 TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     // System menu and close box only: no minimise, maximise or help button.
@@ -17,6 +21,13 @@ TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     eStat->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    FPaintTimer.setSingleShot(true);
+    FPaintTimer.setInterval(StatusFrame);
+    connect(&FPaintTimer, &QTimer::timeout, this, [this] {
+        if (eStat->updatesEnabled()) return;  // nothing came since the last paint
+        eStat->setUpdatesEnabled(true);       // repaints the newest text
+        FPaintTimer.start();
+    });
     FormCreate(this);
 }
 
@@ -44,6 +55,16 @@ void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE, 0, 0); }
 
 void TfmEcrComm::ThreadStatus(TEcrBaseThread*, std::string Text) {
     eStat->setText(QString::fromStdString(Cp1251ToUtf8(Text)));
+    // A person sees no more than the display's frames; painting every status
+    // would cost more than the request that it announces.
+    if (!FPaintTimer.isActive()) FPaintTimer.start();
+    else if (eStat->updatesEnabled()) eStat->setUpdatesEnabled(false);
+}
+
+void TfmEcrComm::PaintStatus() {
+    FPaintTimer.stop();
+    eStat->setUpdatesEnabled(true);
+    eStat->repaint();
 }
 
 void TfmEcrComm::WMEcrDone(TMessage&) { close(); }
@@ -51,7 +72,9 @@ void TfmEcrComm::WMEcrDone(TMessage&) { close(); }
 void TfmEcrComm::done(int result) {
     bool canClose = true;
     FormCloseQuery(this, canClose);
-    if (canClose) QDialog::done(result);
+    if (!canClose) return;
+    PaintStatus();  // the last status is on screen when the dialog goes
+    QDialog::done(result);
 }
 
 bool TfmEcrComm::event(QEvent* e) {

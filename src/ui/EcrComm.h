@@ -10,6 +10,7 @@
 // which only posts WM_ECRDONE.
 
 #include <QDialog>
+#include <QTimer>
 
 #include <string>
 
@@ -41,7 +42,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Shows the newest status now, however many came in the frame before.
+    void PaintStatus();
+
     bool FShown = false;
+    // eStat always holds the latest status, but it is painted at most once a
+    // frame: while this runs, further statuses only set the text.
+    QTimer FPaintTimer;
 };
 
 // Runs Thread (created suspended, not started) under the dialog titled Caption

@@ -26,7 +26,7 @@ void TfmMain::btnReadEKLClick(QObject*) {
     FillMemo(thread.Lines);
 }
 
-void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoText(lines)); }
+void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
     RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
@@ -39,7 +39,29 @@ void TfmMain::resizeEvent(QResizeEvent* e) {
     AnchorRight(*btnReadEKL, ReadButtonRightGap);
 }
 
-QString MemoText(const TStringList& lines) {
-    // Qt's plain text breaks lines at LF alone.
-    return QString::fromStdString(Cp1251ToUtf8(lines.Text())).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+namespace {
+
+// Decodes every line in one pass into one string, each line followed by
+// groupBreak after every groupSize-th line and by lineBreak otherwise.
+QString JoinLines(const TStringList& lines, std::size_t groupSize, char16_t lineBreak, char16_t groupBreak) {
+    const auto& decode = Cp1251ToUtf16Table();
+    std::size_t size = lines.Count();
+    for (const std::string& line : lines.Items()) size += line.size();
+    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    std::size_t n = 0;
+    for (const std::string& line : lines.Items()) {
+        for (const char byte : line) *out++ = decode[static_cast<unsigned char>(byte)];
+        *out++ = ++n % groupSize == 0 ? groupBreak : lineBreak;
+    }
+    return text;
+}
+
+}  // namespace
+
+QString MemoText(const TStringList& lines) { return JoinLines(lines, 1, u'\n', u'\n'); }
+
+QString MemoFillText(const TStringList& lines) {
+    // A paragraph per line costs the document far more than the text itself.
+    return JoinLines(lines, LinesPerBlock, QChar::LineSeparator, u'\n');
 }

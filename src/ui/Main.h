@@ -27,5 +27,11 @@ protected:
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;
 
-// What Memo1 shows for lines: their text form, decoded from CP1251.
+// The text of lines as Memo1 gives it back: their text form decoded from
+// CP1251, each line followed by a line break.
 QString MemoText(const TStringList& lines);
+// The same text as FillMemo hands it to Memo1: inside each group of
+// LinesPerBlock lines the breaks are line separators, so the memo builds one
+// block per group instead of one per line; it reads back as MemoText.
+QString MemoFillText(const TStringList& lines);
+inline constexpr std::size_t LinesPerBlock = 64;

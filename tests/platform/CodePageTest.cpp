@@ -37,3 +37,12 @@ TEST(CodePage, StrictConversionNamesTheOffendingByte) {
     EXPECT_EQ(toCp1251.Convert("ok"), "ok");  // usable again after a failure
     EXPECT_THROW(TCodePage("NO-SUCH-CODE", "UTF-8"), ECodePage);
 }
+
+TEST(CodePage, Utf16TableAgreesWithTheUtf8Conversion) {
+    const auto& table = Cp1251ToUtf16Table();
+    EXPECT_EQ(table[0x41], u'A');
+    EXPECT_EQ(table[0xd7], u'\u0427');  // Ч
+    EXPECT_EQ(table[0xb9], u'\u2116');  // №
+    EXPECT_EQ(table[0x98], u'\ufffd');
+    EXPECT_EQ(table[0x00], u'\0');
+}

@@ -1,6 +1,7 @@
 #include "ui/EcrComm.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -121,6 +122,39 @@ TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     EXPECT_EQ(title, "Read EKL from ECR 1");
     EXPECT_EQ(before, "");
     EXPECT_EQ(after, "Read EKL Line 2");
+}
+
+// Records the text of a widget each time it is painted.
+class PaintRecorder : public QObject {
+public:
+    int Paints = 0;
+    QString LastPainted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++Paints;
+            LastPainted = static_cast<QLineEdit*>(watched)->text();
+        }
+        return false;
+    }
+};
+
+TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
+    GateJob job;
+    job.Gated = true;
+    for (int i = 1; i <= 3000; ++i) job.Statuses.push_back("Read EKL Line " + std::to_string(i));
+    PaintRecorder recorder;
+    std::chrono::steady_clock::time_point started;
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        d.eStat->installEventFilter(&recorder);
+        started = std::chrono::steady_clock::now();
+        job.Open();
+    });
+    RunEcrThread(job, "Read EKL from ECR 1");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(recorder.LastPainted, "Read EKL Line 3000");
+    EXPECT_LE(recorder.Paints, 60 * seconds + 3) << "over " << seconds << " s";
 }
 
 TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {

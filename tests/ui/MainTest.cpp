@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include <QFontInfo>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -167,4 +168,20 @@ TEST_F(MainWindow, TabRunsReadClearMemoAndTheMemoPassesTabOn) {
     QTest::keyClick(form->Memo1, Qt::Key_Return);
     QTest::keyClicks(form->Memo1, "b");
     EXPECT_EQ(form->Memo1->toPlainText(), "a\nb");
+}
+
+TEST_F(MainWindow, FastFillGivesTheSameTextAsAPlainOne) {
+    TStringList lines;
+    const std::string odd[] = {"\xd7\xc5\xca \xb9 1", "", std::string("nul\0byte", 8), "undefined \x98",
+                               "cr\rinside", "lf\ninside", "  indented  "};
+    for (std::size_t i = 0; i < 3 * LinesPerBlock + 5; ++i) lines.Add(odd[i % std::size(odd)] + std::to_string(i));
+    QPlainTextEdit plain;
+    plain.setPlainText(MemoText(lines));
+    form->FillMemo(lines);
+    EXPECT_EQ(form->Memo1->toPlainText(), plain.toPlainText());
+    EXPECT_TRUE(form->Memo1->toPlainText().startsWith(QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 10\n1\nnul")));
+
+    TStringList none;
+    form->FillMemo(none);
+    EXPECT_EQ(form->Memo1->toPlainText(), "");
 }
