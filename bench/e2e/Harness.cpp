@@ -8,8 +8,9 @@
 //
 //   ekl-bench [--lines N] [--rounds R] [--figures FILE]
 //
-// The window's read has the fixed endpoint 127.0.0.1:4999, so a second simulator
-// is started there; when something already listens on 4999 the run fails.
+// The window's read has the fixed endpoint 127.0.0.1:4999, so for each of its runs
+// a second simulator is started there; when something already listens on 4999 the
+// run fails.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,7 +28,6 @@
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -179,12 +179,7 @@ int main(int argc, char** argv) {
     }
     const long requests = lines % 4 == 0 ? lines / 4 + 1 : (lines + 3) / 4;  // the marker's reply included
     const bool window = std::strlen(WINDOW_BENCH_PATH) > 0;
-    if (window && SomethingListens(4999))
-        Fail("something already listens on 127.0.0.1:4999, which the window's read needs; stop it and run again");
-
     Simulator sim(lines, 0);
-    std::optional<Simulator> windowSim;
-    if (window) windowSim.emplace(lines, 4999);
     const std::string port = std::to_string(sim.Port());
     const std::vector<std::string> floorCmd{FLOOR_PATH, port};
     const std::vector<std::string> eklCmd{EKL_PATH, "read", "-q", "--port", port};
@@ -223,6 +218,10 @@ int main(int argc, char** argv) {
         job.Ratio.push_back(j.Seconds / base);
         std::string line = "round " + std::to_string(round) + Format(": floor %.3f s, ekl %.3f s, job %.3f s", base, e.Seconds, j.Seconds);
         if (window) {
+            // Port 4999 is held only for the window's own run.
+            if (SomethingListens(4999))
+                Fail("something already listens on 127.0.0.1:4999, which the window's read needs; stop it and run again");
+            Simulator windowSim(lines, 4999);
             const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines)}, "");
             const double s = Field(w.Stdout, "read_s");
             win.Seconds.push_back(s);

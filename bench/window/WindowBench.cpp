@@ -8,14 +8,13 @@
 //     FillMemo of those lines against a plain Memo1->setPlainText of the same,
 //     ready-made text, and prints both times of each round.
 //
-// "Holding the text" means Memo1's document has every line's block, with the
-// events that the fill left queued run, so a fill that defers work is not
-// counted as done early. Runs under QT_QPA_PLATFORM=offscreen unless a platform is
+// A time ends once the events that the fill left queued have run; the memo's text
+// is then checked (untimed), so a fill that defers its work fails the run instead
+// of counting as done early. Runs under QT_QPA_PLATFORM=offscreen unless a platform is
 // set. A failure box would block headless, so a watchdog ends a run that hangs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <chrono>
@@ -31,12 +30,12 @@ namespace {
 
 constexpr int WatchdogMs = 300000;
 
-// Runs queued events until Memo1 has blocks for all lines (the text ends with a
-// line break, so one block more than lines).
-void WaitForMemo(TfmMain& form, long lines) {
-    QCoreApplication::processEvents();
-    while (form.Memo1->document()->blockCount() < lines + 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
+// Runs the events that the fill left queued (a repaint, a deferred layout).
+void Settle() { QCoreApplication::processEvents(); }
+
+// The lines that Memo1 holds: its text's line breaks, whatever the document's
+// blocks are (a fill may put several lines in one block).
+long MemoLines(TfmMain& form) { return form.Memo1->toPlainText().count(QLatin1Char('\n')); }
 
 void ClearMemo(TfmMain& form) {
     form.Memo1->clear();
@@ -49,11 +48,12 @@ int Read(TfmMain& form, long lines) {
         QElapsedTimer clock;
         clock.start();
         form.btnReadEKL->click();
-        WaitForMemo(form, lines);
+        Settle();
         const double seconds = clock.nsecsElapsed() / 1e9;
-        const long blocks = form.Memo1->document()->blockCount() - 1;
-        std::printf("read_s=%.6f lines=%ld\n", seconds, blocks);
-        status = blocks == lines ? 0 : 1;
+        const long shown = MemoLines(form);
+        std::printf("read_s=%.6f lines=%ld\n", seconds, shown);
+        if (shown != lines) std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
+        status = shown == lines ? 0 : 1;
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
@@ -76,22 +76,19 @@ int Fill(TfmMain& form, std::uint16_t port, int rounds) {
         QElapsedTimer clock;
         clock.start();
         form.FillMemo(job.Lines);
-        WaitForMemo(form, lines);
+        Settle();
         const double fill = clock.nsecsElapsed() / 1e9;
-        if (round == 0) {
-            const QString filled = form.Memo1->toPlainText();
-            form.Memo1->setPlainText(text);
-            if (filled != form.Memo1->toPlainText()) {
-                std::fprintf(stderr, "readekl-bench-window: FillMemo shows another text than setPlainText\n");
-                return 1;
-            }
-        }
+        const QString filled = form.Memo1->toPlainText();
 
         ClearMemo(form);
         clock.restart();
         form.Memo1->setPlainText(text);
-        WaitForMemo(form, lines);
+        Settle();
         const double plain = clock.nsecsElapsed() / 1e9;
+        if (filled != form.Memo1->toPlainText()) {
+            std::fprintf(stderr, "readekl-bench-window: FillMemo shows another text than setPlainText\n");
+            return 1;
+        }
         std::printf("fill_s=%.6f plain_s=%.6f lines=%ld\n", fill, plain, lines);
         std::fflush(stdout);
     }
