@@ -144,6 +144,16 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     EXPECT_EQ(typeid(*refused.FatalError), typeid(Exception));
     EXPECT_EQ(FatalMessage(refused), "ECR Server error code: 2\r\nCOP_REQ error: ");
 
+    // Code 13 ends only the data requests; in the reply to COP_REQ it is a failure.
+    FakeEcrServer thirteen;
+    thirteen.Reply(13);
+    thirteen.Run();
+    TEcrReadEKLThread open13;
+    JobRun run13;
+    run13.Run(open13, thirteen.Port());
+    EXPECT_EQ(FatalMessage(open13).rfind("ECR Server error code: 13\r\n", 0), 0u) << FatalMessage(open13);
+    EXPECT_EQ(open13.Lines.Count(), 0u);
+
     // A socket failure gets the connection prefix.
     FakeEcrServer dropping;
     dropping.Reply(0).Expect().Close();
