@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "FakeEcrServer.h"
+#include "SimProcess.h"
 #include "ModalDriver.h"
 #include "ui/Application.h"
 #include "ui/EcrComm.h"
@@ -184,4 +185,19 @@ TEST_F(MainWindow, FastFillGivesTheSameTextAsAPlainOne) {
     TStringList none;
     form->FillMemo(none);
     EXPECT_EQ(form->Memo1->toPlainText(), "");
+}
+
+TEST_F(MainWindow, ReadsTheSimulatorsJournalAndKeepsTheTextWhenItFails) {
+    {
+        SimProcess sim({"--port", "4999"});
+        form->btnReadEKL->click();
+        // The sample journal, decoded from CP1251.
+        EXPECT_TRUE(form->Memo1->toPlainText().startsWith(QString::fromUtf8(
+            "\xd0\x9c\xd0\x90\xd0\x93\xd0\x90\xd0\x97\xd0\x98\xd0\x9d \"\xd0\xa0\xd0\x9e\xd0\x9c\xd0\x90\xd0\xa8\xd0\x9a\xd0\x90\"\n")))
+            << form->Memo1->toPlainText().left(80).toStdString();
+    }
+    const QString read = form->Memo1->toPlainText();
+    SimProcess failing({"--port", "4999", "--fail", "2:22"});
+    EXPECT_EQ(ClickAndCollectError(form->btnReadEKL), "ECR Server error code: 22\nCommand to ECR is not executed.");
+    EXPECT_EQ(form->Memo1->toPlainText(), read);
 }
