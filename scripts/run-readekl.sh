@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # Starts readekl against an ECR Server on 127.0.0.1:4999: the one already
 # listening there, or else a simulated one with its sample journal, which is
-# stopped again when the window closes.
+# stopped again when the window closes. Without a display it reads the journal
+# with ekl instead and prints it.
 set -euo pipefail
 build=${1:?usage: run-readekl.sh BUILD_DIR}
 readekl="$build/src/ui/readekl"
 sim="$build/src/sim/ecr-server-sim"
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open." >&2
-    echo "Start it from a desktop session, or read the journal without a window: $build/src/cli/ekl read" >&2
-    exit 1
-fi
+ekl="$build/src/cli/ekl"
 
 listening() { (exec 3<>/dev/tcp/127.0.0.1/4999) 2>/dev/null; }
 
@@ -36,7 +32,13 @@ else
         echo "make run: ecr-server-sim did not start" >&2
         exit 1
     fi
-    echo "$line (stopped when the window closes)"
+    echo "$line (stopped at the end)"
 fi
 
-"$readekl"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open;" >&2
+    echo "reading the journal with ekl instead. From a desktop session, make run opens the window." >&2
+    "$ekl" read
+else
+    "$readekl"
+fi
