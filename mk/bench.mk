@@ -16,7 +16,8 @@ bench: deps
 	@$(call configure_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF)
 	@$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target ekl-bench readekl-bench-micro
 	$(BENCH_BUILD)/bench/readekl-bench-micro --benchmark_min_time=0.5
-	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \
+	@mkdir -p -m 700 $(BENCH_BUILD)/runtime
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \
 	  --figures $(BENCH_BUILD)/bench-figures.tsv
-	gnuplot -e "figures='$(BENCH_BUILD)/bench-figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$$(date +%F), nproc $$(nproc)'" bench/plot.gp
+	gnuplot -e "figures='$(BENCH_BUILD)/bench-figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date +%F), nproc $$(nproc)'" bench/plot.gp
 	@echo "plot: $(BENCH_PLOT)"

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     Series ekl{"ekl", "ekl read -q > /dev/null", "<= 1.10", {}, {}};
     Series job{"job+status", "read job + status via Synchronize", "<= 1.25", {}, {}};
     Series win{"window", "window read, click to memo filled", "<= 1.5", {}, {}};
-    std::vector<long> rss;
+    std::vector<long> rss, jobRss;
     for (int round = 1; round <= rounds; ++round) {
         const double base = RunProcess(floorCmd).Seconds;
         floor.Seconds.push_back(base);
@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
         const Run j = RunProcess(jobCmd, "");
         job.Seconds.push_back(j.Seconds);
         job.Ratio.push_back(j.Seconds / base);
+        jobRss.push_back(j.MaxRssKiB);
         std::string line = "round " + std::to_string(round) + Format(": floor %.3f s, ekl %.3f s, job %.3f s", base, e.Seconds, j.Seconds);
         if (window) {
             // Port 4999 is held only for the window's own run.
@@ -293,8 +294,8 @@ int main(int argc, char** argv) {
     }
     const auto [rsslo, rsshi] = std::minmax_element(rss.begin(), rss.end());
     std::printf("\npeak RSS of ekl read: %.1f MiB (%.1f–%.1f) for %ld lines (%.1f MiB of line text); "
-                "%.1f MiB for %ld lines\n",
+                "%.1f MiB for %ld lines; the job alone, holding only its Lines: %.1f MiB\n",
                 Median(std::vector<double>(rss.begin(), rss.end())) / 1024.0, *rsslo / 1024.0, *rsshi / 1024.0, lines, textBytes / 1048576.0, smallRss / 1024.0,
-                lines / 100);
+                lines / 100, Median(std::vector<double>(jobRss.begin(), jobRss.end())) / 1024.0);
     return 0;
 }
