@@ -20,7 +20,7 @@ std::string Failure(const TEcrBaseThread& job) { return job.FatalError ? job.Fat
 
 TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal) {
     // The delay keeps the first read going while the second asks for the SET.
-    SimProcess sim({"--generate", std::to_string(JournalLines), "--delay", "5"});
+    SimProcess sim({"--generate", std::to_string(JournalLines), "--delay", "20"});
     TEcrReadEKLThread first, second;
     first.Endpoint.Port = second.Endpoint.Port = sim.Port();
     bool firstHoldsTheSet = false;
