@@ -11,7 +11,7 @@ FUZZ_TARGETS := tools commands
 # -timeout catches a hang; inputs longer than a socket buffer could block the peer.
 FUZZ_FLAGS   := -timeout=10 -max_len=4096 -print_final_stats=1
 
-.PHONY: fuzz fuzz-build test-fuzz
+.PHONY: fuzz fuzz-build test-fuzz clean-fuzz
 
 fuzz-build: deps
 	@$(call configure_dir,$(FUZZ_BUILD),RelWithDebInfo,-DCMAKE_CXX_COMPILER=clang++ \
@@ -35,5 +35,9 @@ fuzz: fuzz-build
 
 test-fuzz: fuzz-build
 	$(call fuzz_run,10)
+
+clean-fuzz:
+	rm -rf $(FUZZ_BUILD) $(FUZZ_BUILD).configure.log
+clean: clean-fuzz
 
 TEST_STEPS += test-fuzz
