@@ -21,9 +21,9 @@ std::string Failure(const TEcrBaseThread& job) { return job.FatalError ? job.Fat
 TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal) {
     // The delay keeps the first read going while the second asks for the SET.
     SimProcess sim({"--generate", std::to_string(JournalLines), "--delay", "20"});
+    bool firstHoldsTheSet = false;  // outlives the jobs, which may still report
     TEcrReadEKLThread first, second;
     first.Endpoint.Port = second.Endpoint.Port = sim.Port();
-    bool firstHoldsTheSet = false;
     first.OnStatus = [&](TEcrBaseThread*, const std::string&) { firstHoldsTheSet = true; };
     first.Resume();
     ASSERT_TRUE(ServeUntil([&] { return firstHoldsTheSet; }));

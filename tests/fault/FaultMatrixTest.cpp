@@ -130,11 +130,11 @@ void RunCase(const FaultCase& c, bool read, const std::vector<std::string>& jour
     else nothing.emplace();
 
     const int socketsBefore = OpenSockets();
+    std::vector<std::string> statuses;  // outlives the job, which may still report
     std::unique_ptr<TEcrInLineThread> job;
     if (read) job = std::make_unique<TEcrReadEKLThread>();
     else job = std::make_unique<TEcrClearEKLThread>();
     job->Endpoint.Port = sim ? sim->Port() : nothing->Port();
-    std::vector<std::string> statuses;
     job->OnStatus = [&](TEcrBaseThread*, const std::string& text) { statuses.push_back(text); };
     job->Resume();
 

@@ -79,6 +79,7 @@ TEST(Soak, ThousandsOfJobsLeaveNoDescriptorThreadOrMemoryBehind) {
             ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
             continue;
         }
+        bool onRequest2 = false;  // outlives the job, which may still report
         TEcrReadEKLThread job;
         switch (i / 2 % 4) {
             case 0:
@@ -102,7 +103,6 @@ TEST(Soak, ThousandsOfJobsLeaveNoDescriptorThreadOrMemoryBehind) {
                 // Cancelled once it is on its way to request 2, which the server
                 // never answers.
                 job.Endpoint.Port = stalls.Port();
-                bool onRequest2 = false;
                 job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
                     onRequest2 = text == "Read EKL Line 2";
                 };
