@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -42,10 +43,8 @@ struct Run {
     std::string Stdout;
 };
 
-[[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "ekl-bench: %s\n", message.c_str());
-    std::exit(1);
-}
+// Unwinds to main, so that the simulators are stopped on the way.
+[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
 // Runs argv to its end with stdout to outPath (or captured when outPath is
 // empty); fails the benchmark when it does not exit with 0.
@@ -101,6 +100,8 @@ public:
         if (::pipe(fds) != 0) Fail("pipe failed");
         FPid = ::fork();
         if (FPid == 0) {
+            // Also when the benchmark is killed: no simulator outlives it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(fds[1], 1);
             ::close(fds[0]);
             const std::string count = std::to_string(lines), portText = std::to_string(port);
@@ -166,7 +167,7 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Bench(int argc, char** argv) {
     long lines = 400000;
     int rounds = 5;
     std::string figures = "bench-figures.tsv";
@@ -298,4 +299,13 @@ int main(int argc, char** argv) {
                 Median(std::vector<double>(rss.begin(), rss.end())) / 1024.0, *rsslo / 1024.0, *rsshi / 1024.0, lines, textBytes / 1048576.0, smallRss / 1024.0,
                 lines / 100, Median(std::vector<double>(jobRss.begin(), jobRss.end())) / 1024.0);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Bench(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ekl-bench: %s\n", e.what());
+        return 1;
+    }
 }
