@@ -9,6 +9,9 @@ BENCH_BUILD  ?= $(BUILD)-bench
 BENCH_LINES  ?= 400000
 BENCH_ROUNDS ?= 5
 BENCH_PLOT   ?= docs/readekl-performance.png
+# A CPU list (for example 2,3) runs the simulator and every client on those CPUs
+# only, with taskset: steadier figures on a busy machine. Empty: the whole machine.
+BENCH_CPUS   ?=
 
 .PHONY: bench
 
@@ -17,7 +20,7 @@ bench: deps
 	@$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target ekl-bench readekl-bench-micro
 	$(BENCH_BUILD)/bench/readekl-bench-micro --benchmark_min_time=0.5
 	@mkdir -p -m 700 $(BENCH_BUILD)/runtime
-	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \
 	  --figures $(BENCH_BUILD)/bench-figures.tsv
-	gnuplot -e "figures='$(BENCH_BUILD)/bench-figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date +%F), nproc $$(nproc)'" bench/plot.gp
+	gnuplot -e "figures='$(BENCH_BUILD)/bench-figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date +%F), nproc $$($(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) nproc)'" bench/plot.gp
 	@echo "plot: $(BENCH_PLOT)"

@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -263,8 +264,12 @@ int Bench(int argc, char** argv) {
             cpu = line.substr(line.find(':') + 2);
             break;
         }
-    std::printf("\n%ld lines, %ld requests, %d rounds, %s, %s, nproc %u\n\n", lines, requests, rounds, date,
-                cpu.c_str(), std::thread::hardware_concurrency());
+    // nproc counts the CPUs this run may use (fewer under taskset).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    std::printf("\n%ld lines, %ld requests, %d rounds, %s, %s, nproc %d of %u CPUs\n\n", lines, requests, rounds,
+                date, cpu.c_str(), usable, std::thread::hardware_concurrency());
     std::printf("| client | median s | min–max s | requests/s | ratio to floor (median, min–max) | goal |\n");
     std::printf("|---|---|---|---|---|---|\n");
     std::ofstream tsv(figures);
