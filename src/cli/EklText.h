@@ -6,6 +6,6 @@
 
 #include "platform/StringList.h"
 
-// Each line converted from CP1251 to UTF-8 (iconv), followed by "\n". A byte that
+// Each line converted from CP1251 to UTF-8 (by iconv's table), followed by "\n". A byte that
 // CP1251 leaves undefined becomes U+FFFD, so one bad byte never loses a journal.
 std::string EklUtf8Text(const TStringList& lines);

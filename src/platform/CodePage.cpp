@@ -66,9 +66,43 @@ std::string TCodePage::ConvertLossy(std::string_view in, std::string_view replac
     return out;
 }
 
+namespace {
+
+// The UTF-8 form of each CP1251 byte, as iconv converts it.
+struct Utf8Table {
+    char Bytes[256][4];
+    unsigned char Size[256];
+};
+
+const Utf8Table& Cp1251ToUtf8Table() {
+    static const Utf8Table table = [] {
+        Utf8Table t{};
+        TCodePage decoder("CP1251", "UTF-8");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const std::string unit = decoder.ConvertLossy(std::string_view(&byte, 1), "\xEF\xBF\xBD");
+            t.Size[b] = static_cast<unsigned char>(unit.copy(t.Bytes[b], sizeof t.Bytes[b]));
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+void AppendCp1251ToUtf8(std::string& out, std::string_view bytes) {
+    const Utf8Table& table = Cp1251ToUtf8Table();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        out.append(table.Bytes[b], table.Size[b]);
+    }
+}
+
 std::string Cp1251ToUtf8(std::string_view bytes) {
-    thread_local TCodePage decoder("CP1251", "UTF-8");
-    return decoder.ConvertLossy(bytes, "\xEF\xBF\xBD");
+    std::string out;
+    out.reserve(bytes.size());
+    AppendCp1251ToUtf8(out, bytes);
+    return out;
 }
 
 const std::array<char16_t, 256>& Cp1251ToUtf16Table() {

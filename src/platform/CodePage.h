@@ -39,8 +39,11 @@ private:
     std::string FFrom, FTo;
 };
 
-// CP1251 bytes as UTF-8 for display; a byte CP1251 leaves undefined shows as U+FFFD.
+// CP1251 bytes as UTF-8 for a person to read; the byte CP1251 leaves undefined
+// becomes U+FFFD. Table-driven (the table is made once by iconv), since a whole
+// journal goes through here. Any thread.
 std::string Cp1251ToUtf8(std::string_view bytes);
+void AppendCp1251ToUtf8(std::string& out, std::string_view bytes);
 
 // The UTF-16 code unit of each CP1251 byte, as iconv decodes it (U+FFFD for the
 // undefined byte): for decoding a whole journal in one pass. Made once; any
