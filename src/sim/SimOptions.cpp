@@ -172,28 +172,21 @@ connection closes; it reads the journal with data requests (command 4, payload
 
 Server:
   --port N              listen on port N (default 4999; 0 picks a free port)
-                          ecr-server-sim --port 0
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
-                          ecr-server-sim --delay 50
   --log                 one line on stderr per request and per reply, and one
                         when a connection opens, closes, stalls or is dropped
-                          ecr-server-sim --log
 
 Journal (one of; the default is a built-in sample of a few receipts):
   --journal FILE        serve the lines of a text file; the file is never written
-                          ecr-server-sim --journal ekl.txt
   --journal-encoding E  the file's code page: utf-8 (default) or cp1251; lines
                         travel in CP1251
-                          ecr-server-sim --journal ekl.txt --journal-encoding cp1251
   --generate N          serve N generated receipt lines (the same N lines every
                         run; 0 to 10000000)
-                          ecr-server-sim --generate 400000
   --end MODE            how the journal ends: marker (default) puts a field "00"
                         right after the last line, in the reply that holds it
                         when that reply has a free line, otherwise as the only
                         line of the next reply; code13 sends no marker. Either
                         way every index past the end answers code 13
-                          ecr-server-sim --end code13
 
   A journal line has at most )" + max + R"( bytes in CP1251 (so that a reply always
   holds four of them after "35;INDEX;"), contains no ';' and does not begin
@@ -206,21 +199,15 @@ index is asked for, on every connection):
   --transient CODE:COUNT  answer each data and clear request COUNT times with
                         CODE (10, 17 or 21) before its real reply; COP_REQ is
                         never affected, as a client does not resend it
-                          ecr-server-sim --transient 17:3
   --fail INDEX:CODE     answer data request INDEX with error code CODE (1 to 255,
                         not 10, 17 or 21); may be repeated
-                          ecr-server-sim --fail 5:22
   --stall INDEX         never answer data request INDEX; the connection stays
                         open until the client closes it; may be repeated
-                          ecr-server-sim --stall 3
   --drop INDEX          send the length byte and the first 3 bytes of the reply
                         to data request INDEX, then close; may be repeated
-                          ecr-server-sim --drop 3
   --short-reply INDEX   answer data request INDEX with a 3-byte block (no error
                         code byte); may be repeated
-                          ecr-server-sim --short-reply 3
   --deny-set            answer every COP_REQ with code 2 (SET taken)
-                          ecr-server-sim --deny-set
   Each index takes one fault. Transient replies come first, then the fault.
 
 Other:
@@ -235,5 +222,24 @@ other than 1.
 
 Exit status: 0 after SIGINT or SIGTERM, 1 when the journal cannot be loaded or
 the port cannot be taken, 2 for a bad command line.
+
+Examples:
+  the sample journal on port 4999:
+    ecr-server-sim
+
+  the same on a free port (read it from the listening line):
+    ecr-server-sim --port 0
+
+  a journal kept in a CP1251 text file:
+    ecr-server-sim --journal ekl.txt --journal-encoding cp1251
+
+  400,000 generated lines, ended by code 13 instead of a marker:
+    ecr-server-sim --generate 400000 --end code13
+
+  three transient replies before each reply, and code 22 at request 5:
+    ecr-server-sim --transient 17:3 --fail 5:22
+
+  no answer to request 3, with a log of every request on stderr:
+    ecr-server-sim --stall 3 --log
 )";
 }
