@@ -6,7 +6,10 @@
 //   readekl-bench-window --fill PORT ROUNDS
 //     reads the journal once from the server on PORT, then alternates ROUNDS times
 //     FillMemo of those lines against a plain Memo1->setPlainText of the same,
-//     ready-made text, and prints both times of each round.
+//     ready-made text, and prints both times of each round;
+//   readekl-bench-window --dialog PORT | --loop PORT
+//     the parts of a window's read, timed alone: the read job under the progress
+//     dialog, or the job with its statuses set on a line edit by Qt's event loop.
 //
 // A time ends once the events that the fill left queued have run; the memo's text
 // is then checked (untimed), so a fill that defers its work fails the run instead
@@ -14,6 +17,7 @@
 // set. A failure box would block headless, so a watchdog ends a run that hangs.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -24,6 +28,7 @@
 
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
+#include "ui/EcrComm.h"
 #include "ui/Main.h"
 
 namespace {
@@ -58,6 +63,30 @@ int Read(TfmMain& form, long lines) {
     });
     QCoreApplication::exec();
     return status;
+}
+
+// The parts of the window's read, for finding what costs the time: the job
+// under the progress dialog alone (no memo), or the job with its statuses set on
+// a line edit by Qt's event loop (no dialog).
+int Part(const std::string& part, std::uint16_t port) {
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = port;
+    QElapsedTimer clock;
+    clock.start();
+    if (part == "--dialog") {
+        RunEcrThread(job, "Read EKL from ECR 1");
+    } else {
+        QLineEdit status;
+        status.show();
+        job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { status.setText(QString::fromLatin1(text)); };
+        // Wakes the loop below once more at the end (posting is safe from any thread).
+        job.OnDone = [](TObject*) { QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); };
+        job.Resume();
+        while (!job.Done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        job.WaitFor();
+    }
+    std::printf("%s_s=%.6f lines=%zu\n", part.c_str() + 2, clock.nsecsElapsed() / 1e9, job.Lines.Count());
+    return job.FatalError ? 1 : 0;
 }
 
 int Fill(TfmMain& form, std::uint16_t port, int rounds) {
@@ -100,8 +129,9 @@ int Fill(TfmMain& form, std::uint16_t port, int rounds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "--read" && argc == 3) || (mode == "--fill" && argc == 4))) {
-        std::fprintf(stderr, "usage: readekl-bench-window --read LINES | --fill PORT ROUNDS\n");
+    if (!((mode == "--read" && argc == 3) || (mode == "--fill" && argc == 4) ||
+          ((mode == "--dialog" || mode == "--loop") && argc == 3))) {
+        std::fprintf(stderr, "usage: readekl-bench-window --read LINES | --fill PORT ROUNDS | --dialog PORT | --loop PORT\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -129,8 +159,9 @@ int main(int argc, char** argv) {
     });
     failureBox.start(200);
 
-    const int status = mode == "--read" ? Read(form, std::atol(argv[2]))
-                                        : Fill(form, static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]));
+    const int status = mode == "--read"   ? Read(form, std::atol(argv[2]))
+                       : mode == "--fill" ? Fill(form, static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]))
+                                          : Part(mode, static_cast<std::uint16_t>(std::atoi(argv[2])));
     fmMain = nullptr;
     return status;
 }
