@@ -37,7 +37,7 @@ fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open;" >&2
-    echo "reading the journal with ekl instead. From a desktop session, make run opens the window." >&2
+    echo "reading the journal with ekl instead. On a desktop, make run opens the window." >&2
     "$ekl" read
 else
     "$readekl"

@@ -43,9 +43,9 @@ bool ParseNumber(std::string_view text, std::uint32_t& value) {
 
 // One connection's exchange: reads requests, answers each. Runs on the
 // connection's own thread; the transient counter is its own.
-class SimServer::Session {
+class SimServer::ClientLoop {
 public:
-    Session(SimServer& server, Connection& connection)
+    ClientLoop(SimServer& server, Connection& connection)
         : FServer(server), FOptions(server.FOptions), FFd(connection.Fd), FId(connection.Id),
           FTransientLeft(server.FOptions.TransientCount) {}
 
@@ -255,7 +255,7 @@ void SimServer::ReapFinished() {
 
 void SimServer::Serve(Connection& connection) {
     try {
-        Session(*this, connection).Run();
+        ClientLoop(*this, connection).Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "connection %llu: %s\n", static_cast<unsigned long long>(connection.Id),
                      error.what());

@@ -46,7 +46,7 @@ private:
         bool Finished = false;  // under FLock
         std::thread Thread;
     };
-    class Session;
+    class ClientLoop;
 
     void AcceptLoop();
     void Serve(Connection& connection);
