@@ -241,5 +241,11 @@ Examples:
 
   no answer to request 3, with a log of every request on stderr:
     ecr-server-sim --stall 3 --log
+
+  a broken reply to request 3, a 3-byte one to request 5, 50 ms before each:
+    ecr-server-sim --drop 3 --short-reply 5 --delay 50
+
+  every SET refused, as when another client holds it:
+    ecr-server-sim --deny-set
 )";
 }
