@@ -19,16 +19,11 @@
 
 #include "EklChild.h"
 #include "FakeEcrServer.h"
+#include "WireBytes.h"
 
 using namespace std::chrono_literals;
-using namespace std::string_literals;
 
 namespace {
-
-// COP_REQ, the data request for index 1 and the clear request, in wire form.
-const std::string CopReq = "\x05\x05\x01\x00\x01\x00"s;
-const std::string DataRequest1 = "\x0a\x05\x04\x00\x01\x00" "35;1;"s;
-const std::string ClearRequest = "\x05\x05\x0b\x00\x01\x00"s;
 
 // A journal of two requests: Cyrillic CP1251, an empty line, the end marker.
 void ScriptJournal(FakeEcrServer& server) {
@@ -225,7 +220,7 @@ TEST(Ekl, ClearWithYesSendsTheClearRequest) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     ASSERT_TRUE(server.WaitIdle());
-    EXPECT_EQ(server.Received(), CopReq + ClearRequest);
+    EXPECT_EQ(server.Received(), CopReqOnWire + ClearRequestOnWire);
 }
 
 TEST(Ekl, ClearWithoutTerminalAndWithoutYesIsRefused) {
@@ -245,7 +240,7 @@ TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
         std::string err;
         std::string sent;
     } cases[] = {
-        {"y\n", "", CopReq + ClearRequest},
+        {"y\n", "", CopReqOnWire + ClearRequestOnWire},
         {"n\n", "ekl: EKL not cleared\n", ""},
         {"\n", "ekl: EKL not cleared\n", ""},
     };
@@ -362,10 +357,11 @@ TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
         server.Run();
         EklChild child(With({"read", "-o", "ekl.txt"}, server), folder.Path());
         // Wait until ekl waits for the answer to its first data request.
+        const std::string firstRequest = CopReqOnWire + DataRequestOnWire(1);
         for (auto until = std::chrono::steady_clock::now() + 10s;
-             server.Received() != CopReq + DataRequest1 && std::chrono::steady_clock::now() < until;)
+             server.Received() != firstRequest && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(2ms);
-        ASSERT_EQ(server.Received(), CopReq + DataRequest1);
+        ASSERT_EQ(server.Received(), firstRequest);
         child.Signal(signal);
         const EklResult r = child.Wait(10s);
         EXPECT_EQ(r.Status, 130);

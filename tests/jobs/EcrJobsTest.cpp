@@ -10,24 +10,12 @@
 #include <vector>
 
 #include "FakeEcrServer.h"
+#include "WireBytes.h"
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
-
-const std::string CopReq = Bytes({5, 5, 1, 0, 1, 0});
-
-std::string DataRequest(int index) {
-    const std::string payload = "35;" + std::to_string(index) + ";";
-    return Bytes({static_cast<int>(5 + payload.size()), 5, 4, 0, 1, 0}) + payload;
-}
 
 // Runs a job against a fake server and records what it reported.
 struct JobRun {
@@ -109,10 +97,10 @@ TEST(ReadEKLJob, ReadsLinesUntilTheEnd) {
         EXPECT_EQ(run.doneCalls, 1);
         EXPECT_FALSE(run.doneOnMainThread);
         std::vector<std::string> statuses;
-        std::string sent = CopReq;
+        std::string sent = CopReqOnWire;
         for (std::size_t i = 1; i <= c.replies.size(); ++i) {
             statuses.push_back("Read EKL Line " + std::to_string(i));
-            sent += DataRequest(static_cast<int>(i));
+            sent += DataRequestOnWire(static_cast<int>(i));
         }
         EXPECT_EQ(run.statuses, statuses);
         ASSERT_TRUE(server.WaitIdle());
@@ -176,7 +164,7 @@ TEST(ReadEKLJob, StopWakesARequestBlockedOnAStalledServer) {
     run.Attach(job);
     job.Resume();
     // The worker is blocked in the receive of request 2 (its status call served here).
-    ASSERT_TRUE(WaitReceived(server, DataRequest(2)));
+    ASSERT_TRUE(WaitReceived(server, DataRequestOnWire(2)));
     std::this_thread::sleep_for(20ms);
     job.Stop();
     job.WaitFor();
@@ -205,7 +193,7 @@ TEST(ReadEKLJob, StopBeforeTheConnectionIsOpenSendsNoDataRequest) {
     EXPECT_TRUE(run.statuses.empty());
     EXPECT_EQ(run.doneCalls, 0);
     ASSERT_TRUE(server.WaitIdle());
-    EXPECT_EQ(server.Received(), CopReq);
+    EXPECT_EQ(server.Received(), CopReqOnWire);
 }
 
 TEST(ReadEKLJob, JobDestroyedWhileRunningIsStoppedFirst) {
@@ -215,7 +203,7 @@ TEST(ReadEKLJob, JobDestroyedWhileRunningIsStoppedFirst) {
     auto job = std::make_unique<TEcrReadEKLThread>();
     job->Endpoint.Port = server.Port();
     job->Resume();
-    ASSERT_TRUE(WaitReceived(server, DataRequest(1)));
+    ASSERT_TRUE(WaitReceived(server, DataRequestOnWire(1)));
     job.reset();  // must not hang or touch freed members
     EXPECT_TRUE(server.WaitIdle());
 }
@@ -239,7 +227,7 @@ TEST(ClearEKLJob, SendsOneClearRequestAfterItsStatus) {
         EXPECT_EQ(run.statuses, std::vector<std::string>{"Clear EKL"});
         EXPECT_EQ(run.doneCalls, 1);
         ASSERT_TRUE(server.WaitIdle());
-        EXPECT_EQ(server.Received(), CopReq + Bytes({5, 5, 11, 0, 1, 0}));
+        EXPECT_EQ(server.Received(), CopReqOnWire + ClearRequestOnWire);
     }
 }
 
@@ -253,5 +241,5 @@ TEST(ClearEKLJob, StopBeforeOpenSendsNothingButCopReq) {
     run.Run(job, server.Port());
     EXPECT_TRUE(run.statuses.empty());
     ASSERT_TRUE(server.WaitIdle());
-    EXPECT_EQ(server.Received(), CopReq);
+    EXPECT_EQ(server.Received(), CopReqOnWire);
 }

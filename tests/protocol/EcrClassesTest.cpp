@@ -5,16 +5,9 @@
 #include <string>
 
 #include "FakeEcrServer.h"
+#include "WireBytes.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
-
-const std::string CopReqOnWire = Bytes({5, 5, 1, 0, 1, 0});
 
 // A server that grants the SET and then plays the rest of the script.
 struct Channel : ::testing::Test {

@@ -4,13 +4,7 @@
 
 #include <string>
 
-namespace {
-std::string Bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
-}  // namespace
+#include "WireBytes.h"
 
 TEST(Tools, MakeBlockPutsHeaderThenPayloadCutTo255) {
     EXPECT_EQ(MakeBlock(5, 1, 0, 1, 0, {}).view(), Bytes({5, 1, 0, 1, 0}));
