@@ -33,11 +33,22 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-# configure-DIR: configures the build folder DIR with the given extra flags.
+# configure_dir,DIR,TYPE,FLAGS: configures the build folder DIR with the given
+# extra flags; the output goes to DIR.configure.log and is shown on a failure.
 define configure_dir
 	$(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=$(2) $(3) > $(1).configure.log 2>&1 \
 	  || { cat $(1).configure.log; exit 1; }
 endef
+
+# build_dir,DIR,TYPE,FLAGS[,TARGETS]: configures DIR as configure_dir does and
+# builds it, all or only TARGETS. The build folders of mk/*.mk are made with it.
+define build_dir
+@$(call configure_dir,$(1),$(2),$(3))
+@$(CMAKE) --build $(1) -j $(JOBS) $(if $(4),--target $(4))
+endef
+
+# ctest_dir,DIR[,FLAGS]: runs the tests of the build folder DIR.
+ctest_dir = $(CTEST) --test-dir $(1) --output-on-failure -j $(JOBS) --timeout 300 $(2)
 
 configure: deps
 	@$(call configure_dir,$(BUILD),$(BUILD_TYPE),)
@@ -54,7 +65,7 @@ TEST_STEPS := test-plain
 test: $(TEST_STEPS)
 
 test-plain: build
-	@$(CTEST) --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	@$(call ctest_dir,$(BUILD))
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan $(BUILD)*.configure.log
+	rm -rf $(BUILD) $(BUILD)*.configure.log

@@ -16,8 +16,7 @@ BENCH_CPUS   ?=
 .PHONY: bench
 
 bench: deps
-	@$(call configure_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF)
-	@$(CMAKE) --build $(BENCH_BUILD) -j $(JOBS) --target ekl-bench readekl-bench-micro
+	$(call build_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF,ekl-bench readekl-bench-micro)
 	$(BENCH_BUILD)/bench/readekl-bench-micro --benchmark_min_time=0.5
 	@mkdir -p -m 700 $(BENCH_BUILD)/runtime
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \

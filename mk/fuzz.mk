@@ -14,9 +14,8 @@ FUZZ_FLAGS   := -timeout=10 -max_len=4096 -print_final_stats=1
 .PHONY: fuzz fuzz-build test-fuzz clean-fuzz
 
 fuzz-build: deps
-	@$(call configure_dir,$(FUZZ_BUILD),RelWithDebInfo,-DCMAKE_CXX_COMPILER=clang++ \
-	  -DREADEKL_FUZZ=ON -DREADEKL_BUILD_TESTS=OFF -DREADEKL_BUILD_GUI=OFF)
-	@$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	$(call build_dir,$(FUZZ_BUILD),RelWithDebInfo,-DCMAKE_CXX_COMPILER=clang++ \
+	  -DREADEKL_FUZZ=ON -DREADEKL_BUILD_TESTS=OFF -DREADEKL_BUILD_GUI=OFF,$(addprefix fuzz_,$(FUZZ_TARGETS)))
 
 # fuzz_run,SECONDS: runs every target in turn; on a failure shows the end of its log.
 define fuzz_run

@@ -12,8 +12,7 @@ DEB     := $(DIST)/readekl_$(VERSION)_$(shell dpkg --print-architecture 2>/dev/n
 .PHONY: dist install uninstall package test-package clean-dist
 
 dist: deps
-	@$(call configure_dir,$(DIST),Release,-DREADEKL_BUILD_TESTS=OFF -DREADEKL_BUILD_GUI=ON)
-	@$(CMAKE) --build $(DIST) -j $(JOBS)
+	$(call build_dir,$(DIST),Release,-DREADEKL_BUILD_TESTS=OFF -DREADEKL_BUILD_GUI=ON)
 
 # Installs as the caller when the target folder is writable, else through sudo.
 install: dist
