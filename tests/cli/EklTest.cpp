@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClosedPort.h"
 #include "EklChild.h"
 #include "FakeEcrServer.h"
 #include "WireBytes.h"
@@ -42,16 +43,6 @@ std::vector<std::string> With(std::vector<std::string> args, const FakeEcrServer
 
 EklResult RunEkl(const std::vector<std::string>& args, const TempFolder& folder) {
     return EklChild(args, folder.Path()).Wait();
-}
-
-// A port that refuses connections: one that was just free.
-std::uint16_t ClosedPort() {
-    std::uint16_t port;
-    {
-        FakeEcrServer probe;
-        port = probe.Port();
-    }
-    return port;
 }
 
 mode_t NewFileMode() {
@@ -125,7 +116,8 @@ TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
         FakeEcrServer server;
         server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(5);
         server.Run();
-        const std::string port = std::to_string(c.refuse ? ClosedPort() : server.Port());
+        const ClosedPort nothing;
+        const std::string port = std::to_string(c.refuse ? nothing.Port() : server.Port());
         const EklResult r = RunEkl({"read", "-o", file, "--port", port}, folder);
         EXPECT_EQ(r.Status, c.status);
         EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
@@ -206,7 +198,8 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
 
 TEST(Ekl, ConnectionRefusedExitsWith3) {
     TempFolder folder;
-    const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(ClosedPort())}, folder);
+    const ClosedPort nothing;
+    const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(nothing.Port())}, folder);
     EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused\n");
 }
@@ -321,31 +314,28 @@ TEST(Ekl, TimeoutDuringAConnectThatCannotBeCutShortStillEnds) {
     // A listener whose backlog is full: the kernel drops further SYNs, so connect
     // waits for minutes and a stop cannot wake it. ekl gives the job a grace
     // period, then leaves without it.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const ClosedPort listener;
+    ASSERT_EQ(::listen(listener.Fd(), 0), 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    address.sin_port = htons(listener.Port());
     std::vector<int> fillers;
     for (int i = 0; i < 3; ++i) {
         fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), size);
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
     std::this_thread::sleep_for(100ms);
 
     TempFolder folder;
     const auto start = std::chrono::steady_clock::now();
     const EklResult r = RunEkl({"read", "--timeout", "1", "-o", "ekl.txt", "--port",
-                                std::to_string(ntohs(address.sin_port))}, folder);
+                                std::to_string(listener.Port())}, folder);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_EQ(r.Status, 4);
     EXPECT_EQ(r.Err, "ekl: timed out after 1 s\n");
     EXPECT_TRUE(folder.Names().empty());
     for (int fd : fillers) ::close(fd);
-    ::close(listener);
 }
 
 TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {

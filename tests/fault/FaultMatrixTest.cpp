@@ -5,10 +5,7 @@
 // descriptor left behind.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClosedPort.h"
 #include "FaultSupport.h"
 #include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
@@ -28,29 +26,6 @@ namespace {
 
 const std::string ConnectionError = "Error in connection with ECR Server:\r\n";
 const std::string ConnectionLost = ConnectionError + "Socket - Graceful close!";
-
-// A port with a bound socket that does not listen: a connect there is refused,
-// and no other program can take the port meanwhile.
-class NothingListening {
-public:
-    NothingListening() {
-        FFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (FFd < 0 || ::bind(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(FFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot bind a loopback socket");
-        FPort = ntohs(address.sin_port);
-    }
-    ~NothingListening() { ::close(FFd); }
-    std::uint16_t Port() const { return FPort; }
-
-private:
-    int FFd = -1;
-    std::uint16_t FPort = 0;
-};
 
 enum class Act { Wait, Cancel, Kill };
 
@@ -125,7 +100,7 @@ void RunCase(const FaultCase& c, bool read, const std::vector<std::string>& jour
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     arguments.insert(arguments.end(), expect.Arguments.begin(), expect.Arguments.end());
     std::optional<SimProcess> sim;
-    std::optional<NothingListening> nothing;
+    std::optional<ClosedPort> nothing;
     if (c.Listen) sim.emplace(arguments);
     else nothing.emplace();
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "ClosedPort.h"
 #include "FakeEcrServer.h"
 
 using namespace std::chrono_literals;
@@ -26,23 +27,6 @@ int OpenDescriptors() {
     }
     return count;
 }
-
-// A port on which nothing listens: bound, never listened on, so nobody else gets it.
-struct ClosedPort {
-    ClosedPort() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-    }
-    ~ClosedPort() { close(fd); }
-    int fd;
-    std::uint16_t port;
-};
 
 std::string Message(const std::function<void()>& f) {
     try {
@@ -124,7 +108,7 @@ TEST(BlockSocket, RejectsWhatIsNoDottedAddressWithoutLookupOrLeak) {
 TEST(BlockSocket, RefusedConnectNamesCodeAndTextAndMayBeRetried) {
     ClosedPort nothing;
     TBlockSockClient client;
-    EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.port); }),
+    EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.Port()); }),
               "Socket connect error: " + SocketErrorText(ECONNREFUSED));
     EXPECT_EQ(SocketErrorText(ECONNREFUSED).rfind("111\r\n", 0), 0u);
     EXPECT_GT(SocketErrorText(ECONNREFUSED).size(), 5u);
