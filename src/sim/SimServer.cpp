@@ -17,6 +17,7 @@
 #include "protocol/EcrClasses.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
+#include "transport/BlockSocket.h"
 
 namespace {
 
@@ -58,11 +59,23 @@ public:
     }
 
 private:
+    // A closed or failed connection simply ends the exchange.
     bool ReadBlock(TBlock& block) {
-        std::uint8_t length = 0;
-        if (!ReadFull(FFd, &length, 1) || !ReadFull(FFd, block.Raw() + 1, length)) return false;
-        block.Resize(length);
-        return true;
+        try {
+            ReceiveBlockOn(FFd, block);
+            return true;
+        } catch (const EBlockSockException&) {
+            return false;
+        }
+    }
+
+    bool Write(const void* data, std::size_t size) {
+        try {
+            SendBytes(FFd, data, size);
+            return true;
+        } catch (const EBlockSockException&) {
+            return false;
+        }
     }
 
     // Answers one request; false when the connection is to end.
@@ -124,7 +137,7 @@ private:
                                  found ? page : ShortString());
         if (fault.What == SimFault::Drop) {
             if (!FServer.Delay(FOptions.DelayMs)) return false;
-            WriteAll(FFd, block.Raw(), 1 + DroppedReplyBytes);
+            Write(block.Raw(), 1 + DroppedReplyBytes);
             Log("dropped", nullptr);
             return false;
         }
@@ -135,14 +148,14 @@ private:
     bool Send(const TBlock& block) {
         if (!FServer.Delay(FOptions.DelayMs)) return false;
         Log("reply", &block);
-        return WriteAll(FFd, block.Raw(), block.size() + 1);
+        return Write(block.Raw(), block.size() + 1);
     }
 
     // A stalled request is never answered; what else comes is read and dropped
     // until the client closes (or the server stops).
     bool DrainUntilClosed() {
-        std::uint8_t scratch[256];
-        while (ReadFull(FFd, scratch, 1)) {
+        TBlock scratch;
+        while (ReadBlock(scratch)) {
         }
         return false;
     }

@@ -1,10 +1,7 @@
 #pragma once
-// A socket descriptor owned by one object (closed exactly once, by its owner), and
-// the loops that move a whole count of bytes over it. Only these loops retry EINTR
-// and partial transfers; nothing above them does. Any thread may use a SimFd it
-// owns; a SimFd is moved, never copied.
-
-#include <cstddef>
+// A socket descriptor owned by one object (closed exactly once, by its owner).
+// Any thread may use a SimFd it owns; a SimFd is moved, never copied. Whole
+// transfers over a socket are the transport's (SendBytes, ReceiveBlockOn).
 
 class SimFd {
 public:
@@ -24,8 +21,3 @@ public:
 private:
     int FFd = -1;
 };
-
-// Reads exactly size bytes; false when the peer closed or the socket failed first.
-bool ReadFull(int fd, void* buffer, std::size_t size) noexcept;
-// Writes all size bytes (never raising SIGPIPE); false when the socket failed.
-bool WriteAll(int fd, const void* data, std::size_t size) noexcept;

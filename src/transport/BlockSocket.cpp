@@ -116,41 +116,34 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
     }
 }
 
-void TBlockSockClient::SendBlock(const TBlock& block) {
-    if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Sent, block);
-    Use use(*this);
-    if (use.Fd < 0) Fail("Socket - send error: ", EBADF);
-    const std::uint8_t* position = block.Raw();
-    std::size_t remaining = block.size() + 1;
-    while (remaining > 0) {
-        ssize_t sent = ::send(use.Fd, position, remaining, MSG_NOSIGNAL);
+void SendBytes(int fd, const void* data, std::size_t size) {
+    const auto* position = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        ssize_t sent = ::send(fd, position, size, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) continue;
             Fail("Socket - send error: ", errno);
         }
         if (sent == 0) throw EBlockSockException("Socket - Graceful close!");
         position += sent;
-        remaining -= static_cast<std::size_t>(sent);
+        size -= static_cast<std::size_t>(sent);
     }
 }
 
-std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
-    Use use(*this);
-    if (use.Fd < 0) Fail("Socket receive error: ", EBADF);
+void SendBlockOn(int fd, const TBlock& block) { SendBytes(fd, block.Raw(), block.size() + 1); }
 
+std::uint8_t ReceiveBlockOn(int fd, TBlock& buffer) {
     std::uint8_t length;
     for (;;) {
-        ssize_t got = ::recv(use.Fd, &length, 1, 0);
+        ssize_t got = ::recv(fd, &length, 1, 0);
         if (got == 1) break;
         if (got == 0) throw EBlockSockException("Socket - Graceful close!");
         if (errno != EINTR) Fail("Socket receive error: ", errno);
     }
-    // The length is written only once the whole body is in, so a failed receive
-    // never leaves a buffer that claims bytes it does not hold.
     std::uint8_t* body = buffer.Raw() + 1;
     std::size_t received = 0;
     while (received < length) {
-        ssize_t got = ::recv(use.Fd, body + received, length - received, 0);
+        ssize_t got = ::recv(fd, body + received, length - received, 0);
         if (got == 0) throw EBlockSockException("Socket - Graceful close!");
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -159,6 +152,20 @@ std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
         received += static_cast<std::size_t>(got);
     }
     buffer.Resize(length);
+    return length;
+}
+
+void TBlockSockClient::SendBlock(const TBlock& block) {
+    if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Sent, block);
+    Use use(*this);
+    if (use.Fd < 0) Fail("Socket - send error: ", EBADF);
+    SendBlockOn(use.Fd, block);
+}
+
+std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
+    Use use(*this);
+    if (use.Fd < 0) Fail("Socket receive error: ", EBADF);
+    const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer);
     if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Received, buffer);
     return length;
 }

@@ -11,6 +11,7 @@
 
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -31,6 +32,16 @@ public:
 // The code in decimal, "\r\n", and the system's text for it (empty when the system
 // has none).
 std::string SocketErrorText(std::uint32_t code);
+
+// Whole transfers on a connected socket that the caller owns and keeps open
+// meanwhile: the only loops over send and recv, so EINTR and partial transfers
+// are handled here alone. Failures are EBlockSockException, with the messages of
+// TBlockSockClient's SendBlock and ReceiveBlock. Any thread.
+void SendBytes(int fd, const void* data, std::size_t size);
+void SendBlockOn(int fd, const TBlock& block);
+// Receives one block into buffer; its length is set only once the whole body is
+// in, so a failed receive never leaves a buffer that claims bytes it does not hold.
+std::uint8_t ReceiveBlockOn(int fd, TBlock& buffer);
 
 enum class TBlockDirection { Sent, Received };
 
