@@ -70,9 +70,6 @@ constexpr Goods GoodsList[] = {
     {"Пельмени 800 г", 32900},
 };
 
-// UTF-8 to CP1251 for text known to convert (our own constants).
-std::string ToWire(TCodePage& converter, std::string_view text) { return converter.Convert(text); }
-
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -131,14 +128,14 @@ void SimJournal::LoadSample() { LoadText(SampleJournal, "utf-8", "built-in journ
 void SimJournal::Generate(std::uint32_t count) {
     TCodePage converter("UTF-8", WireCodePage);
     std::vector<std::string> names;
-    for (const Goods& goods : GoodsList) names.push_back(ToWire(converter, goods.Name));
-    const std::string shop = ToWire(converter, "МАГАЗИН \"РОМАШКА\"");
-    const std::string receipt = ToWire(converter, "ККМ 1  ЧЕК № ");
-    const std::string total = ToWire(converter, "ИТОГО = ");
-    const std::string cash = ToWire(converter, "НАЛИЧНЫМИ = ");
-    const std::string card = ToWire(converter, "БЕЗНАЛИЧНЫМИ = ");
-    const std::string change = ToWire(converter, "СДАЧА = ");
-    const std::string thanks = ToWire(converter, "СПАСИБО ЗА ПОКУПКУ!");
+    for (const Goods& goods : GoodsList) names.push_back(converter.Convert(goods.Name));
+    const std::string shop = converter.Convert("МАГАЗИН \"РОМАШКА\"");
+    const std::string receipt = converter.Convert("ККМ 1  ЧЕК № ");
+    const std::string total = converter.Convert("ИТОГО = ");
+    const std::string cash = converter.Convert("НАЛИЧНЫМИ = ");
+    const std::string card = converter.Convert("БЕЗНАЛИЧНЫМИ = ");
+    const std::string change = converter.Convert("СДАЧА = ");
+    const std::string thanks = converter.Convert("СПАСИБО ЗА ПОКУПКУ!");
     const std::string rule(32, '-');
 
     std::unique_lock lock(FLock);
