@@ -54,21 +54,26 @@ std::string TCodePage::Convert(std::string_view in) {
     return out;
 }
 
-std::string TCodePage::ConvertLossy(std::string_view in, std::string_view replacement) {
-    ::iconv(FDescriptor, nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    out.reserve(in.size());
-    while (!Run(FDescriptor, in, out)) {
-        out.append(replacement);
-        in.remove_prefix(1);
-        ::iconv(FDescriptor, nullptr, nullptr, nullptr, nullptr);
-    }
-    return out;
-}
-
 namespace {
 
-// The UTF-8 form of each CP1251 byte, as iconv converts it.
+// Hands store each CP1251 byte with its form in the code page `to`, as iconv
+// converts it; the one byte CP1251 leaves undefined gets replacement.
+template <class Store>
+void ConvertEachCp1251Byte(const char* to, std::string_view replacement, Store store) {
+    TCodePage converter("CP1251", to);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::string unit;
+        try {
+            unit = converter.Convert(std::string_view(&byte, 1));
+        } catch (const ECodePage&) {
+            unit = replacement;
+        }
+        store(static_cast<unsigned char>(b), unit);
+    }
+}
+
+// The UTF-8 form of each CP1251 byte.
 struct Utf8Table {
     char Bytes[256][4];
     unsigned char Size[256];
@@ -77,12 +82,9 @@ struct Utf8Table {
 const Utf8Table& Cp1251ToUtf8Table() {
     static const Utf8Table table = [] {
         Utf8Table t{};
-        TCodePage decoder("CP1251", "UTF-8");
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const std::string unit = decoder.ConvertLossy(std::string_view(&byte, 1), "\xEF\xBF\xBD");
+        ConvertEachCp1251Byte("UTF-8", "\xEF\xBF\xBD", [&](unsigned char b, const std::string& unit) {
             t.Size[b] = static_cast<unsigned char>(unit.copy(t.Bytes[b], sizeof t.Bytes[b]));
-        }
+        });
         return t;
     }();
     return table;
@@ -108,13 +110,10 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 const std::array<char16_t, 256>& Cp1251ToUtf16Table() {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
-        TCodePage decoder("CP1251", "UTF-16LE");
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            // CP1251 is single-byte and within the BMP: one code unit a byte.
-            const std::string unit = decoder.ConvertLossy(std::string_view(&byte, 1), "\xFD\xFF");
+        // CP1251 lies within the BMP: one code unit a byte.
+        ConvertEachCp1251Byte("UTF-16LE", "\xFD\xFF", [&](unsigned char b, const std::string& unit) {
             t[b] = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8);
-        }
+        });
         return t;
     }();
     return table;

@@ -30,9 +30,6 @@ public:
     // input is not text in the source code page or holds a character the target
     // lacks.
     std::string Convert(std::string_view in);
-    // The whole text converted; every byte that does not convert becomes
-    // replacement instead, so nothing stops a display.
-    std::string ConvertLossy(std::string_view in, std::string_view replacement);
 
 private:
     iconv_t FDescriptor;
