@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -36,12 +35,6 @@ bool CheckSynchronize();
 void SetSynchronizeWakeHook(void (*hook)());
 
 bool IsMainThread();
-
-// How long each side of a synchronised call polls before it blocks: the worker
-// for its call to be served, the main thread for the next call after serving
-// one. Zero makes both block at once. Set it before any worker starts.
-inline constexpr std::chrono::microseconds DefaultSynchronizeSpin{50};
-void SetSynchronizeSpin(std::chrono::nanoseconds spin);
 
 class TThread : public TObject {
 public:
