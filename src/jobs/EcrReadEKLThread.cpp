@@ -17,6 +17,12 @@ struct ClosesChannel {
     ~ClosesChannel() { Commands.Close(); }
 };
 
+// Connects and takes the SET for ECR 1, or raises with nothing left to close.
+[[nodiscard]] ClosesChannel OpenChannel(TEcrCommands& commands, const TEcrEndpoint& endpoint) {
+    commands.Open(endpoint.Host, endpoint.Port, "", EcrNumber);
+    return ClosesChannel{commands};
+}
+
 bool IsEndMarker(const ShortString& field) { return field.view().starts_with("00"); }
 
 }  // namespace
@@ -24,8 +30,7 @@ bool IsEndMarker(const ShortString& field) { return field.view().starts_with("00
 TEcrReadEKLThread::~TEcrReadEKLThread() { StopAndWait(); }
 
 void TEcrReadEKLThread::Run() {
-    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrNumber);
-    ClosesChannel closes{Commands};
+    const ClosesChannel closes = OpenChannel(Commands, Endpoint);
     if (Terminated()) return;
 
     Lines.Clear();
@@ -56,8 +61,7 @@ void TEcrReadEKLThread::Run() {
 }
 
 void TEcrClearEKLThread::Run() {
-    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrNumber);
-    ClosesChannel closes{Commands};
+    const ClosesChannel closes = OpenChannel(Commands, Endpoint);
     if (Terminated()) return;
     SetStatus("Clear EKL");
     Commands.ClearEKL();
