@@ -44,7 +44,7 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
     case TEklRunEnd::Finished:
         if (!job.FatalError) break;
         EklReport(job.FatalError->Message());
-        status = job.Failure == TEklFailure::Connection ? EklExit::Connection : EklExit::ServerError;
+        status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
         break;
     }
     if (result.WorkerStillRunning) {

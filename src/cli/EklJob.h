@@ -3,32 +3,24 @@
 // ended it, because its FatalError is a plain Exception and ekl's exit status
 // depends on the kind (server error code or connection failure).
 //
-// Threads: Failure is written by the worker in Run and read by the main thread
+// Threads: ConnectionFailed is written by the worker in Run and read by the main thread
 // only after WaitFor, like FatalError.
 
 #include "jobs/EcrThreads.h"
-#include "protocol/EcrClasses.h"
 #include "transport/BlockSocket.h"
-
-enum class TEklFailure { None, Server, Connection, Other };
 
 template <class Job>
 class TEklJob : public Job {
 public:
-    TEklFailure Failure = TEklFailure::None;
+    // The job failed on its connection (not on an answer of the server).
+    bool ConnectionFailed = false;
 
 protected:
     void Run() override {
         try {
             Job::Run();
-        } catch (const EEcrCommand&) {
-            Failure = TEklFailure::Server;
-            throw;
         } catch (const EBlockSockException&) {
-            Failure = TEklFailure::Connection;
-            throw;
-        } catch (...) {
-            Failure = TEklFailure::Other;
+            ConnectionFailed = true;
             throw;
         }
     }

@@ -60,12 +60,9 @@ TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds) {
     }
     job.Stop();
     // A cancelled job's failure is the closed connection: nothing to report.
-    const auto giveUp = Clock::now() + StopGrace;
-    while (!job.WaitFor(Poll)) {
-        if (Clock::now() >= giveUp) {
-            result.WorkerStillRunning = true;
-            return result;
-        }
+    if (!job.WaitFor(StopGrace)) {
+        result.WorkerStillRunning = true;
+        return result;
     }
     job.FatalError.reset();
     return result;

@@ -10,20 +10,9 @@
 namespace {
 
 // Fails with errno, taken first: building the message may change it.
-[[noreturn]] void Fail(const char* what, const std::string& name) {
+[[noreturn]] void Fail(const char* what, std::string_view name) {
     const int error = errno;
-    throw EEklOutput(std::string(what) + " " + name + ": " + std::strerror(error));
-}
-
-void WriteAll(int fd, std::string_view text, const std::string& name) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail("cannot write", name);
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    throw EEklOutput(std::string(what) + " " + std::string(name) + ": " + std::strerror(error));
 }
 
 // The permissions a file created now would get: 0666 less the umask. umask can
@@ -42,6 +31,21 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+void WriteAll(int fd, std::string_view text, std::string_view name) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot write", name);
+        }
+        if (written == 0) {
+            errno = EIO;  // no progress and no reason: do not loop on it
+            Fail("cannot write", name);
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 TEklOutputFile::TEklOutputFile(std::string path) : FPath(std::move(path)) {
     if (FPath.empty()) return;

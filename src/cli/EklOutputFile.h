@@ -15,6 +15,10 @@ public:
     using Exception::Exception;
 };
 
+// Writes every byte of text to fd, retrying interrupted and partial writes: the
+// one such loop in ekl. Throws EEklOutput naming name on a failure. Any thread.
+void WriteAll(int fd, std::string_view text, std::string_view name);
+
 class TEklOutputFile {
 public:
     // path empty: standard output. For a regular or missing FILE the temporary

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "cli/EklOutputFile.h"
+
 namespace {
 
 // Enough for a terminal: a status text is short, and the refresh is bounded so
@@ -11,11 +13,10 @@ namespace {
 constexpr std::chrono::milliseconds Refresh{100};
 
 void Put(const char* text, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, text, size);
-        if (written <= 0) return;  // progress is a courtesy; never a failure
-        text += written;
-        size -= static_cast<std::size_t>(written);
+    try {
+        WriteAll(STDERR_FILENO, std::string_view(text, size), "standard error");
+    } catch (const EEklOutput&) {
+        // Progress is a courtesy, never a failure.
     }
 }
 

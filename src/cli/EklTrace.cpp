@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "cli/EklOutputFile.h"
 
 namespace {
 
@@ -39,11 +39,10 @@ std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* lin
 void WriteTrace(void*, TBlockDirection direction, const TBlock& block) {
     char line[LineCapacity + 1];
     const std::size_t size = FormatLine(direction, block, line);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t written = ::write(STDERR_FILENO, line + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a trace that cannot be shown must not fail the job
-        done += static_cast<std::size_t>(written);
+    try {
+        WriteAll(STDERR_FILENO, std::string_view(line, size), "standard error");
+    } catch (const EEklOutput&) {
+        // A trace that cannot be shown must not fail the job.
     }
 }
 
