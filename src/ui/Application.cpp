@@ -9,9 +9,9 @@
 
 #include <atomic>
 
-#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Thread.h"
+#include "ui/DisplayText.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ QString ApplicationTitle() {
 QString ExceptionBoxText(std::string_view message) {
     std::string text(message);
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return QString::fromStdString(Cp1251ToUtf8(text)).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return DisplayText(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 void ShowException(const std::exception& e) {

@@ -3,8 +3,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
-#include "platform/CodePage.h"
 #include "ui/Application.h"
+#include "ui/DisplayText.h"
 #include "ui/FormLayout.h"
 
 namespace {
@@ -54,7 +54,7 @@ void TfmEcrComm::FormCloseQuery(QObject*, bool&) {
 void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE, 0, 0); }
 
 void TfmEcrComm::ThreadStatus(TEcrBaseThread*, std::string Text) {
-    eStat->setText(QString::fromStdString(Cp1251ToUtf8(Text)));
+    eStat->setText(DisplayText(Text));
     // A person sees no more than the display's frames; painting every status
     // would cost more than the request that it announces.
     if (!FPaintTimer.isActive()) FPaintTimer.start();
@@ -101,7 +101,7 @@ void TfmEcrComm::resizeEvent(QResizeEvent* e) {
 
 void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption) {
     TfmEcrComm dialog;
-    dialog.setWindowTitle(QString::fromStdString(Cp1251ToUtf8(Caption)));
+    dialog.setWindowTitle(DisplayText(Caption));
     dialog.Thread = &Thread;
     dialog.exec();
     // Qt ends every modal loop when the application quits, without a close

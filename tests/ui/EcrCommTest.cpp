@@ -36,10 +36,7 @@ public:
         TEcrBaseThread::Stop();
         Open();
     }
-    ~GateJob() override {
-        if (Started() && !Finished()) Stop();
-        WaitFor();
-    }
+    ~GateJob() override { StopAndWait(); }
 
 protected:
     void Run() override {
