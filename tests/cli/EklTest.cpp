@@ -45,6 +45,16 @@ EklResult RunEkl(const std::vector<std::string>& args, const TempFolder& folder)
     return EklChild(args, folder.Path()).Wait();
 }
 
+using Script = void (*)(FakeEcrServer&);
+
+// Runs ekl to its end against a server that plays script.
+EklResult RunAgainst(Script script, std::vector<std::string> args, const TempFolder& folder) {
+    FakeEcrServer server;
+    script(server);
+    server.Run();
+    return RunEkl(With(std::move(args), server), folder);
+}
+
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -57,7 +67,7 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        void (*script)(FakeEcrServer&);
+        Script script;
         std::string out;
     } cases[] = {
         {"UTF-8 with LF", {"read"}, ScriptJournal, JournalUtf8},
@@ -68,10 +78,7 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        FakeEcrServer server;
-        c.script(server);
-        server.Run();
-        const EklResult r = RunEkl(With(c.args, server), folder);
+        const EklResult r = RunAgainst(c.script, c.args, folder);
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Out, c.out);
         EXPECT_EQ(r.Err, "");  // no progress line when stderr is not a terminal
@@ -84,10 +91,7 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     const std::string file = folder / "ekl.txt";
     WriteFileText(file, "old export\n");
     ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
-    FakeEcrServer server;
-    ScriptJournal(server);
-    server.Run();
-    const EklResult r = RunEkl(With({"read", "-o", "ekl.txt"}, server), folder);
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Err, "");
@@ -139,10 +143,7 @@ TEST(Ekl, ReadToAFolderThatCannotTakeTheFileAsksNothingOfTheServer) {
 
 TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
     TempFolder folder;
-    FakeEcrServer server;
-    ScriptJournal(server);
-    server.Run();
-    const EklResult r = RunEkl(With({"read", "-o", "/dev/null"}, server), folder);
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "/dev/null"}, folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     struct stat st{};
@@ -152,10 +153,10 @@ TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
     // A FIFO gets the text and stays a FIFO.
     const std::string fifo = folder / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    FakeEcrServer server2;
-    ScriptJournal(server2);
-    server2.Run();
-    EklChild child(With({"read", "-o", "pipe"}, server2), folder.Path());
+    FakeEcrServer server;
+    ScriptJournal(server);
+    server.Run();
+    EklChild child(With({"read", "-o", "pipe"}, server), folder.Path());
     const int reader = ::open(fifo.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
     std::string got;
@@ -172,7 +173,7 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        void (*script)(FakeEcrServer&);
+        Script script;
         int status;
         std::string err;
     } cases[] = {
@@ -186,10 +187,7 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        FakeEcrServer server;
-        c.script(server);
-        server.Run();
-        const EklResult r = RunEkl(With(c.args, server), folder);
+        const EklResult r = RunAgainst(c.script, c.args, folder);
         EXPECT_EQ(r.Status, c.status);
         EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
         EXPECT_EQ(r.Out, "");
@@ -363,10 +361,8 @@ TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
 
 TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
     TempFolder folder;
-    FakeEcrServer server;
-    server.Reply(0).Reply(0, "35;1;ab;00;");
-    server.Run();
-    const EklResult r = RunEkl(With({"read", "--trace"}, server), folder);
+    const EklResult r = RunAgainst([](FakeEcrServer& s) { s.Reply(0).Reply(0, "35;1;ab;00;"); }, {"read", "--trace"},
+                                   folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ab\n");
     EXPECT_EQ(r.Err,
