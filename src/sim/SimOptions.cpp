@@ -50,8 +50,7 @@ SimFault SimOptions::FaultAt(std::uint32_t index) const {
 
 SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     SimOptions options;
-    std::set<std::string> seen;
-    bool journalGiven = false, encodingGiven = false, generateGiven = false;
+    std::set<std::string> seen;  // the options given, each at most once unless it may repeat
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string option = arguments[i];
@@ -92,17 +91,14 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             once();
             options.JournalFile = takeValue();
             if (options.JournalFile.empty()) Bad("'--journal' needs a file name");
-            journalGiven = true;
         } else if (option == "--journal-encoding") {
             once();
             options.JournalEncoding = takeValue();
             if (options.JournalEncoding != "utf-8" && options.JournalEncoding != "cp1251")
                 Bad("'--journal-encoding' takes utf-8 or cp1251, not '" + options.JournalEncoding + "'");
-            encodingGiven = true;
         } else if (option == "--generate") {
             once();
             options.GenerateCount = Number(takeValue(), 0, MaxGenerate, quoted);
-            generateGiven = true;
         } else if (option == "--end") {
             once();
             const std::string& mode = takeValue();
@@ -149,8 +145,10 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
         }
     }
 
+    const bool journalGiven = seen.count("--journal") != 0;
+    const bool generateGiven = seen.count("--generate") != 0;
     if (journalGiven && generateGiven) Bad("'--journal' and '--generate' exclude each other");
-    if (encodingGiven && !journalGiven) Bad("'--journal-encoding' needs '--journal'");
+    if (seen.count("--journal-encoding") != 0 && !journalGiven) Bad("'--journal-encoding' needs '--journal'");
     options.Source = journalGiven    ? SimJournalSource::File
                      : generateGiven ? SimJournalSource::Generated
                                      : SimJournalSource::Sample;
