@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "ModalDriver.h"
 #include "jobs/EcrReadEKLThread.h"
@@ -61,6 +63,19 @@ private:
 };
 
 QString StatusOf(TfmEcrComm& d) { return d.eStat->text(); }
+
+// The message of the failure that run raises; empty when it returns normally.
+std::string FailureOf(const std::function<void()>& run) {
+    try {
+        run();
+        return "";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+// Where nothing listens, for a job that a runner creates from its class.
+std::uint16_t refusedPort = 0;
 
 // The ways an operator can close the dialog.
 enum class CloseBy { CancelButton, EscKey, CloseBox };
@@ -183,12 +198,7 @@ TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
 TEST(ProgressDialog, RunnerRaisesTheJobsFailure) {
     GateJob job;
     job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
-    try {
-        RunEcrThread(job, "Clear EKL - ECR 1");
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), job.Failure);
-    }
+    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), job.Failure);
 }
 
 TEST(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
@@ -201,12 +211,7 @@ TEST(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
         while (!job.Done()) std::this_thread::yield();
         d.btnCancel->click();
     });
-    EXPECT_THROW(
-        try { RunEcrThread(job, "Read EKL from ECR 1"); } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "boom");
-            throw;
-        },
-        Exception);
+    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "boom");
 }
 
 TEST(ProgressDialog, LateDoneMessageHasNoEffect) {
@@ -223,13 +228,11 @@ TEST(ProgressDialog, LateDoneMessageHasNoEffect) {
 
 TEST(ProgressDialog, RunEcrThreadClassCreatesRunsAndFreesTheJob) {
     // Reaching no server at all: the job of the class runs and its failure arrives.
+    const ClosedPort closed;
+    refusedPort = closed.Port();
     struct Refused : TEcrClearEKLThread {
-        Refused() { Endpoint.Port = 1; }
+        Refused() { Endpoint.Port = refusedPort; }
     };
-    try {
-        RunEcrThreadClass(&EcrThreadClass<Refused>, "Clear EKL - ECR 1");
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().rfind("Error in connection with ECR Server:\r\n", 0), 0u) << e.Message();
-    }
+    const std::string failure = FailureOf([] { RunEcrThreadClass(&EcrThreadClass<Refused>, "Clear EKL - ECR 1"); });
+    EXPECT_EQ(failure.rfind("Error in connection with ECR Server:\r\n", 0), 0u) << failure;
 }
