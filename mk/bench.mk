@@ -2,8 +2,8 @@
 # benchmarks of the request/reply path first, then the end-to-end read of a
 # generated 400,000-line journal (floor client, ekl, the job with its status, the
 # window and the memo fill), and the plot of the figures in docs/. Too long for
-# `make test`, which only builds the benchmark programs (they are part of every
-# build). The window's read needs 127.0.0.1:4999 to be free.
+# `make test`, which only builds the benchmark programs (in its plain build). The
+# window's read needs 127.0.0.1:4999 to be free.
 
 BENCH_BUILD  ?= $(BUILD)-bench
 BENCH_LINES  ?= 400000
