@@ -38,9 +38,7 @@ TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal)
 
     // Once the first has closed, the SET is free again.
     TEcrReadEKLThread third;
-    third.Endpoint.Port = sim.Port();
-    third.Resume();
-    ASSERT_TRUE(third.WaitFor(HangBound));
+    ASSERT_TRUE(RunToEnd(third, sim.Port()));
     EXPECT_EQ(Failure(third), "");
     EXPECT_EQ(third.Lines.Items(), first.Lines.Items());
 }
@@ -50,9 +48,7 @@ TEST(Concurrency, ReadersRightAfterEachOtherAllGetTheSet) {
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("reader " + std::to_string(i + 1));
         TEcrReadEKLThread job;
-        job.Endpoint.Port = sim.Port();
-        job.Resume();
-        ASSERT_TRUE(job.WaitFor(HangBound));
+        ASSERT_TRUE(RunToEnd(job, sim.Port()));
         EXPECT_EQ(Failure(job), "");
         EXPECT_EQ(job.Lines.Count(), JournalLines);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ClosedPort.h"
+#include "Descriptors.h"
 #include "FaultSupport.h"
 #include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
@@ -157,9 +158,7 @@ TEST(FaultMatrix, EveryJobEndsWithItsOutcomeItsSocketClosedAndNoHang) {
     // beginning of.
     SimProcess clean(Journal);
     TEcrReadEKLThread reference;
-    reference.Endpoint.Port = clean.Port();
-    reference.Resume();
-    ASSERT_TRUE(reference.WaitFor(HangBound));
+    ASSERT_TRUE(RunToEnd(reference, clean.Port()));
     ASSERT_EQ(reference.FatalError, nullptr) << reference.FatalError->Message();
     const std::vector<std::string> journal = reference.Lines.Items();
     ASSERT_EQ(journal.size(), static_cast<std::size_t>(JournalLines));

@@ -1,31 +1,9 @@
 #include "FaultSupport.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
 #include <thread>
 
+#include "jobs/EcrThreads.h"
 #include "platform/Thread.h"
-
-namespace {
-
-int CountDescriptors(bool socketsOnly) {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        char target[256];
-        const ssize_t length = ::readlink(entry.path().c_str(), target, sizeof target - 1);
-        if (length < 0) continue;  // the iterator's own descriptor, already closed
-        if (!socketsOnly || std::string(target, static_cast<std::size_t>(length)).starts_with("socket:"))
-            ++count;
-    }
-    return count;
-}
-
-}  // namespace
-
-int OpenSockets() { return CountDescriptors(true); }
-int OpenDescriptors() { return CountDescriptors(false); }
 
 bool ServeUntil(const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + HangBound;
@@ -34,4 +12,10 @@ bool ServeUntil(const std::function<bool()>& done) {
         if (!CheckSynchronize()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool RunToEnd(TEcrInLineThread& job, std::uint16_t port) {
+    job.Endpoint.Port = port;
+    job.Resume();
+    return job.WaitFor(HangBound);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Descriptors.h"
 #include "FaultSupport.h"
 #include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
@@ -73,9 +74,7 @@ TEST(Soak, ThousandsOfJobsLeaveNoDescriptorThreadOrMemoryBehind) {
         SCOPED_TRACE("job " + std::to_string(i));
         if (i % 2 == 1) {
             TEcrClearEKLThread job;
-            job.Endpoint.Port = clears.Port();
-            job.Resume();
-            ASSERT_TRUE(job.WaitFor(HangBound));
+            ASSERT_TRUE(RunToEnd(job, clears.Port()));
             ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
             continue;
         }
@@ -84,17 +83,13 @@ TEST(Soak, ThousandsOfJobsLeaveNoDescriptorThreadOrMemoryBehind) {
         switch (i / 2 % 4) {
             case 0:
             case 1: {
-                job.Endpoint.Port = reads.Port();
-                job.Resume();
-                ASSERT_TRUE(job.WaitFor(HangBound));
+                ASSERT_TRUE(RunToEnd(job, reads.Port()));
                 ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
                 ASSERT_EQ(job.Lines.Count(), 12u);
                 break;
             }
             case 2: {
-                job.Endpoint.Port = drops.Port();
-                job.Resume();
-                ASSERT_TRUE(job.WaitFor(HangBound));
+                ASSERT_TRUE(RunToEnd(job, drops.Port()));
                 ASSERT_NE(job.FatalError, nullptr);
                 ASSERT_EQ(job.Lines.Count(), 4u);
                 break;

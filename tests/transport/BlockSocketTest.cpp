@@ -1,6 +1,5 @@
 #include "transport/BlockSocket.h"
 
-#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -13,20 +12,12 @@
 #include <thread>
 
 #include "ClosedPort.h"
+#include "Descriptors.h"
 #include "FakeEcrServer.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-int OpenDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 std::string Message(const std::function<void()>& f) {
     try {
