@@ -8,22 +8,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-bool ReadAll(int fd, char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t k = ::recv(fd, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<std::size_t>(k);
-    }
-    return true;
-}
-
-}  // namespace
-
-LoopbackResponder::LoopbackResponder(std::string reply)
-    : FReply(static_cast<char>(reply.size()) + reply) {
+LoopbackResponder::LoopbackResponder(const TBlock& reply) : FReply(reply) {
     FListen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -49,8 +34,14 @@ void LoopbackResponder::Serve() {
     if (fd < 0) return;
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    char block[256];
-    while (ReadAll(fd, block, 1) && ReadAll(fd, block + 1, static_cast<unsigned char>(block[0])))
-        if (::send(fd, FReply.data(), FReply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(FReply.size())) break;
+    TBlock request;
+    try {
+        for (;;) {
+            ReceiveBlockOn(fd, request);
+            SendBlockOn(fd, FReply);
+        }
+    } catch (const EBlockSockException&) {
+        // The client closed: the benchmark is over.
+    }
     ::close(fd);
 }

@@ -6,13 +6,14 @@
 // Threads: construct and destroy on one thread; its own thread serves.
 
 #include <cstdint>
-#include <string>
 #include <thread>
+
+#include "transport/BlockSocket.h"
 
 class LoopbackResponder {
 public:
-    // reply: the block's bytes (header and payload), without the length byte.
-    explicit LoopbackResponder(std::string reply);
+    // reply: a whole block, as MakeBlock builds it.
+    explicit LoopbackResponder(const TBlock& reply);
     ~LoopbackResponder();
     LoopbackResponder(const LoopbackResponder&) = delete;
     LoopbackResponder& operator=(const LoopbackResponder&) = delete;
@@ -22,7 +23,7 @@ public:
 private:
     void Serve();
 
-    std::string FReply;  // wire form; read only by the serving thread after start
+    const TBlock FReply;  // read only by the serving thread after start
     int FListen = -1;
     std::uint16_t FPort = 0;
     std::thread FThread;

@@ -18,6 +18,8 @@ const std::string ReplyPayload =
     "Moloko 3.2% 1l       1 x 89.90   ;"
     "Khleb rzhanoy        2 x 45.00   ;"
     "ITOGO                    179.90  ;";
+// That reply as a block: SET 5, data command 4, ECR 1, code 0.
+const TBlock ReplyBlock = MakeBlock(5, 4, 0, 1, 0, ShortString(ReplyPayload));
 
 void BM_MakeBlock(benchmark::State& state) {
     const ShortString payload("35;1234;");
@@ -29,11 +31,10 @@ void BM_MakeBlock(benchmark::State& state) {
 BENCHMARK(BM_MakeBlock);
 
 void BM_SplitBlock(benchmark::State& state) {
-    const TBlock block = MakeBlock(5, 4, 0, 1, 0, ShortString(ReplyPayload));
     std::uint8_t set, command, third, ecr, code;
     ShortString payload;
     for (auto _ : state) {
-        SplitBlock(block, set, command, third, ecr, code, payload, ShortString::Capacity);
+        SplitBlock(ReplyBlock, set, command, third, ecr, code, payload, ShortString::Capacity);
         benchmark::DoNotOptimize(payload);
         benchmark::DoNotOptimize(code);
     }
@@ -66,7 +67,7 @@ void BM_CutField(benchmark::State& state) {
 BENCHMARK(BM_CutField);
 
 void BM_TransactLoopback(benchmark::State& state) {
-    LoopbackResponder server(std::string("\x05\x04\x00\x01\x00", 5) + ReplyPayload);
+    LoopbackResponder server(ReplyBlock);
     TEcrCommands commands;
     commands.Open("127.0.0.1", server.Port(), "", 1);
     ShortString data;
