@@ -51,6 +51,14 @@ private:
     std::string FPath;
 };
 
+// args, then "--port" and the port of server (a FakeEcrServer or a SimProcess).
+template <class Server>
+std::vector<std::string> WithPort(std::vector<std::string> args, const Server& server) {
+    args.push_back("--port");
+    args.push_back(std::to_string(server.Port()));
+    return args;
+}
+
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 

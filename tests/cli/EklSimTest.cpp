@@ -33,12 +33,6 @@ std::vector<std::string> SimArgs(const SimJournalFile& journal, std::vector<std:
     return args;
 }
 
-std::vector<std::string> EklArgs(std::vector<std::string> args, const SimProcess& sim) {
-    args.push_back("--port");
-    args.push_back(std::to_string(sim.Port()));
-    return args;
-}
-
 }  // namespace
 
 TEST(EklOnSimulator, ReadsAndFailsAsTheServerAnswers) {
@@ -61,7 +55,7 @@ TEST(EklOnSimulator, ReadsAndFailsAsTheServerAnswers) {
         SimJournalFile journal;
         SimProcess sim(SimArgs(journal, c.sim));
         TempFolder folder;
-        const EklResult r = EklChild(EklArgs(c.ekl, sim), folder.Path()).Wait();
+        const EklResult r = EklChild(WithPort(c.ekl, sim), folder.Path()).Wait();
         EXPECT_EQ(r.Status, c.status);
         EXPECT_EQ(r.Out, c.out);
         EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
@@ -79,27 +73,27 @@ TEST(EklOnSimulator, NightlyExportReadsToAFileThenClears) {
 
     // A failed read keeps yesterday's file and leaves no temporary file.
     SimProcess failing(SimArgs(journal, {"--fail", "2:22"}));
-    EklResult r = EklChild(EklArgs({"read", "-o", "ekl.txt"}, failing), folder.Path()).Wait();
+    EklResult r = EklChild(WithPort({"read", "-o", "ekl.txt"}, failing), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "yesterday\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
 
-    r = EklChild(EklArgs({"read", "--timeout", "30", "-o", "ekl.txt"}, sim), folder.Path()).Wait();
+    r = EklChild(WithPort({"read", "--timeout", "30", "-o", "ekl.txt"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(ReadFileText(folder / "ekl.txt"), JournalUtf8);
 
     // Without a terminal the clear needs --yes, and asks nothing of the server.
-    r = EklChild(EklArgs({"clear"}, sim), folder.Path()).Wait();
+    r = EklChild(WithPort({"clear"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 2);
     EXPECT_NE(r.Err.find("pass --yes"), std::string::npos) << r.Err;
-    r = EklChild(EklArgs({"read", "--raw"}, sim), folder.Path()).Wait();
+    r = EklChild(WithPort({"read", "--raw"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Out, JournalCp1251);
 
-    r = EklChild(EklArgs({"clear", "--yes"}, sim), folder.Path()).Wait();
+    r = EklChild(WithPort({"clear", "--yes"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
-    r = EklChild(EklArgs({"read"}, sim), folder.Path()).Wait();
+    r = EklChild(WithPort({"read"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
@@ -124,7 +118,7 @@ TEST(EklOnSimulator, StalledReadEndsByTimeoutOrSignalWithoutAFile) {
         TempFolder folder;
         std::vector<std::string> args{"read", "-o", "ekl.txt"};
         args.insert(args.end(), c.ekl.begin(), c.ekl.end());
-        EklChild child(EklArgs(args, sim), folder.Path());
+        EklChild child(WithPort(args, sim), folder.Path());
         const auto start = std::chrono::steady_clock::now();
         if (c.signal) {
             // Signal once ekl waits for the answer that never comes.
@@ -145,7 +139,7 @@ TEST(EklOnSimulator, TraceShowsTheExactRequests) {
     SimJournalFile journal;
     SimProcess sim(SimArgs(journal));
     TempFolder folder;
-    const EklResult r = EklChild(EklArgs({"clear", "--yes", "--trace"}, sim), folder.Path()).Wait();
+    const EklResult r = EklChild(WithPort({"clear", "--yes", "--trace"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err,
               "> [5] 05 01 00 01 00  |.....|\n"
@@ -153,7 +147,7 @@ TEST(EklOnSimulator, TraceShowsTheExactRequests) {
               "> [5] 05 0b 00 01 00  |.....|\n"
               "< [5] 05 0b 00 01 00  |.....|\n");
 
-    const EklResult read = EklChild(EklArgs({"read", "--trace"}, sim), folder.Path()).Wait();
+    const EklResult read = EklChild(WithPort({"read", "--trace"}, sim), folder.Path()).Wait();
     EXPECT_EQ(read.Status, 0);
     EXPECT_EQ(read.Err.find("> [5] 05 01 00 01 00  |.....|\n"), 0u) << read.Err;
     EXPECT_NE(read.Err.find("\n> [10] 05 04 00 01 00 33 35 3b 31 3b  |.....35;1;|\n"), std::string::npos) << read.Err;

@@ -35,12 +35,6 @@ void ScriptJournal(FakeEcrServer& server) {
 const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nx\nИтого\n";
 const std::string JournalRaw = "\xcf\xf0\xee\xe4\xe0\xe6\xe0 1\r\nTotal 10.00\r\n\r\nx\r\n\xc8\xf2\xee\xe3\xee\r\n";
 
-std::vector<std::string> With(std::vector<std::string> args, const FakeEcrServer& server) {
-    args.push_back("--port");
-    args.push_back(std::to_string(server.Port()));
-    return args;
-}
-
 EklResult RunEkl(const std::vector<std::string>& args, const TempFolder& folder) {
     return EklChild(args, folder.Path()).Wait();
 }
@@ -52,7 +46,7 @@ EklResult RunAgainst(Script script, std::vector<std::string> args, const TempFol
     FakeEcrServer server;
     script(server);
     server.Run();
-    return RunEkl(With(std::move(args), server), folder);
+    return RunEkl(WithPort(std::move(args), server), folder);
 }
 
 mode_t NewFileMode() {
@@ -135,7 +129,7 @@ TEST(Ekl, ReadToAFolderThatCannotTakeTheFileAsksNothingOfTheServer) {
     FakeEcrServer server;
     ScriptJournal(server);
     server.Run();
-    const EklResult r = RunEkl(With({"read", "-o", "missing/ekl.txt"}, server), folder);
+    const EklResult r = RunEkl(WithPort({"read", "-o", "missing/ekl.txt"}, server), folder);
     EXPECT_EQ(r.Status, 5);
     EXPECT_EQ(r.Err, "ekl: cannot create a temporary file in missing: No such file or directory\n");
     EXPECT_EQ(server.Connections(), 0);
@@ -156,7 +150,7 @@ TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
     FakeEcrServer server;
     ScriptJournal(server);
     server.Run();
-    EklChild child(With({"read", "-o", "pipe"}, server), folder.Path());
+    EklChild child(WithPort({"read", "-o", "pipe"}, server), folder.Path());
     const int reader = ::open(fifo.c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
     std::string got;
@@ -207,7 +201,7 @@ TEST(Ekl, ClearWithYesSendsTheClearRequest) {
     FakeEcrServer server;
     server.Reply(0).Reply(0);
     server.Run();
-    const EklResult r = RunEkl(With({"clear", "--yes"}, server), folder);
+    const EklResult r = RunEkl(WithPort({"clear", "--yes"}, server), folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     ASSERT_TRUE(server.WaitIdle());
@@ -219,7 +213,7 @@ TEST(Ekl, ClearWithoutTerminalAndWithoutYesIsRefused) {
     FakeEcrServer server;
     server.Reply(0).Reply(0);
     server.Run();
-    const EklResult r = RunEkl(With({"clear"}, server), folder);
+    const EklResult r = RunEkl(WithPort({"clear"}, server), folder);
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err, "ekl: refusing to clear without confirmation: no terminal to ask on; pass --yes to clear\n");
     EXPECT_EQ(server.Connections(), 0);
@@ -243,7 +237,7 @@ TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
         server.Reply(0).Reply(0);
         server.Run();
         PseudoTerminal terminal;
-        EklChild child(With({"clear"}, server), folder.Path(), terminal.Terminal);
+        EklChild child(WithPort({"clear"}, server), folder.Path(), terminal.Terminal);
         for (auto until = std::chrono::steady_clock::now() + 10s;
              child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(2ms);
@@ -274,7 +268,7 @@ TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
         ScriptJournal(server);
         server.Run();
         PseudoTerminal terminal;
-        EklChild child(With(c.args, server), folder.Path(), -1, terminal.Terminal);
+        EklChild child(WithPort(c.args, server), folder.Path(), -1, terminal.Terminal);
         const std::string shown = terminal.ReadAll();
         const EklResult r = child.Wait();
         EXPECT_EQ(r.Status, 0);
@@ -299,7 +293,7 @@ TEST(Ekl, TimeoutStopsAStalledReadAndWritesNoFile) {
     server.Reply(0).Stall();
     server.Run();
     const auto start = std::chrono::steady_clock::now();
-    const EklResult r = RunEkl(With({"read", "--timeout", "1", "-o", "ekl.txt"}, server), folder);
+    const EklResult r = RunEkl(WithPort({"read", "--timeout", "1", "-o", "ekl.txt"}, server), folder);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(r.Status, 4);
     EXPECT_EQ(r.Err, "ekl: timed out after 1 s\n");
@@ -343,7 +337,7 @@ TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
         FakeEcrServer server;
         server.Reply(0).Stall();
         server.Run();
-        EklChild child(With({"read", "-o", "ekl.txt"}, server), folder.Path());
+        EklChild child(WithPort({"read", "-o", "ekl.txt"}, server), folder.Path());
         // Wait until ekl waits for the answer to its first data request.
         const std::string firstRequest = CopReqOnWire + DataRequestOnWire(1);
         for (auto until = std::chrono::steady_clock::now() + 10s;
@@ -361,8 +355,8 @@ TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
 
 TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
     TempFolder folder;
-    const EklResult r = RunAgainst([](FakeEcrServer& s) { s.Reply(0).Reply(0, "35;1;ab;00;"); }, {"read", "--trace"},
-                                   folder);
+    const Script script = [](FakeEcrServer& s) { s.Reply(0).Reply(0, "35;1;ab;00;"); };
+    const EklResult r = RunAgainst(script, {"read", "--trace"}, folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ab\n");
     EXPECT_EQ(r.Err,
