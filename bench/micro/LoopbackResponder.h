@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "ClosedPort.h"
 #include "transport/BlockSocket.h"
 
 class LoopbackResponder {
@@ -18,13 +19,12 @@ public:
     LoopbackResponder(const LoopbackResponder&) = delete;
     LoopbackResponder& operator=(const LoopbackResponder&) = delete;
 
-    std::uint16_t Port() const { return FPort; }
+    std::uint16_t Port() const { return FListen.Port(); }
 
 private:
     void Serve();
 
     const TBlock FReply;  // read only by the serving thread after start
-    int FListen = -1;
-    std::uint16_t FPort = 0;
+    ClosedPort FListen;   // bound to a free port; listened on from the constructor
     std::thread FThread;
 };
