@@ -1,63 +1,26 @@
 #include "platform/CodePage.h"
 
-#include <cerrno>
-
-namespace {
-
-const iconv_t NoDescriptor = reinterpret_cast<iconv_t>(-1);
-
-// Converts from `in` onwards into out until the input is used up (true) or a
-// byte does not convert (false, in left at that byte).
-bool Run(iconv_t descriptor, std::string_view& in, std::string& out) {
-    char* source = const_cast<char*>(in.data());
-    std::size_t left = in.size();
-    char chunk[1024];
-    bool ok = true;
-    for (;;) {
-        char* target = chunk;
-        std::size_t room = sizeof chunk;
-        // With the input used up, a null source flushes any shift state.
-        const std::size_t rc = left > 0 ? ::iconv(descriptor, &source, &left, &target, &room)
-                                        : ::iconv(descriptor, nullptr, nullptr, &target, &room);
-        const int error = errno;
-        out.append(chunk, static_cast<std::size_t>(target - chunk));
-        if (rc != static_cast<std::size_t>(-1)) {
-            if (left == 0) break;
-            continue;
-        }
-        if (error == E2BIG) continue;
-        ok = false;  // EILSEQ or EINVAL: this byte does not convert
-        break;
-    }
-    in = std::string_view(source, left);
-    return ok;
-}
-
-}  // namespace
-
 TCodePage::TCodePage(const char* from, const char* to)
-    : FDescriptor(::iconv_open(to, from)), FFrom(from), FTo(to) {
-    if (FDescriptor == NoDescriptor)
-        throw ECodePage(std::string("No conversion from ") + from + " to " + to);
+    : FConverter(Open(from, to)), FFrom(from), FTo(to) {
+    if (!FConverter) throw ECodePage(std::string("No conversion from ") + from + " to " + to);
 }
 
-TCodePage::~TCodePage() { ::iconv_close(FDescriptor); }
+TCodePage::~TCodePage() = default;
 
 std::string TCodePage::Convert(std::string_view in) {
-    ::iconv(FDescriptor, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(in.size());
-    const std::size_t size = in.size();
-    if (!Run(FDescriptor, in, out))
+    std::size_t failedAt = 0;
+    if (!Run(*FConverter, in, out, failedAt))
         throw ECodePage("Text is not convertible from " + FFrom + " to " + FTo + " at byte " +
-                        std::to_string(size - in.size()));
+                        std::to_string(failedAt));
     return out;
 }
 
 namespace {
 
-// Hands store each CP1251 byte with its form in the code page `to`, as iconv
-// converts it; the one byte CP1251 leaves undefined gets replacement.
+// Hands store each CP1251 byte with its form in the code page `to`, as the
+// system converts it; the one byte CP1251 leaves undefined gets replacement.
 template <class Store>
 void ConvertEachCp1251Byte(const char* to, std::string_view replacement, Store store) {
     TCodePage converter("CP1251", to);

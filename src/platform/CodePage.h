@@ -1,13 +1,14 @@
 #pragma once
-// Conversion of text between code pages, with iconv. Journal lines travel and are
-// kept as CP1251 bytes; only text that a person reads is converted.
+// Conversion of text between code pages, by the system's converter (iconv on
+// Linux, MultiByteToWideChar/WideCharToMultiByte on Windows; one implementation
+// file each). Journal lines travel and are kept as CP1251 bytes; only text that a
+// person reads is converted. Known everywhere: "CP1251", "UTF-8", "UTF-16LE".
 //
-// A TCodePage owns one iconv descriptor, which keeps shift state: one object
-// serves one thread at a time.
-
-#include <iconv.h>
+// A TCodePage owns its converter, which may keep shift state: one object serves
+// one thread at a time.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ public:
 
 class TCodePage {
 public:
-    // Throws ECodePage when iconv knows no such conversion.
+    // Throws ECodePage when the system knows no such conversion.
     TCodePage(const char* from, const char* to);
     ~TCodePage();
     TCodePage(const TCodePage&) = delete;
@@ -32,17 +33,28 @@ public:
     std::string Convert(std::string_view in);
 
 private:
-    iconv_t FDescriptor;
+    // The system's converter: defined, made and run by the platform's file.
+    struct TConverter;
+    struct TConverterDeleter {
+        void operator()(TConverter* converter) const noexcept;
+    };
+    // nullptr when the system knows no such conversion.
+    static TConverter* Open(const char* from, const char* to);
+    // Appends the whole of in, converted, to out and returns true; or returns false
+    // with failedAt the offset of the first character that does not convert.
+    static bool Run(TConverter& converter, std::string_view in, std::string& out, std::size_t& failedAt);
+
+    std::unique_ptr<TConverter, TConverterDeleter> FConverter;
     std::string FFrom, FTo;
 };
 
 // CP1251 bytes as UTF-8 for a person to read; the byte CP1251 leaves undefined
-// becomes U+FFFD. Table-driven (the table is made once by iconv), since a whole
+// becomes U+FFFD. Table-driven (the table is made once by TCodePage), since a whole
 // journal goes through here. Any thread.
 std::string Cp1251ToUtf8(std::string_view bytes);
 void AppendCp1251ToUtf8(std::string& out, std::string_view bytes);
 
-// The UTF-16 code unit of each CP1251 byte, as iconv decodes it (U+FFFD for the
+// The UTF-16 code unit of each CP1251 byte, as TCodePage decodes it (U+FFFD for the
 // undefined byte): for decoding a whole journal in one pass. Made once; any
 // thread may read it.
 const std::array<char16_t, 256>& Cp1251ToUtf16Table();

@@ -12,12 +12,15 @@ namespace SocketLibrary {
 
 int Startup(std::uint16_t version, TSocketStartupData& data) {
     if (int code = nextFailure.exchange(0)) return code;
-    data.Version = version;
+    if (int code = SystemStartup(version, data)) return code;
     ++startups;
     return 0;
 }
 
-void Cleanup() { ++cleanups; }
+void Cleanup() {
+    SystemCleanup();
+    ++cleanups;
+}
 
 int StartupCount() { return startups; }
 int CleanupCount() { return cleanups; }

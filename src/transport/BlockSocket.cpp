@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/SystemErrorText.h"
+
 namespace {
 
 // Live clients. Changed only where clients are created and destroyed (one thread);
@@ -29,16 +31,7 @@ void SetOption(int fd, int level, int option, const char* step) {
 
 }  // namespace
 
-std::string SocketErrorText(std::uint32_t code) {
-    std::string text = std::to_string(code) + "\r\n";
-    // strerrordesc_np tells whether the system knows the code at all; strerror_r
-    // gives the text in the user's language.
-    if (code <= 0x7fffffff && ::strerrordesc_np(static_cast<int>(code)) != nullptr) {
-        char buffer[1024] = {};
-        text += ::strerror_r(static_cast<int>(code), buffer, sizeof buffer - 1);
-    }
-    return text;
-}
+std::string SocketErrorText(std::uint32_t code) { return std::to_string(code) + "\r\n" + SystemErrorText(code); }
 
 class TBlockSockClient::Use {
 public:

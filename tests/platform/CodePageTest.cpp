@@ -46,3 +46,30 @@ TEST(CodePage, Utf16TableAgreesWithTheUtf8Conversion) {
     EXPECT_EQ(table[0x98], u'\ufffd');
     EXPECT_EQ(table[0x00], u'\0');
 }
+
+TEST(CodePage, StrictConversionFailsAtTheFirstByteWithoutACounterpart) {
+    const struct {
+        const char *from, *to;
+        std::string in;
+        std::size_t at;
+    } cases[] = {
+        {"CP1251", "UTF-8", "ab\x98", 2},          // the byte CP1251 leaves undefined
+        {"UTF-8", "CP1251", "a\xc2\x98", 1},       // U+0098, a control CP1251 lacks
+        {"UTF-8", "CP1251", "\xd0\xa7\xff", 2},    // not UTF-8
+        {"UTF-8", "CP1251", "\xd0\xa7\xd0", 2},    // cut inside a character
+        {"UTF-8", "UTF-16LE", "ok\xc3", 2},
+        {"UTF-16LE", "UTF-8", "a\0b"s, 2},          // an odd byte at the end
+    };
+    for (const auto& c : cases) {
+        TCodePage converter(c.from, c.to);
+        try {
+            converter.Convert(c.in);
+            ADD_FAILURE() << "no exception: " << c.from << " " << c.in;
+        } catch (const ECodePage& e) {
+            EXPECT_EQ(e.Message(), std::string("Text is not convertible from ") + c.from + " to " + c.to +
+                                       " at byte " + std::to_string(c.at));
+        }
+    }
+    EXPECT_EQ(TCodePage("CP1251", "UTF-16LE").Convert("\xd7"), "\x27\x04");
+    EXPECT_EQ(TCodePage("UTF-16LE", "CP1251").Convert("\x27\x04"), "\xd7");
+}

@@ -1,0 +1,48 @@
+# The Windows build's package: readekl-VERSION-win64.zip in the build folder
+# (`cmake --build build-win64 --target windows_zip`, or `make windows` from the
+# top). One folder of the same name holds the programs, a README.txt with CR LF
+# line ends, and the licence when the project has one.
+
+set(READEKL_ZIP_NAME readekl-${PROJECT_VERSION}-win64)
+set(READEKL_ZIP ${CMAKE_BINARY_DIR}/${READEKL_ZIP_NAME}.zip)
+set(stage ${CMAKE_BINARY_DIR}/zip/${READEKL_ZIP_NAME})
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${stage}/README.txt
+  @ONLY NEWLINE_STYLE CRLF)
+
+set(zip_programs)
+foreach(program ekl ecr-server-sim)
+  if(TARGET ${program})
+    list(APPEND zip_programs ${program})
+  endif()
+endforeach()
+
+set(zip_files README.txt)
+set(copy_commands)
+set(staged_programs)
+foreach(program ${zip_programs})
+  list(APPEND zip_files ${program}.exe)
+  list(APPEND staged_programs ${stage}/${program}.exe)
+  list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/)
+endforeach()
+foreach(licence LICENSE LICENSE.txt COPYING)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
+    configure_file(${PROJECT_SOURCE_DIR}/${licence} ${stage}/LICENSE.txt COPYONLY NEWLINE_STYLE CRLF)
+    list(APPEND zip_files LICENSE.txt)
+    break()
+  endif()
+endforeach()
+list(TRANSFORM zip_files PREPEND ${READEKL_ZIP_NAME}/ OUTPUT_VARIABLE zip_entries)
+
+find_program(READEKL_ZIP_TOOL zip REQUIRED)
+add_custom_command(OUTPUT ${READEKL_ZIP}
+  ${copy_commands}
+  COMMAND ${CMAKE_STRIP} ${staged_programs}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${READEKL_ZIP}
+  # -X: no Unix attributes or owners, the same archive from the same files.
+  COMMAND ${READEKL_ZIP_TOOL} -X -q ${READEKL_ZIP} ${zip_entries}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/zip
+  DEPENDS ${zip_programs} ${stage}/README.txt
+  COMMENT "Packing ${READEKL_ZIP_NAME}.zip"
+  VERBATIM)
+add_custom_target(windows_zip DEPENDS ${READEKL_ZIP})

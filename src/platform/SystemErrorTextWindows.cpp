@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "platform/SystemErrorText.h"
+
+namespace {
+
+// The system's text in language, or 0 characters when it has none there.
+DWORD Describe(std::uint32_t code, DWORD language, wchar_t (&buffer)[1024]) {
+    return ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                            language, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+}
+
+}  // namespace
+
+std::string SystemErrorText(std::uint32_t code) {
+    wchar_t buffer[1024] = {};
+    DWORD size = Describe(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer);
+    // 0: the system's own search, from the neutral language to the user's.
+    if (size == 0) size = Describe(code, 0, buffer);
+    while (size > 0 && (buffer[size - 1] == L'\r' || buffer[size - 1] == L'\n' || buffer[size - 1] == L' ')) --size;
+    if (size == 0) return {};
+    const int length = static_cast<int>(size);
+    const int count = ::WideCharToMultiByte(CP_UTF8, 0, buffer, length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
+    if (count > 0) ::WideCharToMultiByte(CP_UTF8, 0, buffer, length, text.data(), count, nullptr, nullptr);
+    return text;
+}

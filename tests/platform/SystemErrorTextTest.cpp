@@ -1,0 +1,28 @@
+#include "platform/SystemErrorText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+// A refused connection: the code the socket calls of this platform report.
+#ifdef _WIN32
+constexpr std::uint32_t RefusedCode = 10061;  // WSAECONNREFUSED
+#else
+constexpr std::uint32_t RefusedCode = ECONNREFUSED;
+#endif
+
+}  // namespace
+
+TEST(SystemErrorText, IsTheSystemsTextWithoutALineEnd) {
+    const std::string text = SystemErrorText(RefusedCode);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("refused"), std::string::npos) << text;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), ' ');
+}
+
+TEST(SystemErrorText, IsEmptyForACodeTheSystemDoesNotKnow) {
+    for (const std::uint32_t code : {123456789u, 0xfffffff0u}) EXPECT_EQ(SystemErrorText(code), "") << code;
+}
