@@ -15,7 +15,8 @@ DEBIAN_PACKAGES := \
 	qt6-base-dev fonts-liberation \
 	xvfb xauth x11-utils xdotool xclip \
 	clang libclang-rt-14-dev valgrind \
-	gnuplot-nox help2man dpkg-dev file desktop-file-utils
+	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
+	g++-mingw-w64-x86-64-posix wine64 googletest zip
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

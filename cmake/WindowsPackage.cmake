@@ -19,11 +19,10 @@ endforeach()
 
 set(zip_files README.txt)
 set(copy_commands)
-set(staged_programs)
 foreach(program ${zip_programs})
   list(APPEND zip_files ${program}.exe)
-  list(APPEND staged_programs ${stage}/${program}.exe)
-  list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/)
+  list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/
+    COMMAND ${CMAKE_STRIP} ${stage}/${program}.exe)
 endforeach()
 foreach(licence LICENSE LICENSE.txt COPYING)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
@@ -37,7 +36,6 @@ list(TRANSFORM zip_files PREPEND ${READEKL_ZIP_NAME}/ OUTPUT_VARIABLE zip_entrie
 find_program(READEKL_ZIP_TOOL zip REQUIRED)
 add_custom_command(OUTPUT ${READEKL_ZIP}
   ${copy_commands}
-  COMMAND ${CMAKE_STRIP} ${staged_programs}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${READEKL_ZIP}
   # -X: no Unix attributes or owners, the same archive from the same files.
   COMMAND ${READEKL_ZIP_TOOL} -X -q ${READEKL_ZIP} ${zip_entries}

@@ -1,0 +1,22 @@
+#!/bin/sh
+# check_imports.sh OBJDUMP PROGRAM.exe...: each program imports only Windows
+# system DLLs, the ones named below: a static build needs no DLL of its own
+# beside it (no libstdc++, libgcc or winpthread DLL).
+set -eu
+objdump=$1
+shift
+allowed='KERNEL32.dll WS2_32.dll msvcrt.dll'
+status=0
+for program in "$@"; do
+    dlls=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    [ -n "$dlls" ] || { echo "$program: no imports found"; status=1; continue; }
+    for dll in $dlls; do
+        ok=
+        for name in $allowed; do
+            [ "$(echo "$dll" | tr a-z A-Z)" = "$(echo "$name" | tr a-z A-Z)" ] && ok=1
+        done
+        [ -n "$ok" ] || { echo "$program: imports $dll"; status=1; }
+    done
+    echo "$(basename "$program"):" $dlls
+done
+exit $status
