@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/SystemErrorText.h"
+#include "platform/WideText.h"
 
 namespace {
 
@@ -18,10 +19,5 @@ std::string SystemErrorText(std::uint32_t code) {
     // 0: the system's own search, from the neutral language to the user's.
     if (size == 0) size = Describe(code, 0, buffer);
     while (size > 0 && (buffer[size - 1] == L'\r' || buffer[size - 1] == L'\n' || buffer[size - 1] == L' ')) --size;
-    if (size == 0) return {};
-    const int length = static_cast<int>(size);
-    const int count = ::WideCharToMultiByte(CP_UTF8, 0, buffer, length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(count > 0 ? count : 0), '\0');
-    if (count > 0) ::WideCharToMultiByte(CP_UTF8, 0, buffer, length, text.data(), count, nullptr, nullptr);
-    return text;
+    return Utf8FromWide(std::wstring_view(buffer, size));
 }

@@ -1,0 +1,15 @@
+#include "platform/StandardStreams.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+bool IsConsole(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_CHAR) return false;
+    // NUL is a character device too, but has no console mode.
+    DWORD mode = 0;
+    return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void SetBinary(int fd) { ::_setmode(fd, _O_BINARY); }
