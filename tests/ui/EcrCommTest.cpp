@@ -1,12 +1,15 @@
 #include "ui/EcrComm.h"
 
 #include <QCloseEvent>
+#include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,6 +19,7 @@
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "ModalDriver.h"
+#include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
 
 namespace {
@@ -136,21 +140,30 @@ TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     EXPECT_EQ(after, "Read EKL Line 2");
 }
 
-// Records the text of a widget each time it is painted.
+// Records the text of every status line (eStat) each time it is painted, for
+// as long as it is installed on the application.
 class PaintRecorder : public QObject {
 public:
-    int Paints = 0;
-    QString LastPainted;
+    PaintRecorder() { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    std::vector<QString> Painted;
+    QString LastPainted() const { return Painted.empty() ? QString() : Painted.back(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            ++Paints;
-            LastPainted = static_cast<QLineEdit*>(watched)->text();
-        }
+        if (e->type() == QEvent::Paint && watched->objectName() == "eStat")
+            Painted.push_back(static_cast<QLineEdit*>(watched)->text());
         return false;
     }
 };
+
+// The status line is painted at most once a frame of 16 ms.
+constexpr double MaxPaintsPerSecond = 1000.0 / 16;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
     GateJob job;
@@ -158,15 +171,76 @@ TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
     for (int i = 1; i <= 3000; ++i) job.Statuses.push_back("Read EKL Line " + std::to_string(i));
     PaintRecorder recorder;
     std::chrono::steady_clock::time_point started;
-    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
-        d.eStat->installEventFilter(&recorder);
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm&) {
+        recorder.Painted.clear();
         started = std::chrono::steady_clock::now();
         job.Open();
     });
     RunEcrThread(job, "Read EKL from ECR 1");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_EQ(recorder.LastPainted, "Read EKL Line 3000");
-    EXPECT_LE(recorder.Paints, 60 * seconds + 3) << "over " << seconds << " s";
+    const double seconds = SecondsSince(started);
+    EXPECT_EQ(recorder.LastPainted(), "Read EKL Line 3000");
+    EXPECT_LE(recorder.Painted.size(), MaxPaintsPerSecond * seconds + 3) << "over " << seconds << " s";
+}
+
+// Whether a picture of the status line holds text: dark pixels, which neither
+// the dialog's background nor the line's frame has.
+bool HoldsText(const QImage& picture) {
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
+    return dark > 20;
+}
+
+TEST(ProgressDialog, FullSpeedReadShowsARisingCountWhileItRuns) {
+    // 25,001 requests as fast as the simulator answers: a status per request.
+    SimProcess sim({"--generate", "100000"});
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = sim.Port();
+    PaintRecorder recorder;
+    // What the window holds where the status line is (what the screen gets),
+    // every 20 ms while the job runs.
+    std::vector<QImage> screen;
+    QTimer sampler;
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        QObject::connect(&sampler, &QTimer::timeout, &d, [&] {
+            if (job.Done()) return;
+            const QRect line = d.eStat->geometry();
+            screen.push_back(d.screen()->grabWindow(d.winId(), line.x(), line.y(), line.width(), line.height()).toImage());
+        });
+        sampler.start(20);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    RunEcrThread(job, "Read EKL from ECR 1");
+    const double seconds = SecondsSince(started);
+    sampler.stop();
+    ASSERT_EQ(job.Lines.Count(), 100000u);
+
+    // On screen: the status line with its text, changing as the count rises.
+    ASSERT_GE(screen.size(), 10u) << "over " << seconds << " s";
+    const auto withText = std::count_if(screen.begin(), screen.end(), HoldsText);
+    EXPECT_GE(withText, static_cast<long>(screen.size() * 8 / 10)) << "of " << screen.size();
+    std::vector<QImage> distinct;
+    for (const QImage& picture : screen)
+        if (HoldsText(picture) && std::find(distinct.begin(), distinct.end(), picture) == distinct.end())
+            distinct.push_back(picture);
+    EXPECT_GE(distinct.size(), 5u) << "of " << screen.size();
+
+    // After the empty line of the first paints, every paint shows a count,
+    // never a smaller one than the paint before, the last one the last count.
+    std::vector<long> counts;
+    for (const QString& text : recorder.Painted) {
+        if (text.isEmpty() && counts.empty()) continue;
+        ASSERT_TRUE(text.startsWith("Read EKL Line ")) << text.toStdString();
+        const long n = text.mid(14).toLong();
+        ASSERT_GE(n, counts.empty() ? 1 : counts.back()) << text.toStdString();
+        if (counts.empty() || n != counts.back()) counts.push_back(n);
+    }
+    EXPECT_EQ(recorder.LastPainted(), "Read EKL Line 25001");
+    // While the data flowed, the count was painted about once a frame: at
+    // least 10 a second even on a loaded machine, at most once a frame.
+    const double during = static_cast<double>(counts.size() - 1);
+    EXPECT_GE(during, 10 * seconds) << counts.size() << " counts painted in " << seconds << " s";
+    EXPECT_LE(during, MaxPaintsPerSecond * seconds + 3) << counts.size() << " counts painted in " << seconds << " s";
 }
 
 TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
