@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "ui/Application.h"
+#include "ui/ButtonKeys.h"
 #include "ui/DisplayText.h"
 #include "ui/FormLayout.h"
 
@@ -13,14 +14,17 @@ constexpr std::chrono::milliseconds StatusFrame{16};  // about 60 paints a secon
 
 TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
-    // System menu and close box only: no minimise, maximise or help button.
+    // System menu and close box only: no minimise, maximise or help button; a
+    // fixed size, so no resize either.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Label1->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
     Label1->adjustSize();  // a label sizes itself to its caption
     eStat->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    PressOnEnter(*btnCancel);
     FPaintTimer.setSingleShot(true);
     connect(&FPaintTimer, &QTimer::timeout, this, [this] {
         if (FStatusPending) PaintStatus();

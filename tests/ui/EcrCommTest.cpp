@@ -21,6 +21,7 @@
 #include "ModalDriver.h"
 #include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ std::string FailureOf(const std::function<void()>& run) {
 std::uint16_t refusedPort = 0;
 
 // The ways an operator can close the dialog.
-enum class CloseBy { CancelButton, EscKey, CloseBox };
+enum class CloseBy { CancelButton, EscKey, CloseBox, EnterOnCancel };
 
 void CloseDialog(TfmEcrComm& d, CloseBy how) {
     switch (how) {
@@ -94,6 +95,10 @@ void CloseDialog(TfmEcrComm& d, CloseBy how) {
         QApplication::sendEvent(d.windowHandle(), &event);
         break;
     }
+    case CloseBy::EnterOnCancel:
+        d.btnCancel->setFocus();
+        QTest::keyClick(d.btnCancel, Qt::Key_Return);
+        break;
     }
 }
 
@@ -118,6 +123,15 @@ TEST(ProgressDialog, JobThatEndsBeforeTheModalLoopStillClosesIt) {
     dialog.Thread = &job;
     dialog.exec();
     EXPECT_TRUE(job.Done());
+}
+
+TEST(ProgressDialog, IsAFixedSizeDialogWithTheProgramsIcon) {
+    TfmEcrComm dialog;
+    EXPECT_EQ(dialog.minimumSize(), QSize(360, 92));
+    EXPECT_EQ(dialog.maximumSize(), QSize(360, 92));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(dialog.windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
 }
 
 TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
@@ -163,6 +177,14 @@ constexpr double MaxPaintsPerSecond = 1000.0 / 16;
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(ProgressDialog, ShowsMarkupInAStatusAsItIs) {
+    GateJob job;
+    job.Statuses = {"<b>x</b> <img src=\"file:///etc/hostname\">"};
+    PaintRecorder recorder;
+    RunEcrThread(job, "Read EKL from ECR 1");
+    EXPECT_EQ(recorder.LastPainted(), QString::fromStdString(job.Statuses[0]));
 }
 
 TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
@@ -244,7 +266,7 @@ TEST(ProgressDialog, FullSpeedReadShowsARisingCountWhileItRuns) {
 }
 
 TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
-    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox}) {
+    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox, CloseBy::EnterOnCancel}) {
         SCOPED_TRACE(static_cast<int>(how));
         FakeEcrServer server;
         server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
