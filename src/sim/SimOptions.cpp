@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t MaxGenerate = 10'000'000;
+constexpr std::uint32_t MaxGenerate = SimJournal::MaxLines;
 constexpr std::uint32_t MaxDelayMs = 600'000;
 constexpr std::uint32_t MaxTransientCount = 1'000'000;
 
