@@ -385,6 +385,8 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "--yes"},
         {"clear", "--raw"},
         {"clear", "-o", "f"},
+        {"read", "--max-lines", "0"},
+        {"clear", "--max-lines", "5"},
     };
     for (const auto& args : cases) {
         std::string name;
@@ -411,6 +413,7 @@ TEST(Ekl, HelpAndVersion) {
         EXPECT_EQ(help.Err, "");
         for (const char* word : {"read", "clear", "-o, --output FILE", "--raw", "-y, --yes", "--host ADDR",
                                  "--port N", "--timeout SECONDS", "--trace", "-q, --quiet", "-h, --help",
+                                 "--max-lines N", "(default 10000000)",
                                  "--version", "130", "crontab"})
             EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }
