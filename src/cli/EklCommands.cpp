@@ -1,9 +1,11 @@
 #include "cli/EklCommands.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -12,9 +14,11 @@
 #include "cli/EklJobRunner.h"
 #include "cli/EklOutputFile.h"
 #include "cli/EklProgress.h"
+#include "cli/EklStop.h"
 #include "cli/EklText.h"
 #include "cli/EklTrace.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "platform/VisibleText.h"
 
 namespace {
 
@@ -28,7 +32,8 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
 
-    const TEklRunResult result = RunEklJob(job, options.TimeoutSeconds);
+    const TEklRunResult result =
+        RunEklJob(job, options.TimeoutSeconds, progress.On() ? [&] { progress.Refresh(); } : std::function<void()>());
     progress.Clear();
 
     int status = EklExit::Ok;
@@ -41,11 +46,15 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
         EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
         status = EklExit::Timeout;
         break;
-    case TEklRunEnd::Finished:
+    case TEklRunEnd::Finished: {
         if (!job.FatalError) break;
-        EklReport(job.FatalError->Message());
+        // The message may carry the server's bytes: shown, never obeyed.
+        std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
+        if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
+        EklReport(message);
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
         break;
+    }
     }
     if (result.WorkerStillRunning) {
         if (output) output->Discard();
@@ -57,6 +66,13 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
 bool ConfirmClear() {
     std::fputs("Clear the EKL of ECR 1? [y/N] ", stderr);
     std::fflush(stderr);
+    try {
+        // A terminal hands over whole lines: once there is input, getline does not wait.
+        EklWaitFor(STDIN_FILENO, POLLIN);
+    } catch (const EEklCancelled&) {
+        std::fputs("\n", stderr);  // the "ekl: cancelled" goes below the question
+        throw;
+    }
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
@@ -65,19 +81,15 @@ bool ConfirmClear() {
 }  // namespace
 
 void EklReport(std::string_view message) {
-    std::string text = "ekl: ";
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
-        text += message[i];
-    }
-    text += '\n';
-    std::fputs(text.c_str(), stderr);
+    const std::string text = "ekl: " + EklOneLine(message) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 int RunEklRead(const TEklOptions& options) {
     TEklOutputFile output(options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrReadEKLThread> job;
+    if (options.MaxLines != 0) job.MaxLines = options.MaxLines;
     // Lines may be read here: the worker waits inside SetStatus meanwhile. Without
     // a progress line no status crosses to this thread: each one would cost the
     // worker a wait for the main thread on every request.

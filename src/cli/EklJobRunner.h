@@ -4,10 +4,11 @@
 // SIGINT/SIGTERM arrives. The last two stop the job as the window's Cancel does
 // (Stop, then wait) and discard its failure.
 //
-// Threads: main thread only. The worker starts with SIGINT and SIGTERM blocked, so
-// the signals reach the main thread, whose handler only sets a flag.
+// Threads: main thread only, after InstallEklStopSignals. The worker starts with
+// SIGINT and SIGTERM blocked, so the signals reach the main thread.
 
 #include <cstdint>
+#include <functional>
 
 #include "jobs/EcrThreads.h"
 
@@ -24,5 +25,7 @@ struct TEklRunResult {
     bool WorkerStillRunning = false;
 };
 
-// timeoutSeconds 0: no limit.
-TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds);
+// timeoutSeconds 0: no limit. onPoll, when set, runs on every round of the wait
+// (a few times a second) while the job runs.
+TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
+                        const std::function<void()>& onPoll = {});

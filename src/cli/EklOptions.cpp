@@ -3,15 +3,16 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 const char* const EklUsageLine =
     "usage: ekl [--host ADDR] [--port N] [--timeout SECONDS] [--trace] [-q]\n"
-    "           read [-o FILE] [--raw] | clear [--yes]\n"
+    "           read [-o FILE] [--raw] [--max-lines N] | clear [--yes]\n"
     "Try 'ekl --help' for more.\n";
 
 const char* const EklHelpText =
-    "Usage: ekl [OPTIONS] read [-o FILE] [--raw]\n"
+    "Usage: ekl [OPTIONS] read [-o FILE] [--raw] [--max-lines N]\n"
     "  or:  ekl [OPTIONS] clear [--yes]\n"
     "Reads or clears the EKL (electronic journal) of ECR 1 through the ECR Server.\n"
     "\n"
@@ -24,9 +25,14 @@ const char* const EklHelpText =
     "  -o, --output FILE  write to FILE instead; FILE is replaced only when the whole\n"
     "                     read succeeded (a temporary file beside it is renamed over\n"
     "                     it); a FILE that is not a regular file (/dev/null, a FIFO)\n"
-    "                     is written directly\n"
+    "                     is written directly; a symbolic link is written through:\n"
+    "                     the file it points to is replaced or created, the link\n"
+    "                     stays\n"
     "  --raw              the bytes as the server sends them (CP1251) with CR LF line\n"
     "                     ends, instead of UTF-8 with LF\n"
+    "  --max-lines N      fail with \"EKL longer than N lines\" when the journal has\n"
+    "                     more than N lines, so a server that never ends it cannot\n"
+    "                     fill the memory (default 10000000)\n"
     "Options of clear:\n"
     "  -y, --yes          clear without asking\n"
     "Common options:\n"
@@ -34,7 +40,8 @@ const char* const EklHelpText =
     "  --port N           its TCP port (default 4999)\n"
     "  --timeout SECONDS  stop the job after SECONDS (default: no limit)\n"
     "  --trace            show every block sent (>) and received (<) on stderr, as\n"
-    "                     hex and printable text\n"
+    "                     hex and as text (CP1251 shown as UTF-8, control bytes\n"
+    "                     as \\xNN)\n"
     "  -q, --quiet        no progress line on stderr\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
@@ -47,6 +54,12 @@ const char* const EklHelpText =
     "  4    the --timeout ran out\n"
     "  5    the output could not be written\n"
     "  130  cancelled by Ctrl-C (SIGINT) or SIGTERM\n"
+    "\n"
+    "Errors are one line on stderr, \"ekl: \" and the message; a connection error ends\n"
+    "with the server's address and port, and bytes that came from the server are\n"
+    "shown converted from CP1251, control bytes as \\xNN. Ctrl-C and SIGTERM end ekl\n"
+    "whatever it waits for (the server, the clear question, a reader of the output\n"
+    "that does not read) and leave no temporary file.\n"
     "\n"
     "Nightly export, clearing only after a complete read (crontab line; % must be\n"
     "escaped there):\n"
@@ -108,6 +121,7 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
             o.OutputFile = value();
             if (o.OutputFile.empty()) throw EEklUsage("option " + std::string(name) + " needs a file name");
         } else if (name == "--raw") flag(o.Raw);
+        else if (name == "--max-lines") o.MaxLines = Number(name, value(), UINT32_MAX);
         else if (name == "-y" || name == "--yes") flag(o.Yes);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw EEklUsage("unknown option '" + std::string(arg) + "'");
@@ -119,8 +133,8 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
     }
     if (o.Help || o.Version) return o;
     if (o.Command == TEklCommand::None) throw EEklUsage("no command given (read or clear)");
-    if (o.Command == TEklCommand::Clear && (o.Raw || !o.OutputFile.empty()))
-        throw EEklUsage("-o and --raw belong to read, not to clear");
+    if (o.Command == TEklCommand::Clear && (o.Raw || !o.OutputFile.empty() || o.MaxLines != 0))
+        throw EEklUsage("-o, --raw and --max-lines belong to read, not to clear");
     if (o.Command == TEklCommand::Read && o.Yes) throw EEklUsage("--yes belongs to clear, not to read");
     return o;
 }

@@ -29,6 +29,7 @@ struct TEklOptions {
     // read
     std::string OutputFile;  // empty: standard output
     bool Raw = false;
+    std::uint32_t MaxLines = 0;  // 0: the read job's default
     // clear
     bool Yes = false;
 };

@@ -3,7 +3,10 @@
 // by a complete text: a temporary file beside it is written, flushed to disk and
 // renamed over it, so a failed or cancelled read leaves an earlier FILE untouched.
 // A FILE that exists and is not a regular file (/dev/null, a FIFO, a terminal) is
-// written directly and never renamed over. Main thread only.
+// written directly and never renamed over. A FILE that is a symbolic link is
+// written through it: the file the link points to is replaced (or created, for a
+// dangling link) and the link stays. Every wait for a reader (a pipe, a FIFO, a
+// terminal) ends on a stop signal with EEklCancelled (EklStop.h). Main thread only.
 
 #include <string>
 #include <string_view>
@@ -16,7 +19,8 @@ public:
 };
 
 // Writes every byte of text to fd, retrying interrupted and partial writes: the
-// one such loop in ekl. Throws EEklOutput naming name on a failure. Any thread.
+// one such loop in ekl. Throws EEklOutput naming name on a failure, EEklCancelled
+// when a stop signal ends a wait for the reader. Any thread.
 void WriteAll(int fd, std::string_view text, std::string_view name);
 
 class TEklOutputFile {
@@ -37,6 +41,7 @@ public:
 
 private:
     std::string FPath;
+    std::string FTarget;    // FPath with its links followed: the file replaced
     std::string FTempPath;  // empty when writing directly
     int FTempFd = -1;
 };

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include "cli/EklOutputFile.h"
+#include "cli/EklStop.h"
+#include "platform/VisibleText.h"
 
 namespace {
 
-// "> [255] " + 3 characters per byte + " |" + 1 per byte + "|\n".
-constexpr std::size_t LineCapacity = 8 + 3 * 255 + 2 + 255 + 2;
+// "> [255] " + 3 characters per byte + "  |" + the visible text + "|\n".
+constexpr std::size_t LineCapacity = 8 + 3 * 255 + 3 + VisibleBytesPerByte * 255 + 2;
 
 std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* line) {
     static constexpr char Hex[] = "0123456789abcdef";
@@ -29,8 +31,7 @@ std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* lin
     *p++ = ' ';
     *p++ = ' ';
     *p++ = '|';
-    for (unsigned i = 0; i < length; ++i)
-        *p++ = bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
+    p += WriteVisibleText(std::string_view(reinterpret_cast<const char*>(bytes), length), p);
     *p++ = '|';
     *p++ = '\n';
     return static_cast<std::size_t>(p - line);
@@ -43,6 +44,8 @@ void WriteTrace(void*, TBlockDirection direction, const TBlock& block) {
         WriteAll(STDERR_FILENO, std::string_view(line, size), "standard error");
     } catch (const EEklOutput&) {
         // A trace that cannot be shown must not fail the job.
+    } catch (const EEklCancelled&) {
+        // Stopped while stderr's reader did not read: the job ends anyway.
     }
 }
 

@@ -8,9 +8,14 @@
 #include "cli/EklExitStatus.h"
 #include "cli/EklOptions.h"
 #include "cli/EklOutputFile.h"
+#include "cli/EklStop.h"
+#include "platform/StandardStreams.h"
 #include "transport/BlockSocket.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor: a closed stderr must not become the socket.
+    OpenStandardStreams();
+    InstallEklStopSignals();
     TEklOptions options;
     try {
         options = ParseEklOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -29,6 +34,9 @@ int main(int argc, char** argv) {
     }
     try {
         return options.Command == TEklCommand::Read ? RunEklRead(options) : RunEklClear(options);
+    } catch (const EEklCancelled& e) {
+        EklReport(e.Message());
+        return EklExit::Cancelled;
     } catch (const EEklOutput& e) {
         EklReport(e.Message());
         return EklExit::Output;

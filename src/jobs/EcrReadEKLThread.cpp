@@ -1,6 +1,7 @@
 #include "jobs/EcrReadEKLThread.h"
 
 #include <charconv>
+#include <string>
 
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
@@ -49,6 +50,8 @@ void TEcrReadEKLThread::Run() {
                     end = true;
                     break;
                 }
+                if (Lines.Count() >= MaxLines)
+                    throw Exception("EKL longer than " + std::to_string(MaxLines) + " lines");
                 Lines.Add(field.view());
             }
         } catch (const EEcrCommand& e) {

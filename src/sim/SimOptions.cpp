@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint32_t MaxGenerate = 10'000'000;
+constexpr std::uint32_t MaxGenerate = SimJournal::MaxLines;
 constexpr std::uint32_t MaxDelayMs = 600'000;
 constexpr std::uint32_t MaxTransientCount = 1'000'000;
 
@@ -172,14 +172,16 @@ Server:
   --port N              listen on port N (default 4999; 0 picks a free port)
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
   --log                 one line on stderr per request and per reply, and one
-                        when a connection opens, closes, stalls or is dropped
+                        when a connection opens, closes, stalls, is dropped or
+                        is refused; a client's bytes are shown from CP1251 in
+                        UTF-8, control bytes as \xNN
 
 Journal (one of; the default is a built-in sample of a few receipts):
   --journal FILE        serve the lines of a text file; the file is never written
   --journal-encoding E  the file's code page: utf-8 (default) or cp1251; lines
                         travel in CP1251
   --generate N          serve N generated receipt lines (the same N lines every
-                        run; 0 to 10000000)
+                        run; 0 to )" + std::to_string(SimJournal::MaxLines) + R"()
   --end MODE            how the journal ends: marker (default) puts a field "00"
                         right after the last line, in the reply that holds it
                         when that reply has a free line, otherwise as the only
@@ -188,7 +190,9 @@ Journal (one of; the default is a built-in sample of a few receipts):
 
   A journal line has at most )" + max + R"( bytes in CP1251 (so that a reply always
   holds four of them after "35;INDEX;"), contains no ';' and does not begin
-  with "00"; a file with another line is refused at start, naming the line.
+  with "00"; a journal has at most )" + std::to_string(SimJournal::MaxLines) + R"( lines. A file is read line
+  by line and refused at its first bad line, naming the file and the line; a
+  file that cannot be read is refused naming the file and the reason.
   With --end code13 a last reply with fewer than four lines leaves fields
   missing, which a client reads as empty lines.
 
@@ -218,8 +222,12 @@ SET, 5 data payload other than "35;INDEX;" (or a block shorter than its five
 header bytes), 13 past the end of the journal, 14 unknown command, 20 an ECR
 other than 1.
 
-Exit status: 0 after SIGINT or SIGTERM, 1 when the journal cannot be loaded or
-the port cannot be taken, 2 for a bad command line.
+A connection for which no thread can be made (process or memory limits) is
+closed at once, and logged with --log; the others are served on.
+
+Exit status: 0 after SIGINT or SIGTERM (also while the journal still loads), 1
+when the journal cannot be loaded or the port cannot be taken, 2 for a bad
+command line.
 
 Examples:
   the sample journal on port 4999:

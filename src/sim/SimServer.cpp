@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/VisibleText.h"
 #include "protocol/EcrClasses.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
@@ -170,7 +170,8 @@ private:
         std::uint8_t set, command, third, ecr, code;
         ShortString payload;
         SplitBlock(*block, set, command, third, ecr, code, payload, ShortString::Capacity);
-        const std::string text = Cp1251ToUtf8(payload.view());
+        // A client's bytes are shown, never obeyed: no forged line, no terminal escape.
+        const std::string text = VisibleText(payload.view());
         std::fprintf(stderr, "connection %llu: %s %zu bytes: SET %u CMD %u ECR %u CODE %u \"%.*s\"\n",
                      static_cast<unsigned long long>(FId), what, block->size(), set, command, ecr, code,
                      static_cast<int>(text.size()), text.data());
@@ -247,10 +248,22 @@ void SimServer::AcceptLoop() {
         ReapFinished();
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        Connection& connection = FConnections.emplace_back();
-        connection.Id = FNextId++;
-        connection.Fd = fd;
-        connection.Thread = std::thread([this, &connection] { Serve(connection); });
+        const std::uint64_t id = FNextId++;
+        try {
+            Connection& connection = FConnections.emplace_back();
+            connection.Id = id;
+            connection.Fd = fd;
+            connection.Thread = std::thread([this, &connection] { Serve(connection); });
+        } catch (const std::exception& error) {
+            // No thread (RLIMIT_NPROC, memory): this one connection is refused, the
+            // others are served on.
+            if (!FConnections.empty() && FConnections.back().Id == id && !FConnections.back().Thread.joinable())
+                FConnections.pop_back();
+            ::close(fd);
+            if (FOptions.Log)
+                std::fprintf(stderr, "connection %llu: refused, no thread to serve it: %s\n", static_cast<unsigned long long>(id),
+                             error.what());
+        }
     }
 }
 

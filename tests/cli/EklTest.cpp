@@ -103,8 +103,8 @@ TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
         int status;
         std::string err;
     } cases[] = {
-        {"server error on request 2", false, 1, "ekl: ECR Server error code: 5\nSyntax error in command\n"},
-        {"connection refused", true, 3, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\n"},
+        {"server error on request 2", false, 1, "ekl: ECR Server error code: 5 Syntax error in command\n"},
+        {"connection refused", true, 3, "ekl: Error in connection with ECR Server: Socket connect error: 111 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +172,11 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
         std::string err;
     } cases[] = {
         {"SET refused", {"read"}, [](FakeEcrServer& s) { s.Reply(2); }, 1,
-         "ekl: ECR Server error code: 2\nCOP_REQ error: \n"},
+         "ekl: ECR Server error code: 2 COP_REQ error: \n"},
         {"peer closes", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Expect().Close(); }, 3,
-         "ekl: Error in connection with ECR Server:\nSocket - Graceful close!\n"},
+         "ekl: Error in connection with ECR Server: Socket - Graceful close! (127.0.0.1:"},
         {"clear answered 13", {"clear", "--yes"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, 1,
-         "ekl: ECR Server error code: 13\n"},
+         "ekl: ECR Server error code: 13 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +193,8 @@ TEST(Ekl, ConnectionRefusedExitsWith3) {
     const ClosedPort nothing;
     const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(nothing.Port())}, folder);
     EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused\n");
+    EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server: Socket connect error: 111 Connection refused (127.0.0.1:" +
+                         std::to_string(nothing.Port()) + ")\n");
 }
 
 TEST(Ekl, ClearWithYesSendsTheClearRequest) {
@@ -360,10 +361,10 @@ TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ab\n");
     EXPECT_EQ(r.Err,
-              "> [5] 05 01 00 01 00  |.....|\n"
-              "< [5] 05 01 00 01 00  |.....|\n"
-              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |.....35;1;|\n"
-              "< [16] 05 04 00 01 00 33 35 3b 31 3b 61 62 3b 30 30 3b  |.....35;1;ab;00;|\n");
+              "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"
+              "< [16] 05 04 00 01 00 33 35 3b 31 3b 61 62 3b 30 30 3b  |\\x05\\x04\\x00\\x01\\x0035;1;ab;00;|\n");
 }
 
 TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
@@ -384,6 +385,8 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "--yes"},
         {"clear", "--raw"},
         {"clear", "-o", "f"},
+        {"read", "--max-lines", "0"},
+        {"clear", "--max-lines", "5"},
     };
     for (const auto& args : cases) {
         std::string name;
@@ -410,6 +413,7 @@ TEST(Ekl, HelpAndVersion) {
         EXPECT_EQ(help.Err, "");
         for (const char* word : {"read", "clear", "-o, --output FILE", "--raw", "-y, --yes", "--host ADDR",
                                  "--port N", "--timeout SECONDS", "--trace", "-q, --quiet", "-h, --help",
+                                 "--max-lines N", "(default 10000000)",
                                  "--version", "130", "crontab"})
             EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }
