@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
+#include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklJob.h"
 #include "cli/EklJobRunner.h"
@@ -21,9 +23,9 @@ namespace {
 // Points the job at the server, runs it and reports anything but success.
 // Returns the exit status. When a stopped job's worker will not end, leaves the
 // process at once (after removing output's temporary file): waiting would hang.
-template <class Job>
+template <class Job, class Output = TEklOutputFile>
 int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress,
-           TEklOutputFile* output) {
+           std::type_identity_t<Output>* output) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
@@ -54,15 +56,17 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
     return status;
 }
 
-bool ConfirmClear() {
-    std::fputs("Clear the EKL of ECR 1? [y/N] ", stderr);
+bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
+
+}  // namespace
+
+bool EklConfirm(std::string_view question) {
+    std::fwrite(question.data(), 1, question.size(), stderr);
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
 }
-
-}  // namespace
 
 void EklReport(std::string_view message) {
     std::string text = "ekl: ";
@@ -106,4 +110,9 @@ int RunEklClear(const TEklOptions& options) {
     TEklJob<TEcrClearEKLThread> job;
     if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
     return RunJob(job, options, progress, nullptr);
+}
+
+int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress,
+                     TEklArchiveOutput& output) {
+    return RunJob<TEcrArchiveEKLThread, TEklArchiveOutput>(job, options, progress, &output);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The text that ekl read writes: the journal's lines as UTF-8 with "\n" after each,
-// or the bytes unchanged with "\r\n" (the memo's text form). Main thread only.
+// or the bytes unchanged with "\r\n" (the memo's text form). Pure: any thread.
 
 #include <string>
 
