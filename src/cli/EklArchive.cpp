@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "cli/EklCommands.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklJob.h"
@@ -51,20 +53,27 @@ int RunEklArchive(const TEklOptions& options) {
             return EklExit::Ok;
         }
     }
-    TEklArchiveOutput output(options.OutputFile, options.Raw);
+    std::optional<TEklArchiveOutput> output;
+    try {
+        output.emplace(options.OutputFile, options.Raw);
+    } catch (const EEklOutput& e) {
+        EklReport(e.Message());
+        EklReport("EKL not cleared");
+        return EklExit::Output;
+    }
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrArchiveEKLThread> job;
-    job.Sink = &output;
+    job.Sink = &*output;
     // Lines may be read here: the worker waits inside SetStatus meanwhile.
     if (progress.On())
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    const int status = RunEklArchiveJob(job, options, progress, output);
+    const int status = RunEklArchiveJob(job, options, progress, *output);
     if (status == EklExit::Ok) return status;
     if (!job.Exported) {
         EklReport("EKL not cleared");
-        return output.Failed ? EklExit::Output : status;
+        return output->Failed ? EklExit::Output : status;
     }
     // The server never answered the clear: it may have acted on it all the same.
     if (job.ClearSent && status != EklExit::ServerError)
