@@ -8,7 +8,9 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <type_traits>
 
+#include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklJob.h"
 #include "cli/EklJobRunner.h"
@@ -25,9 +27,9 @@ namespace {
 // Points the job at the server, runs it and reports anything but success.
 // Returns the exit status. When a stopped job's worker will not end, leaves the
 // process at once (after removing output's temporary file): waiting would hang.
-template <class Job>
+template <class Job, class Output = TEklOutputFile>
 int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress,
-           TEklOutputFile* output) {
+           std::type_identity_t<Output>* output) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
@@ -63,8 +65,12 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
     return status;
 }
 
-bool ConfirmClear() {
-    std::fputs("Clear the EKL of ECR 1? [y/N] ", stderr);
+bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
+
+}  // namespace
+
+bool EklConfirm(std::string_view question) {
+    std::fwrite(question.data(), 1, question.size(), stderr);
     std::fflush(stderr);
     try {
         // A terminal hands over whole lines: once there is input, getline does not wait.
@@ -77,8 +83,6 @@ bool ConfirmClear() {
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
 }
-
-}  // namespace
 
 void EklReport(std::string_view message) {
     const std::string text = "ekl: " + EklOneLine(message) + "\n";
@@ -118,4 +122,9 @@ int RunEklClear(const TEklOptions& options) {
     TEklJob<TEcrClearEKLThread> job;
     if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
     return RunJob(job, options, progress, nullptr);
+}
+
+int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress,
+                     TEklArchiveOutput& output) {
+    return RunJob<TEcrArchiveEKLThread, TEklArchiveOutput>(job, options, progress, &output);
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 #include "cli/EklStop.h"
 
@@ -152,9 +153,38 @@ void TEklOutputFile::Commit(std::string_view text) {
         if (::close(fd) != 0) Fail("cannot write", FPath);
         return;
     }
+    Stage(text);
+    Place();
+}
+
+void TEklOutputFile::Stage(std::string_view text) {
+    if (FTempFd < 0) throw std::logic_error("TEklOutputFile::Stage without a temporary file");
+    // A later stage replaces what an earlier one wrote.
+    if (::ftruncate(FTempFd, 0) != 0 || ::lseek(FTempFd, 0, SEEK_SET) != 0) Fail("cannot write", FTempPath);
     WriteAll(FTempFd, text, FTempPath);
     if (::fchmod(FTempFd, NewFileMode()) != 0) Fail("cannot set the permissions of", FTempPath);
     if (::fsync(FTempFd) != 0) Fail("cannot write", FTempPath);
+    // Clean pages leave the cache where the system allows it, so that what is
+    // read back comes from the disk rather than from memory.
+    ::posix_fadvise(FTempFd, 0, 0, POSIX_FADV_DONTNEED);
+    char buffer[16384];
+    std::size_t done = 0;
+    for (;;) {
+        const ssize_t got = ::pread(FTempFd, buffer, sizeof buffer, static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot read back", FTempPath);
+        }
+        if (got == 0) break;
+        const auto size = static_cast<std::size_t>(got);
+        if (size > text.size() - done || std::memcmp(buffer, text.data() + done, size) != 0) break;
+        done += size;
+    }
+    if (done != text.size() || ::pread(FTempFd, buffer, 1, static_cast<off_t>(done)) != 0)
+        throw EEklOutput("cannot verify " + FTempPath + ": it does not read back as written");
+}
+
+void TEklOutputFile::Place() {
     const int fd = FTempFd;
     FTempFd = -1;
     if (::close(fd) != 0) Fail("cannot write", FTempPath);

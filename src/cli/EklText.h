@@ -1,7 +1,7 @@
 #pragma once
 // The text that ekl read writes: the journal's lines as UTF-8 with "\n" after each,
 // or the bytes unchanged with "\r\n" (the memo's text form); and messages made one
-// line for stderr. Main thread only.
+// line for stderr. Any thread: pure functions.
 
 #include <string>
 #include <string_view>

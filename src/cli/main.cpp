@@ -1,4 +1,4 @@
-// ekl: reads or clears the EKL of ECR 1 from the command line, on the window's jobs.
+// ekl: reads, clears or archives the EKL of ECR 1 from the command line, on the window's jobs.
 
 #include <cstdio>
 #include <string>
@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
         return EklExit::Ok;
     }
     try {
-        return options.Command == TEklCommand::Read ? RunEklRead(options) : RunEklClear(options);
+        switch (options.Command) {
+        case TEklCommand::Read: return RunEklRead(options);
+        case TEklCommand::Archive: return RunEklArchive(options);
+        default: return RunEklClear(options);
+        }
     } catch (const EEklCancelled& e) {
         EklReport(e.Message());
         return EklExit::Cancelled;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "jobs/EcrJournalReader.h"
 #include "jobs/EcrThreads.h"
 #include "platform/StringList.h"
 
@@ -13,10 +14,7 @@ public:
     TEcrReadEKLThread() = default;
     ~TEcrReadEKLThread() override;
 
-    // More lines than any register holds (and than ecr-server-sim --generate makes):
-    // a server that never ends its journal fails the read at this many lines with
-    // "EKL longer than N lines", so memory stays bounded.
-    static constexpr std::size_t DefaultMaxLines = 10'000'000;
+    static constexpr std::size_t DefaultMaxLines = TEcrJournalReader::DefaultMaxLines;
 
     TStringList Lines;  // the EKL lines read so far, in order
     std::size_t MaxLines = DefaultMaxLines;  // set before Resume

@@ -78,4 +78,14 @@ public:
 
     TEcrCommands Commands;   // the worker's; Stop closes it from the main thread
     TEcrEndpoint Endpoint;   // set before Resume
+
+protected:
+    // Closes the channel however the job body is left.
+    struct TEcrChannelGuard {
+        TEcrCommands& Commands;
+        ~TEcrChannelGuard() { Commands.Close(); }
+    };
+    // Connects to Endpoint and takes the SET for ECR 1, or raises with nothing
+    // left to close. Worker only.
+    [[nodiscard]] TEcrChannelGuard OpenChannel();
 };

@@ -226,6 +226,12 @@ void SimJournal::Generate(std::uint32_t count) {
     }
 }
 
+void SimJournal::Grow(std::uint32_t count) {
+    std::unique_lock lock(FLock);
+    for (std::uint32_t i = 0; i < count; ++i)
+        AddLocked("Added sale " + std::to_string(++FSales), "--grow", FStarts.size());
+}
+
 void SimJournal::Clear() {
     std::unique_lock lock(FLock);
     ClearLocked();

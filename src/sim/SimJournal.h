@@ -48,6 +48,9 @@ public:
     // count realistic receipt lines, the same ones for the same count every run.
     void Generate(std::uint32_t count);
 
+    // Appends count lines "Added sale N", N counting on over the server's life,
+    // as a sale does while a client reads.
+    void Grow(std::uint32_t count);
     void Clear();
     std::size_t Count() const;
     std::vector<std::string> Lines() const;  // a copy of every line; for tests
@@ -89,4 +92,5 @@ private:
     mutable std::shared_mutex FLock;
     std::string FText;                  // every line, back to back
     std::vector<std::uint32_t> FStarts{0};  // line i is FText[FStarts[i], FStarts[i+1]); one extra at the end
+    std::uint64_t FSales = 0;               // lines added by Grow so far
 };

@@ -107,8 +107,9 @@ private:
         FTransientLeft = FOptions.TransientCount;
 
         if (command == EcrCommand::Clear) {
-            FServer.FJournal.Clear();
-            return reply(EcrError::Ok);
+            // A clear request with a fault never reaches the journal.
+            if (FOptions.ClearFault.What == SimFault::None) FServer.FJournal.Clear();
+            return Deliver(FOptions.ClearFault, MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString()));
         }
 
         // A data request's payload is exactly "CODE;INDEX;".
@@ -121,27 +122,44 @@ private:
             return reply(EcrError::Syntax);
 
         const SimFault fault = FOptions.FaultAt(index);
-        if (fault.What == SimFault::Fail) return reply(fault.Code);
-        if (fault.What == SimFault::Stall) {
-            Log("stalled", nullptr);
-            return DrainUntilClosed();
-        }
-
         char number[16];
         ShortString page;
         page.Append("35;");
         page.Append(std::string_view(number, std::to_chars(number, number + sizeof number, index).ptr - number));
         page.PushBack(';');
         const bool found = FServer.FJournal.AppendPage(index, FOptions.End, page);
-        TBlock block = MakeBlock(set, command, third, ecr, found ? EcrError::Ok : EcrError::EcrReports,
-                                 found ? page : ShortString());
-        if (fault.What == SimFault::Drop) {
+        const bool answered = Deliver(fault, MakeBlock(set, command, third, ecr,
+                                                       found ? EcrError::Ok : EcrError::EcrReports,
+                                                       found ? page : ShortString()));
+        // A sale made once the client has its page.
+        if (const std::uint32_t sales = FOptions.GrowAt(index); sales != 0 && fault.What == SimFault::None) {
+            FServer.FJournal.Grow(sales);
+            Log("journal grew", nullptr);
+        }
+        return answered;
+    }
+
+    // Sends block, or what fault makes of it; false when the connection is to end.
+    bool Deliver(const SimFault& fault, TBlock block) {
+        switch (fault.What) {
+        case SimFault::None:
+            break;
+        case SimFault::Fail:
+            block.Resize(BlockHeaderSize);
+            block.Raw()[BlockHeaderSize] = fault.Code;
+            break;
+        case SimFault::Stall:
+            Log("stalled", nullptr);
+            return DrainUntilClosed();
+        case SimFault::Drop:
             if (!FServer.Delay(FOptions.DelayMs)) return false;
             Write(block.Raw(), 1 + DroppedReplyBytes);
             Log("dropped", nullptr);
             return false;
+        case SimFault::ShortReply:
+            block.Resize(ShortReplyBytes);
+            break;
         }
-        if (fault.What == SimFault::ShortReply) block.Resize(ShortReplyBytes);
         return Send(block);
     }
 
