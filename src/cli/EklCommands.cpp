@@ -19,11 +19,9 @@
 namespace {
 
 // Points the job at the server, runs it and reports anything but success.
-// Returns the exit status. When a stopped job's worker will not end, leaves the
-// process at once (after removing output's temporary file): waiting would hang.
+// Returns the exit status.
 template <class Job>
-int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress,
-           TEklOutputFile* output) {
+int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
@@ -46,10 +44,6 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
         EklReport(job.FatalError->Message());
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
         break;
-    }
-    if (result.WorkerStillRunning) {
-        if (output) output->Discard();
-        std::_Exit(status);
     }
     return status;
 }
@@ -85,7 +79,7 @@ int RunEklRead(const TEklOptions& options) {
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    if (const int status = RunJob(job, options, progress, &output)) return status;
+    if (const int status = RunJob(job, options, progress)) return status;
     output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
     return EklExit::Ok;
 }
@@ -105,5 +99,5 @@ int RunEklClear(const TEklOptions& options) {
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrClearEKLThread> job;
     if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
-    return RunJob(job, options, progress, nullptr);
+    return RunJob(job, options, progress);
 }

@@ -13,8 +13,6 @@ using Clock = std::chrono::steady_clock;
 // How often the wait looks at the signal flag and the deadline; also how late a
 // Ctrl-C is noticed at worst.
 constexpr std::chrono::milliseconds Poll{50};
-// How long a stopped job may take to end before ekl leaves without it.
-constexpr std::chrono::seconds StopGrace{5};
 
 // Set by the signal handler, read by the main thread's wait loop.
 std::atomic<bool> stopSignal{false};
@@ -59,11 +57,8 @@ TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds) {
         break;
     }
     job.Stop();
+    job.WaitFor();
     // A cancelled job's failure is the closed connection: nothing to report.
-    if (!job.WaitFor(StopGrace)) {
-        result.WorkerStillRunning = true;
-        return result;
-    }
     job.FatalError.reset();
     return result;
 }

@@ -2,17 +2,20 @@
 
 #include <unistd.h>
 
+#include <string_view>
+
 #include "cli/EklOutputFile.h"
 
 namespace {
 
-// "> [255] " + 3 characters per byte + " |" + 1 per byte + "|\n".
-constexpr std::size_t LineCapacity = 8 + 3 * 255 + 2 + 255 + 2;
+constexpr std::string_view FailedMark = " send failed";
+// "> [255] " + 3 characters per byte + " |" + 1 per byte + "|" + the mark + "\n".
+constexpr std::size_t LineCapacity = 8 + 3 * 255 + 2 + 255 + 1 + FailedMark.size() + 1;
 
 std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* line) {
     static constexpr char Hex[] = "0123456789abcdef";
     char* p = line;
-    *p++ = direction == TBlockDirection::Sent ? '>' : '<';
+    *p++ = direction == TBlockDirection::Received ? '<' : '>';
     *p++ = ' ';
     *p++ = '[';
     const unsigned length = block.size();
@@ -32,6 +35,7 @@ std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* lin
     for (unsigned i = 0; i < length; ++i)
         *p++ = bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
     *p++ = '|';
+    if (direction == TBlockDirection::SendFailed) p += FailedMark.copy(p, FailedMark.size());
     *p++ = '\n';
     return static_cast<std::size_t>(p - line);
 }

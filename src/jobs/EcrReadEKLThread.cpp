@@ -30,6 +30,8 @@ bool IsEndMarker(const ShortString& field) { return field.view().starts_with("00
 TEcrReadEKLThread::~TEcrReadEKLThread() { StopAndWait(); }
 
 void TEcrReadEKLThread::Run() {
+    // Stopped before it started: no connection at all (the channel refuses one).
+    if (Terminated()) return;
     const ClosesChannel closes = OpenChannel(Commands, Endpoint);
     if (Terminated()) return;
 
@@ -61,6 +63,7 @@ void TEcrReadEKLThread::Run() {
 }
 
 void TEcrClearEKLThread::Run() {
+    if (Terminated()) return;
     const ClosesChannel closes = OpenChannel(Commands, Endpoint);
     if (Terminated()) return;
     SetStatus("Clear EKL");

@@ -33,6 +33,6 @@ void TEcrBaseThread::Execute() {
 TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }
 
 void TEcrInLineThread::Stop() {
-    Commands.Close();
+    Commands.Cancel();
     TEcrBaseThread::Stop();
 }
