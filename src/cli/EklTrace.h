@@ -2,8 +2,9 @@
 // --trace: every block a job's socket client sends or receives, as one line on
 // stderr: ">" or "<", the length in brackets, the bytes in hex, then the bytes as
 // text ('.' for those that are not printable ASCII). A block is traced once it has
-// gone out; one whose send failed gets " send failed" at the end of its line. Runs on the job's worker;
-// each line leaves in one write, so lines never mix, and nothing is allocated.
+// gone out; one whose send failed gets " send failed" at the end of its line.
+// Runs on the job's worker; each line leaves in one write, so lines never mix,
+// and nothing is allocated.
 
 #include "transport/BlockSocket.h"
 
