@@ -15,7 +15,8 @@ DEBIAN_PACKAGES := \
 	qt6-base-dev qt6-svg-dev fonts-liberation \
 	xvfb xauth x11-utils xdotool xclip \
 	clang libclang-rt-14-dev valgrind \
-	gnuplot-nox help2man dpkg-dev file desktop-file-utils
+	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
+	locales libc-l10n
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

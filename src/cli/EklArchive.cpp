@@ -70,7 +70,7 @@ int RunEklArchive(const TEklOptions& options) {
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    const int status = RunEklArchiveJob(job, options, progress, *output);
+    const int status = RunEklArchiveJob(job, options, progress);
     if (status == EklExit::Ok) return status;
     if (!job.Exported) {
         EklReport("EKL not cleared");

@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <string>
-#include <type_traits>
 
 #include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
@@ -25,11 +23,9 @@
 namespace {
 
 // Points the job at the server, runs it and reports anything but success.
-// Returns the exit status. When a stopped job's worker will not end, leaves the
-// process at once (after removing output's temporary file): waiting would hang.
-template <class Job, class Output = TEklOutputFile>
-int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress,
-           std::type_identity_t<Output>* output) {
+// Returns the exit status.
+template <class Job>
+int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
@@ -57,10 +53,6 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
         break;
     }
-    }
-    if (result.WorkerStillRunning) {
-        if (output) output->Discard();
-        std::_Exit(status);
     }
     return status;
 }
@@ -101,7 +93,7 @@ int RunEklRead(const TEklOptions& options) {
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    if (const int status = RunJob(job, options, progress, &output)) return status;
+    if (const int status = RunJob(job, options, progress)) return status;
     output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
     return EklExit::Ok;
 }
@@ -121,10 +113,9 @@ int RunEklClear(const TEklOptions& options) {
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrClearEKLThread> job;
     if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
-    return RunJob(job, options, progress, nullptr);
+    return RunJob(job, options, progress);
 }
 
-int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress,
-                     TEklArchiveOutput& output) {
-    return RunJob<TEcrArchiveEKLThread, TEklArchiveOutput>(job, options, progress, &output);
+int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress) {
+    return RunJob(job, options, progress);
 }

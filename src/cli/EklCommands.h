@@ -20,12 +20,10 @@ bool EklConfirm(std::string_view question);
 // The runner of the other commands, for ekl archive: points the job at the server,
 // runs it and reports anything but success; returns the exit status.
 class TEcrArchiveEKLThread;
-class TEklArchiveOutput;
 class TEklProgress;
 template <class Job>
 class TEklJob;
-int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress,
-                     TEklArchiveOutput& output);
+int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress);
 
 // "ekl: " and the message as one line on stderr (EklOneLine).
 void EklReport(std::string_view message);

@@ -14,8 +14,6 @@ using Clock = std::chrono::steady_clock;
 // How often the wait looks at the signal flag and the deadline; also how late a
 // Ctrl-C is noticed at worst.
 constexpr std::chrono::milliseconds Poll{50};
-// How long a stopped job may take to end before ekl leaves without it.
-constexpr std::chrono::seconds StopGrace{5};
 
 // The worker inherits the signal mask of the thread that starts it.
 void ResumeWithStopSignalsBlocked(TEcrBaseThread& job) {
@@ -47,11 +45,8 @@ TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
         break;
     }
     job.Stop();
+    job.WaitFor();
     // A cancelled job's failure is the closed connection: nothing to report.
-    if (!job.WaitFor(StopGrace)) {
-        result.WorkerStillRunning = true;
-        return result;
-    }
     job.FatalError.reset();
     return result;
 }

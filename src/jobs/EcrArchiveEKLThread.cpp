@@ -7,6 +7,7 @@
 TEcrArchiveEKLThread::~TEcrArchiveEKLThread() { StopAndWait(); }
 
 void TEcrArchiveEKLThread::Run() {
+    if (Terminated()) return;
     const TEcrChannelGuard closes = OpenChannel();
     if (Terminated()) return;
 

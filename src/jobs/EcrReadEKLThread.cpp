@@ -5,6 +5,8 @@
 TEcrReadEKLThread::~TEcrReadEKLThread() { StopAndWait(); }
 
 void TEcrReadEKLThread::Run() {
+    // Stopped before it started: no connection at all (the channel refuses one).
+    if (Terminated()) return;
     const TEcrChannelGuard closes = OpenChannel();
     if (Terminated()) return;
 
@@ -13,6 +15,7 @@ void TEcrReadEKLThread::Run() {
 }
 
 void TEcrClearEKLThread::Run() {
+    if (Terminated()) return;
     const TEcrChannelGuard closes = OpenChannel();
     if (Terminated()) return;
     SetStatus("Clear EKL");

@@ -39,6 +39,6 @@ TEcrInLineThread::TEcrChannelGuard TEcrInLineThread::OpenChannel() {
 }
 
 void TEcrInLineThread::Stop() {
-    Commands.Close();
+    Commands.Cancel();
     TEcrBaseThread::Stop();
 }

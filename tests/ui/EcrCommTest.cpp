@@ -18,10 +18,13 @@
 
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
+#include "FullBacklogListener.h"
 #include "ModalDriver.h"
 #include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -288,6 +291,30 @@ TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
         EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
         EXPECT_FALSE(job.Commands.Client.Connected());
         EXPECT_TRUE(server.WaitIdle());
+    }
+}
+
+TEST(ProgressDialog, CancelDuringAPendingConnectReturnsAtOnceWithoutAnError) {
+    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        FullBacklogListener listener;
+        TEcrReadEKLThread job;
+        job.Endpoint.Port = listener.Port();
+        std::chrono::steady_clock::time_point cancelled;
+        auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+            // The connect waits while the listener's queue is full.
+            QTest::qWait(200);
+            EXPECT_FALSE(job.Done());
+            cancelled = std::chrono::steady_clock::now();
+            CloseDialog(d, how);
+        });
+        EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "");
+        const auto took = std::chrono::steady_clock::now() - cancelled;
+        RecordProperty("cancel_us_" + std::to_string(static_cast<int>(how)),
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+        EXPECT_TRUE(job.Finished());
+        EXPECT_FALSE(job.Commands.Client.Connected());
+        EXPECT_EQ(listener.AcceptAndRead(1500ms), "");  // no request after the cancel
     }
 }
 

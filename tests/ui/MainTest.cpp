@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "FakeEcrServer.h"
+#include "GeneratedLocale.h"
 #include "SimProcess.h"
 #include "ModalDriver.h"
 #include "ui/Application.h"
@@ -93,11 +94,17 @@ TEST_F(MainWindow, FailedReadKeepsTheTextAndShowsTheError) {
     EXPECT_EQ(form->Memo1->toPlainText(), "old");
 }
 
-TEST_F(MainWindow, NoServerShowsTheConnectionError) {
-    form->Memo1->setPlainText("old");
-    const QString text = ClickAndCollectError(form->btnReadEKL);
-    EXPECT_TRUE(text.startsWith("Error in connection with ECR Server:\n")) << text.toStdString();
-    EXPECT_EQ(form->Memo1->toPlainText(), "old");
+TEST_F(MainWindow, NoServerShowsTheConnectionErrorInEnglishInEveryLocale) {
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) in.emplace(russian);
+        form->Memo1->setPlainText("old");
+        EXPECT_EQ(ClickAndCollectError(form->btnReadEKL),
+                  "Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused.");
+        EXPECT_EQ(form->Memo1->toPlainText(), "old");
+    }
 }
 
 TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
