@@ -4,7 +4,9 @@
 // a drift of the machine touches every client alike; it prints the median and the
 // spread of each, and the ratio to the floor of the same round. Every client is
 // timed as a whole process from start to exit, except the window, which times
-// itself from the click to the filled memo.
+// itself from the click to the filled memo and counts the paints of its status
+// line: a window read whose count is not painted live (at least 20 times a
+// second) fails the benchmark.
 //
 //   ekl-bench [--lines N] [--rounds R] [--figures FILE]
 //
@@ -207,6 +209,7 @@ int Bench(int argc, char** argv) {
     Series job{"job+status", "read job + status via Synchronize", "<= 1.25", {}, {}};
     Series win{"window", "window read, click to memo filled", "<= 1.5", {}, {}};
     std::vector<long> rss, jobRss;
+    std::vector<double> paintRate;  // the window's status paints a second
     for (int round = 1; round <= rounds; ++round) {
         const double base = RunProcess(floorCmd).Seconds;
         floor.Seconds.push_back(base);
@@ -229,7 +232,9 @@ int Bench(int argc, char** argv) {
             const double s = Field(w.Stdout, "read_s");
             win.Seconds.push_back(s);
             win.Ratio.push_back(s / base);
-            line += Format(", window %.3f s", s);
+            paintRate.push_back(Field(w.Stdout, "status_paints") / s);
+            line += Format(", window %.3f s (status painted %.0f/s)", s, paintRate.back());
+            if (paintRate.back() < 20) Fail("the window's status line was painted fewer than 20 times a second");
         }
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -283,6 +288,11 @@ int Bench(int argc, char** argv) {
         std::printf("| %s | %.3f | %.3f–%.3f | %.0f | %s | %s |\n", s->Name.c_str(), median, *lo, *hi,
                     requests / median, ratio.c_str(), s->Goal.empty() ? "" : s->Goal.c_str());
         tsv << s->Label << '\t' << requests / median << '\t' << requests / *hi << '\t' << requests / *lo << '\n';
+    }
+    if (!paintRate.empty()) {
+        const auto [plo, phi] = std::minmax_element(paintRate.begin(), paintRate.end());
+        std::printf("\nwindow read: status line painted %.0f times a second with a new count (median, %.0f–%.0f)\n",
+                    Median(paintRate), *plo, *phi);
     }
     if (!fill.empty()) {
         const auto [flo, fhi] = std::minmax_element(fill.begin(), fill.end());

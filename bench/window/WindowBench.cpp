@@ -2,7 +2,10 @@
 //
 //   readekl-bench-window --read LINES
 //     clicks "Read EKL" on the main window (fixed endpoint 127.0.0.1:4999) and
-//     prints the seconds from the click to Memo1 holding all LINES lines;
+//     prints the seconds from the click to Memo1 holding all LINES lines, and
+//     how many times the dialog's status line was painted with a new count (the
+//     backing store is painted offscreen as on a display; only the copy to a
+//     screen is left out);
 //   readekl-bench-window --fill PORT ROUNDS
 //     reads the journal once from the server on PORT, then alternates ROUNDS times
 //     FillMemo of those lines against a plain Memo1->setPlainText of the same,
@@ -47,8 +50,32 @@ void ClearMemo(TfmMain& form) {
     QCoreApplication::processEvents();
 }
 
+// Counts the paints of the progress dialog's status line that show a new text.
+class StatusPaints : public QObject {
+public:
+    StatusPaints() { qApp->installEventFilter(this); }
+    ~StatusPaints() override { qApp->removeEventFilter(this); }
+    long Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && watched->objectName() == QLatin1String("eStat")) {
+            const QString& text = static_cast<QLineEdit*>(watched)->text();
+            if (text != FLast) {
+                ++Count;
+                FLast = text;
+            }
+        }
+        return false;
+    }
+
+private:
+    QString FLast;
+};
+
 int Read(TfmMain& form, long lines) {
     int status = 1;
+    StatusPaints paints;
     QTimer::singleShot(0, [&] {
         QElapsedTimer clock;
         clock.start();
@@ -56,7 +83,7 @@ int Read(TfmMain& form, long lines) {
         Settle();
         const double seconds = clock.nsecsElapsed() / 1e9;
         const long shown = MemoLines(form);
-        std::printf("read_s=%.6f lines=%ld\n", seconds, shown);
+        std::printf("read_s=%.6f lines=%ld status_paints=%ld\n", seconds, shown, paints.Count);
         if (shown != lines) std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
         status = shown == lines ? 0 : 1;
         QCoreApplication::quit();

@@ -1,34 +1,37 @@
 #include "cli/EklCommands.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 
+#include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklJob.h"
 #include "cli/EklJobRunner.h"
 #include "cli/EklOutputFile.h"
 #include "cli/EklProgress.h"
+#include "cli/EklStop.h"
 #include "cli/EklText.h"
 #include "cli/EklTrace.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "platform/VisibleText.h"
 
 namespace {
 
 // Points the job at the server, runs it and reports anything but success.
-// Returns the exit status. When a stopped job's worker will not end, leaves the
-// process at once (after removing output's temporary file): waiting would hang.
+// Returns the exit status.
 template <class Job>
-int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress,
-           TEklOutputFile* output) {
+int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
 
-    const TEklRunResult result = RunEklJob(job, options.TimeoutSeconds);
+    const TEklRunResult result =
+        RunEklJob(job, options.TimeoutSeconds, progress.On() ? [&] { progress.Refresh(); } : std::function<void()>());
     progress.Clear();
 
     int status = EklExit::Ok;
@@ -41,43 +44,48 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
         EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
         status = EklExit::Timeout;
         break;
-    case TEklRunEnd::Finished:
+    case TEklRunEnd::Finished: {
         if (!job.FatalError) break;
-        EklReport(job.FatalError->Message());
+        // The message may carry the server's bytes: shown, never obeyed.
+        std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
+        if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
+        EklReport(message);
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
         break;
     }
-    if (result.WorkerStillRunning) {
-        if (output) output->Discard();
-        std::_Exit(status);
     }
     return status;
 }
 
-bool ConfirmClear() {
-    std::fputs("Clear the EKL of ECR 1? [y/N] ", stderr);
+bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
+
+}  // namespace
+
+bool EklConfirm(std::string_view question) {
+    std::fwrite(question.data(), 1, question.size(), stderr);
     std::fflush(stderr);
+    try {
+        // A terminal hands over whole lines: once there is input, getline does not wait.
+        EklWaitFor(STDIN_FILENO, POLLIN);
+    } catch (const EEklCancelled&) {
+        std::fputs("\n", stderr);  // the "ekl: cancelled" goes below the question
+        throw;
+    }
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
 }
 
-}  // namespace
-
 void EklReport(std::string_view message) {
-    std::string text = "ekl: ";
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        if (message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n') continue;
-        text += message[i];
-    }
-    text += '\n';
-    std::fputs(text.c_str(), stderr);
+    const std::string text = "ekl: " + EklOneLine(message) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 int RunEklRead(const TEklOptions& options) {
     TEklOutputFile output(options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrReadEKLThread> job;
+    if (options.MaxLines != 0) job.MaxLines = options.MaxLines;
     // Lines may be read here: the worker waits inside SetStatus meanwhile. Without
     // a progress line no status crosses to this thread: each one would cost the
     // worker a wait for the main thread on every request.
@@ -85,7 +93,7 @@ int RunEklRead(const TEklOptions& options) {
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    if (const int status = RunJob(job, options, progress, &output)) return status;
+    if (const int status = RunJob(job, options, progress)) return status;
     output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
     return EklExit::Ok;
 }
@@ -105,5 +113,9 @@ int RunEklClear(const TEklOptions& options) {
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEklJob<TEcrClearEKLThread> job;
     if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
-    return RunJob(job, options, progress, nullptr);
+    return RunJob(job, options, progress);
+}
+
+int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress) {
+    return RunJob(job, options, progress);
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The two commands of ekl. Each runs one job on the main thread and returns the
+// The commands of ekl. Each runs one job on the main thread and returns the
 // exit status (EklExitStatus.h); what went wrong is already on stderr then. They
-// throw EEklOutput when the output cannot be written. Main thread only.
+// throw EEklOutput when the output cannot be written, EEklCancelled when a stop
+// signal ends a wait outside the job (the clear question, a reader of the output).
+// A job's failure is one line naming the endpoint when the connection failed,
+// with the server's bytes written visibly (VisibleText.h). Main thread only.
 
 #include <string_view>
 
@@ -9,6 +12,18 @@
 
 int RunEklRead(const TEklOptions& options);
 int RunEklClear(const TEklOptions& options);
+int RunEklArchive(const TEklOptions& options);  // in EklArchive.cpp
 
-// "ekl: " and the message on stderr, its CR LF line breaks turned into newlines.
+// Writes question to stderr and reads one line from stdin: true for y or yes.
+bool EklConfirm(std::string_view question);
+
+// The runner of the other commands, for ekl archive: points the job at the server,
+// runs it and reports anything but success; returns the exit status.
+class TEcrArchiveEKLThread;
+class TEklProgress;
+template <class Job>
+class TEklJob;
+int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress);
+
+// "ekl: " and the message as one line on stderr (EklOneLine).
 void EklReport(std::string_view message);

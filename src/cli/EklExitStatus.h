@@ -8,5 +8,6 @@ constexpr int Usage = 2;
 constexpr int Connection = 3;
 constexpr int Timeout = 4;
 constexpr int Output = 5;
+constexpr int NotCleared = 6;   // archive: FILE is complete, but the clear failed or was stopped
 constexpr int Cancelled = 130;  // 128 + SIGINT, what a shell reports for Ctrl-C
 }  // namespace EklExit

@@ -2,12 +2,14 @@
 // Runs one job with the main thread as its waiter: Resume, then wait (serving the
 // job's synchronised status calls) until it ends, the --timeout runs out, or
 // SIGINT/SIGTERM arrives. The last two stop the job as the window's Cancel does
-// (Stop, then wait) and discard its failure.
+// (Stop, then wait) and discard its failure. A stop ends the job at once in every
+// state, a pending connect included, so the wait after it needs no bound.
 //
-// Threads: main thread only. The worker starts with SIGINT and SIGTERM blocked, so
-// the signals reach the main thread, whose handler only sets a flag.
+// Threads: main thread only, after InstallEklStopSignals. The worker starts with
+// SIGINT and SIGTERM blocked, so the signals reach the main thread.
 
 #include <cstdint>
+#include <functional>
 
 #include "jobs/EcrThreads.h"
 
@@ -19,10 +21,9 @@ enum class TEklRunEnd {
 
 struct TEklRunResult {
     TEklRunEnd End = TEklRunEnd::Finished;
-    // After a stop the worker did not end within the grace period (a connect that
-    // a cancel cannot cut short); the caller must exit without waiting for it.
-    bool WorkerStillRunning = false;
 };
 
-// timeoutSeconds 0: no limit.
-TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds);
+// timeoutSeconds 0: no limit. onPoll, when set, runs on every round of the wait
+// (a few times a second) while the job runs.
+TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
+                        const std::function<void()>& onPoll = {});

@@ -3,38 +3,57 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 const char* const EklUsageLine =
     "usage: ekl [--host ADDR] [--port N] [--timeout SECONDS] [--trace] [-q]\n"
-    "           read [-o FILE] [--raw] | clear [--yes]\n"
+    "           read [-o FILE] [--raw] [--max-lines N] | clear [--yes]\n"
+    "           | archive -o FILE [--yes] [--raw] [--max-lines N]\n"
     "Try 'ekl --help' for more.\n";
 
 const char* const EklHelpText =
-    "Usage: ekl [OPTIONS] read [-o FILE] [--raw]\n"
+    "Usage: ekl [OPTIONS] read [-o FILE] [--raw] [--max-lines N]\n"
     "  or:  ekl [OPTIONS] clear [--yes]\n"
-    "Reads or clears the EKL (electronic journal) of ECR 1 through the ECR Server.\n"
+    "  or:  ekl [OPTIONS] archive -o FILE [--yes] [--raw]\n"
+    "Reads, clears or archives the EKL (electronic journal) of ECR 1 through the ECR\n"
+    "Server.\n"
     "\n"
     "Commands:\n"
     "  read            write the EKL lines, one per line, to standard output\n"
     "  clear           clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
     "                  terminal, refuses without one unless --yes is given\n"
+    "  archive         export the EKL into FILE and clear it, on one connection:\n"
+    "                  read it, write it to a temporary file beside FILE, flush it\n"
+    "                  to disk and read it back; read the page where the EKL ended\n"
+    "                  again and, if it grew, read on and write again; rename the\n"
+    "                  file over FILE, flush the folder, and only then clear. Asks\n"
+    "                  \"Export and clear the EKL of ECR 1 into FILE? [y/N]\" on a\n"
+    "                  terminal, refuses without one unless --yes is given\n"
     "\n"
-    "Options of read:\n"
+    "Options of read and archive:\n"
     "  -o, --output FILE  write to FILE instead; FILE is replaced only when the whole\n"
-    "                     read succeeded (a temporary file beside it is renamed over\n"
-    "                     it); a FILE that is not a regular file (/dev/null, a FIFO)\n"
-    "                     is written directly\n"
+    "                     read succeeded (a temporary file beside it is flushed,\n"
+    "                     read back and renamed over it); a FILE that is not a\n"
+    "                     regular file (/dev/null, a FIFO) is written directly\n"
+    "                     (read only: archive wants a regular file or a new name);\n"
+    "                     a symbolic link is written through: the file it points\n"
+    "                     to is replaced or created, the link stays\n"
     "  --raw              the bytes as the server sends them (CP1251) with CR LF line\n"
     "                     ends, instead of UTF-8 with LF\n"
-    "Options of clear:\n"
+    "  --max-lines N      fail with \"EKL longer than N lines\" when the journal has\n"
+    "                     more than N lines, so a server that never ends it cannot\n"
+    "                     fill the memory (default 10000000)\n"
+    "Options of clear and archive:\n"
     "  -y, --yes          clear without asking\n"
     "Common options:\n"
     "  --host ADDR        the ECR Server's IPv4 address (default 127.0.0.1)\n"
     "  --port N           its TCP port (default 4999)\n"
     "  --timeout SECONDS  stop the job after SECONDS (default: no limit)\n"
     "  --trace            show every block sent (>) and received (<) on stderr, as\n"
-    "                     hex and printable text\n"
+    "                     hex and as text (CP1251 shown as UTF-8, control bytes\n"
+    "                     as \\xNN); a block is shown once it has gone out, one\n"
+    "                     whose send failed ends with \"send failed\"\n"
     "  -q, --quiet        no progress line on stderr\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
@@ -42,17 +61,28 @@ const char* const EklHelpText =
     "Exit status:\n"
     "  0    success (also when the clear question is answered no)\n"
     "  1    the ECR Server answered an error code, or the job failed otherwise\n"
-    "  2    bad usage, or clear without a terminal and without --yes\n"
+    "  2    bad usage, or clear or archive without a terminal and without --yes\n"
     "  3    no connection to the ECR Server, or the connection failed\n"
     "  4    the --timeout ran out\n"
     "  5    the output could not be written\n"
+    "  6    (archive) exported, not cleared: FILE is complete, but the clear failed\n"
+    "       or was stopped\n"
     "  130  cancelled by Ctrl-C (SIGINT) or SIGTERM\n"
+    "An archive that ends with 1, 3, 4, 5 or 130 has cleared nothing and left an\n"
+    "earlier FILE as it was.\n"
     "\n"
-    "Nightly export, clearing only after a complete read (crontab line; % must be\n"
-    "escaped there):\n"
-    "  0 2 * * * ekl read --timeout 600 -o /var/lib/ekl/ekl-$(date +\\%F).txt && ekl clear --yes --timeout 60\n"
-    "Sales made between the read and the clear are not in the file: the clear\n"
-    "removes them from the ECR too.\n";
+    "Errors are one line on stderr, \"ekl: \" and the message; a connection error ends\n"
+    "with the server's address and port, and bytes that came from the server are\n"
+    "shown converted from CP1251, control bytes as \\xNN. Ctrl-C and SIGTERM end ekl\n"
+    "whatever it waits for (the server, the clear question, a reader of the output\n"
+    "that does not read) and leave no temporary file.\n"
+    "\n"
+    "Nightly export, clearing only what is safely in the file (crontab line; % must\n"
+    "be escaped there):\n"
+    "  0 2 * * * ekl archive --yes --timeout 600 -o /var/lib/ekl/ekl-$(date +\\%F).txt\n"
+    "A sale made after the last check of the EKL's end and before the clear reaches\n"
+    "the server (the rename, the flush of the folder and one request's way) is\n"
+    "cleared without being in FILE; only the ECR Server could close that window.\n";
 
 namespace {
 
@@ -108,6 +138,7 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
             o.OutputFile = value();
             if (o.OutputFile.empty()) throw EEklUsage("option " + std::string(name) + " needs a file name");
         } else if (name == "--raw") flag(o.Raw);
+        else if (name == "--max-lines") o.MaxLines = Number(name, value(), UINT32_MAX);
         else if (name == "-y" || name == "--yes") flag(o.Yes);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw EEklUsage("unknown option '" + std::string(arg) + "'");
@@ -115,12 +146,14 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
             throw EEklUsage("unexpected argument '" + std::string(arg) + "'");
         else if (arg == "read") o.Command = TEklCommand::Read;
         else if (arg == "clear") o.Command = TEklCommand::Clear;
+        else if (arg == "archive") o.Command = TEklCommand::Archive;
         else throw EEklUsage("unknown command '" + std::string(arg) + "'");
     }
     if (o.Help || o.Version) return o;
-    if (o.Command == TEklCommand::None) throw EEklUsage("no command given (read or clear)");
-    if (o.Command == TEklCommand::Clear && (o.Raw || !o.OutputFile.empty()))
-        throw EEklUsage("-o and --raw belong to read, not to clear");
+    if (o.Command == TEklCommand::None) throw EEklUsage("no command given (read, clear or archive)");
+    if (o.Command == TEklCommand::Archive && o.OutputFile.empty()) throw EEklUsage("archive needs -o FILE");
+    if (o.Command == TEklCommand::Clear && (o.Raw || !o.OutputFile.empty() || o.MaxLines != 0))
+        throw EEklUsage("-o, --raw and --max-lines belong to read, not to clear");
     if (o.Command == TEklCommand::Read && o.Yes) throw EEklUsage("--yes belongs to clear, not to read");
     return o;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The command line of ekl: one command (read or clear) and its options. Parsed
+// The command line of ekl: one command (read, clear or archive) and its options. Parsed
 // once on the main thread before any job starts; read-only afterwards.
 
 #include <cstdint>
@@ -15,7 +15,7 @@ public:
     using Exception::Exception;
 };
 
-enum class TEklCommand { None, Read, Clear };
+enum class TEklCommand { None, Read, Clear, Archive };
 
 struct TEklOptions {
     TEklCommand Command = TEklCommand::None;
@@ -26,10 +26,11 @@ struct TEklOptions {
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
-    // read
-    std::string OutputFile;  // empty: standard output
+    // read and archive
+    std::string OutputFile;  // empty: standard output (read only)
     bool Raw = false;
-    // clear
+    std::uint32_t MaxLines = 0;  // 0: the read job's default (read)
+    // clear and archive
     bool Yes = false;
 };
 

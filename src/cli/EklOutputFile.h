@@ -1,9 +1,14 @@
 #pragma once
-// Where ekl read puts its text. Standard output; or a FILE that is replaced only
-// by a complete text: a temporary file beside it is written, flushed to disk and
-// renamed over it, so a failed or cancelled read leaves an earlier FILE untouched.
-// A FILE that exists and is not a regular file (/dev/null, a FIFO, a terminal) is
-// written directly and never renamed over. Main thread only.
+// Where ekl read and ekl archive put their text. Standard output; or a FILE that
+// is replaced only by a complete text: a temporary file beside it is written,
+// flushed to disk, read back and compared, and renamed over it, so a failed or
+// cancelled run leaves an earlier FILE untouched. A FILE that exists and is not a
+// regular file (/dev/null, a FIFO, a terminal) is written directly and never
+// renamed over. A FILE that is a symbolic link is written through it: the file
+// the link points to is replaced (or created, for a dangling link) and the link
+// stays. Every wait for a reader (a pipe, a FIFO, a terminal) ends on a stop
+// signal with EEklCancelled (EklStop.h). One thread at a time: the main thread,
+// or the archive job's worker while the main thread waits for it.
 
 #include <string>
 #include <string_view>
@@ -16,7 +21,8 @@ public:
 };
 
 // Writes every byte of text to fd, retrying interrupted and partial writes: the
-// one such loop in ekl. Throws EEklOutput naming name on a failure. Any thread.
+// one such loop in ekl. Throws EEklOutput naming name on a failure, EEklCancelled
+// when a stop signal ends a wait for the reader. Any thread.
 void WriteAll(int fd, std::string_view text, std::string_view name);
 
 class TEklOutputFile {
@@ -30,13 +36,24 @@ public:
     TEklOutputFile(const TEklOutputFile&) = delete;
     TEklOutputFile& operator=(const TEklOutputFile&) = delete;
 
-    // Writes the whole text and puts it in place. Throws EEklOutput.
+    // Writes the whole text and puts it in place (Stage, then Place, for a FILE
+    // that is replaced). Throws EEklOutput.
     void Commit(std::string_view text);
+    // Whether FILE is replaced through a temporary file; only then do Stage and
+    // Place apply.
+    bool Replaces() const noexcept { return !FTempPath.empty(); }
+    // Writes text to the temporary file in place of what an earlier Stage wrote,
+    // flushes it to disk and reads it back; throws EEklOutput unless the file
+    // holds exactly text.
+    void Stage(std::string_view text);
+    // Renames the staged file over FILE and flushes the folder. Throws EEklOutput.
+    void Place();
     // Removes the temporary file now; for a caller that leaves without destructors.
     void Discard() noexcept;
 
 private:
     std::string FPath;
+    std::string FTarget;    // FPath with its links followed: the file replaced
     std::string FTempPath;  // empty when writing directly
     int FTempFd = -1;
 };

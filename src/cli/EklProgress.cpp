@@ -5,43 +5,75 @@
 #include <cstdio>
 
 #include "cli/EklOutputFile.h"
+#include "cli/EklStop.h"
 
 namespace {
 
 // Enough for a terminal: a status text is short, and the refresh is bounded so
 // that a fast read is not slowed by writes to the terminal.
-constexpr std::chrono::milliseconds Refresh{100};
+constexpr std::chrono::milliseconds RefreshEvery{100};
+// The rate counts the lines of about this long a past.
+constexpr std::chrono::seconds RateWindow{1};
 
 void Put(const char* text, std::size_t size) {
     try {
         WriteAll(STDERR_FILENO, std::string_view(text, size), "standard error");
     } catch (const EEklOutput&) {
         // Progress is a courtesy, never a failure.
+    } catch (const EEklCancelled&) {
+        // The wait for the job sees the stop itself.
     }
 }
 
 }  // namespace
 
-TEklProgress::TEklProgress(bool wanted)
-    : FOn(wanted && ::isatty(STDERR_FILENO)), FStart(std::chrono::steady_clock::now()) {}
+TEklProgress::TEklProgress(bool wanted) : FOn(wanted && ::isatty(STDERR_FILENO)), FStart(Clock::now()) {
+    FSamples.fill(Sample{FStart, 0});
+}
 
 TEklProgress::~TEklProgress() { Clear(); }
 
 void TEklProgress::Show(std::string_view status, long lines) {
     if (!FOn) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (FShown && now - FLast < Refresh) return;
+    FStatus.assign(status);
+    FLines = lines;
+    FHasStatus = true;
+    Refresh();
+}
+
+void TEklProgress::Refresh() {
+    if (!FOn || !FHasStatus) return;
+    const auto now = Clock::now();
+    if (FShown && now - FLast < RefreshEvery) return;
+    Draw(now);
+}
+
+double TEklProgress::Rate(Clock::time_point now) const {
+    // The oldest sample within the window; when every one is older, the newest.
+    const Sample* base = &FSamples[(FNext + FSamples.size() - 1) % FSamples.size()];
+    for (std::size_t i = 0; i < FSamples.size(); ++i) {
+        const Sample& sample = FSamples[(FNext + i) % FSamples.size()];
+        if (now - sample.Time <= RateWindow) {
+            base = &sample;
+            break;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(now - base->Time).count();
+    return seconds > 0 ? (FLines - base->Lines) / seconds : 0;
+}
+
+void TEklProgress::Draw(Clock::time_point now) {
     FLast = now;
     char line[200];
     int size;
-    const int statusSize = static_cast<int>(status.size() > 80 ? 80 : status.size());
-    if (lines < 0) {
-        size = std::snprintf(line, sizeof line, "\r%.*s\x1b[K", statusSize, status.data());
+    const int statusSize = static_cast<int>(FStatus.size() > 80 ? 80 : FStatus.size());
+    if (FLines < 0) {
+        size = std::snprintf(line, sizeof line, "\r%.*s\x1b[K", statusSize, FStatus.data());
     } else {
-        const double seconds = std::chrono::duration<double>(now - FStart).count();
-        const double rate = seconds > 0 ? lines / seconds : 0;
         size = std::snprintf(line, sizeof line, "\r%.*s  %ld lines  %.0f lines/s\x1b[K", statusSize,
-                             status.data(), lines, rate);
+                             FStatus.data(), FLines, Rate(now));
+        FSamples[FNext] = Sample{now, FLines};
+        FNext = (FNext + 1) % FSamples.size();
     }
     if (size > 0) Put(line, static_cast<std::size_t>(size) < sizeof line ? size : sizeof line - 1);
     FShown = true;

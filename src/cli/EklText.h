@@ -1,11 +1,20 @@
 #pragma once
 // The text that ekl read writes: the journal's lines as UTF-8 with "\n" after each,
-// or the bytes unchanged with "\r\n" (the memo's text form). Main thread only.
+// or the bytes unchanged with "\r\n" (the memo's text form); and messages made one
+// line for stderr. Any thread: pure functions.
 
 #include <string>
+#include <string_view>
 
 #include "platform/StringList.h"
 
 // Each line converted from CP1251 to UTF-8 (by iconv's table), followed by "\n". A byte that
 // CP1251 leaves undefined becomes U+FFFD, so one bad byte never loses a journal.
 std::string EklUtf8Text(const TStringList& lines);
+
+// A message with its CR LF line breaks joined, for one line on a terminal or in a
+// log: a break becomes ": ", or a single space where the text before it already
+// ends with ':' or is a number whose text follows ("code: 5 Syntax error in
+// command", "111 Connection refused"). Spaces before a break are dropped; the
+// words are kept as they are.
+std::string EklOneLine(std::string_view message);

@@ -2,17 +2,22 @@
 
 #include <unistd.h>
 
+#include <string_view>
+
 #include "cli/EklOutputFile.h"
+#include "cli/EklStop.h"
+#include "platform/VisibleText.h"
 
 namespace {
 
-// "> [255] " + 3 characters per byte + " |" + 1 per byte + "|\n".
-constexpr std::size_t LineCapacity = 8 + 3 * 255 + 2 + 255 + 2;
+constexpr std::string_view FailedMark = " send failed";
+// "> [255] " + 3 characters per byte + "  |" + the visible text + "|" + the mark + "\n".
+constexpr std::size_t LineCapacity = 8 + 3 * 255 + 3 + VisibleBytesPerByte * 255 + 1 + FailedMark.size() + 1;
 
 std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* line) {
     static constexpr char Hex[] = "0123456789abcdef";
     char* p = line;
-    *p++ = direction == TBlockDirection::Sent ? '>' : '<';
+    *p++ = direction == TBlockDirection::Received ? '<' : '>';
     *p++ = ' ';
     *p++ = '[';
     const unsigned length = block.size();
@@ -29,9 +34,9 @@ std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* lin
     *p++ = ' ';
     *p++ = ' ';
     *p++ = '|';
-    for (unsigned i = 0; i < length; ++i)
-        *p++ = bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
+    p += WriteVisibleText(std::string_view(reinterpret_cast<const char*>(bytes), length), p);
     *p++ = '|';
+    if (direction == TBlockDirection::SendFailed) p += FailedMark.copy(p, FailedMark.size());
     *p++ = '\n';
     return static_cast<std::size_t>(p - line);
 }
@@ -43,6 +48,8 @@ void WriteTrace(void*, TBlockDirection direction, const TBlock& block) {
         WriteAll(STDERR_FILENO, std::string_view(line, size), "standard error");
     } catch (const EEklOutput&) {
         // A trace that cannot be shown must not fail the job.
+    } catch (const EEklCancelled&) {
+        // Stopped while stderr's reader did not read: the job ends anyway.
     }
 }
 

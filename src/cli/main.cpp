@@ -1,4 +1,4 @@
-// ekl: reads or clears the EKL of ECR 1 from the command line, on the window's jobs.
+// ekl: reads, clears or archives the EKL of ECR 1 from the command line, on the window's jobs.
 
 #include <cstdio>
 #include <string>
@@ -8,9 +8,14 @@
 #include "cli/EklExitStatus.h"
 #include "cli/EklOptions.h"
 #include "cli/EklOutputFile.h"
+#include "cli/EklStop.h"
+#include "platform/StandardStreams.h"
 #include "transport/BlockSocket.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor: a closed stderr must not become the socket.
+    OpenStandardStreams();
+    InstallEklStopSignals();
     TEklOptions options;
     try {
         options = ParseEklOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -28,7 +33,14 @@ int main(int argc, char** argv) {
         return EklExit::Ok;
     }
     try {
-        return options.Command == TEklCommand::Read ? RunEklRead(options) : RunEklClear(options);
+        switch (options.Command) {
+        case TEklCommand::Read: return RunEklRead(options);
+        case TEklCommand::Archive: return RunEklArchive(options);
+        default: return RunEklClear(options);
+        }
+    } catch (const EEklCancelled& e) {
+        EklReport(e.Message());
+        return EklExit::Cancelled;
     } catch (const EEklOutput& e) {
         EklReport(e.Message());
         return EklExit::Output;

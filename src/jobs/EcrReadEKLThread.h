@@ -3,6 +3,9 @@
 // Threads as for every job (EcrThreads.h); Lines is written by the worker and read
 // by the main thread only after WaitFor.
 
+#include <cstddef>
+
+#include "jobs/EcrJournalReader.h"
 #include "jobs/EcrThreads.h"
 #include "platform/StringList.h"
 
@@ -11,7 +14,10 @@ public:
     TEcrReadEKLThread() = default;
     ~TEcrReadEKLThread() override;
 
+    static constexpr std::size_t DefaultMaxLines = TEcrJournalReader::DefaultMaxLines;
+
     TStringList Lines;  // the EKL lines read so far, in order
+    std::size_t MaxLines = DefaultMaxLines;  // set before Resume
 
 protected:
     void Run() override;

@@ -32,7 +32,13 @@ void TEcrBaseThread::Execute() {
 
 TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }
 
+TEcrInLineThread::TEcrChannelGuard TEcrInLineThread::OpenChannel() {
+    constexpr std::uint8_t EcrNumber = 1;
+    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrNumber);
+    return TEcrChannelGuard{Commands};
+}
+
 void TEcrInLineThread::Stop() {
-    Commands.Close();
+    Commands.Cancel();
     TEcrBaseThread::Stop();
 }

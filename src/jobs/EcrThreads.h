@@ -67,8 +67,9 @@ std::unique_ptr<TEcrBaseThread> EcrThreadClass() {
     return std::make_unique<Job>();
 }
 
-// A job with its own command channel. Stop closes the channel first, so a request
-// blocked on the socket fails at once.
+// A job with its own command channel. Stop cancels the channel first, so a connect
+// or a request blocked on the socket fails at once, and no request goes out after
+// the stop, whenever it comes (before the connect, during it, before COP_REQ).
 class TEcrInLineThread : public TEcrBaseThread {
 public:
     TEcrInLineThread() = default;
@@ -76,6 +77,16 @@ public:
 
     void Stop() override;
 
-    TEcrCommands Commands;   // the worker's; Stop closes it from the main thread
+    TEcrCommands Commands;   // the worker's; Stop cancels it from the main thread
     TEcrEndpoint Endpoint;   // set before Resume
+
+protected:
+    // Closes the channel however the job body is left.
+    struct TEcrChannelGuard {
+        TEcrCommands& Commands;
+        ~TEcrChannelGuard() { Commands.Close(); }
+    };
+    // Connects to Endpoint and takes the SET for ECR 1, or raises with nothing
+    // left to close. Worker only.
+    [[nodiscard]] TEcrChannelGuard OpenChannel();
 };

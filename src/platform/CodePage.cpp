@@ -63,6 +63,11 @@ void AppendCp1251ToUtf8(std::string& out, std::string_view bytes) {
     }
 }
 
+std::string_view Cp1251ByteAsUtf8(unsigned char byte) {
+    const Utf8Table& table = Cp1251ToUtf8Table();
+    return std::string_view(table.Bytes[byte], table.Size[byte]);
+}
+
 std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -53,6 +53,8 @@ private:
 // journal goes through here. Any thread.
 std::string Cp1251ToUtf8(std::string_view bytes);
 void AppendCp1251ToUtf8(std::string& out, std::string_view bytes);
+// The UTF-8 form of one CP1251 byte (1 to 3 bytes), from the same table.
+std::string_view Cp1251ByteAsUtf8(unsigned char byte);
 
 // The UTF-16 code unit of each CP1251 byte, as TCodePage decodes it (U+FFFD for the
 // undefined byte): for decoding a whole journal in one pass. Made once; any

@@ -1,6 +1,14 @@
 #pragma once
 // What the standard streams are connected to, and how bytes pass through them.
-// Main thread.
+// Main thread; OpenStandardStreams before any other thread exists.
+
+// Makes sure descriptors 0, 1 and 2 are open before a program opens anything else.
+// A program started with one of them closed would otherwise get its first socket
+// or file on that number, and text meant for stderr or stdout would go into the
+// connection. A closed one is opened on /dev/null. Windows keeps sockets and
+// files apart from the C runtime's numbers 0 to 2: nothing to do there. Call
+// first thing in main.
+void OpenStandardStreams() noexcept;
 
 // Whether fd (0, 1 or 2) is a terminal a person watches: a tty on Linux, a
 // console on Windows (not NUL, which the C runtime also calls a character

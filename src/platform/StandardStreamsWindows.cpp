@@ -4,6 +4,9 @@
 #include <io.h>
 #include <windows.h>
 
+// Sockets and files are handles that never take one of the C runtime's numbers.
+void OpenStandardStreams() noexcept {}
+
 bool IsConsole(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_CHAR) return false;

@@ -12,6 +12,10 @@ class TStringList {
 public:
     void Add(std::string_view line) { FLines.emplace_back(line); }
     void Clear() noexcept { FLines.clear(); }
+    // Keeps the first count lines (all of them when there are fewer).
+    void Truncate(std::size_t count) noexcept {
+        if (count < FLines.size()) FLines.resize(count);
+    }
     std::size_t Count() const noexcept { return FLines.size(); }
     const std::string& operator[](std::size_t i) const { return FLines[i]; }
     const std::vector<std::string>& Items() const noexcept { return FLines; }

@@ -94,3 +94,5 @@ void TEcrCommands::Close() noexcept {
     // Disconnect itself is safe against a second or concurrent call.
     if (Client.Connected()) Client.Disconnect();
 }
+
+void TEcrCommands::Cancel() noexcept { Client.Cancel(); }

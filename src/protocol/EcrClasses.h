@@ -5,8 +5,9 @@
 // code (10, 17, 21).
 //
 // Threads: created and destroyed on the main thread; Open, ReadData, ClearEKL and
-// Close run on the job's worker. Close may also be called from the main thread to
-// cancel: it wakes a request that is blocked on the socket, which then fails.
+// Close run on the job's worker. Cancel (and Close) may also be called from the
+// main thread: Cancel ends a pending connect or a request blocked on the socket,
+// which then fails, and every later Open fails too.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
     void ClearEKL();
     // Closes the connection if it is open; never fails.
     void Close() noexcept;
+    // Any thread: closes the connection for good, even one still being made, so
+    // that no request goes out after it; never fails.
+    void Cancel() noexcept;
 
     TBlockSockClient Client;
     std::uint8_t EcrNumber = 0;  // worker only

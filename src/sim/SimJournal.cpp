@@ -1,11 +1,12 @@
 #include "sim/SimJournal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -83,44 +84,90 @@ std::string Money(long kopecks) {
 }  // namespace
 
 void SimJournal::LoadFile(const std::string& path, const std::string& encoding) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const int error = errno;  // the stream's own calls may change it
+    // Read line by line, so a bad file is refused at its first bad line: a huge or
+    // endless one (a sparse file, /dev/zero) costs no more than that line.
+    auto fail = [&](int error) {
         throw ESimJournal("Cannot read journal file " + path + ": " + std::strerror(error));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    struct Closes {
+        int Fd;
+        ~Closes() { ::close(Fd); }
+    } closes{fd};
+
+    TLoad load(*this, encoding, path);
+    std::unique_lock lock(FLock);
+    ClearLocked();
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail(errno);
+        if (got == 0) break;
+        load.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw ESimJournal("Cannot read journal file " + path);
-    LoadText(text, encoding, path);
+    load.Finish();
 }
 
 void SimJournal::LoadText(std::string_view text, const std::string& encoding, const std::string& name) {
-    const bool utf8 = encoding == "utf-8";
-    // CP1251 to CP1251 still checks that every byte is a CP1251 character.
-    TCodePage converter(utf8 ? "UTF-8" : WireCodePage, WireCodePage);
-    if (utf8 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
+    TLoad load(*this, encoding, name);
     std::unique_lock lock(FLock);
     ClearLocked();
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view raw = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (raw.ends_with('\r')) raw.remove_suffix(1);
+    load.Feed(text);
+    load.Finish();
+}
 
-        if (IsAscii(raw)) {
-            AddLocked(raw, name, number);
-            continue;
-        }
+SimJournal::TLoad::TLoad(SimJournal& journal, const std::string& encoding, const std::string& name)
+    : FJournal(journal), FName(name), FUtf8(encoding == "utf-8"),
+      // CP1251 to CP1251 still checks that every byte is a CP1251 character.
+      FConverter(FUtf8 ? "UTF-8" : WireCodePage, WireCodePage),
+      // A line that fits has at most MaxLineBytes characters of up to 3 bytes in
+      // UTF-8 (1 in CP1251), a CR, and in UTF-8 perhaps a byte order mark; a longer
+      // one is refused before its end.
+      FMaxRawBytes(MaxLineBytes * (FUtf8 ? 3 : 1) + 1 + (FUtf8 ? 3 : 0)) {}
+
+void SimJournal::TLoad::Feed(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view piece = text.substr(0, end);
+        if (FPending.size() + piece.size() > FMaxRawBytes) Fail("line is longer than the " +
+            std::to_string(MaxLineBytes) + " bytes in CP1251 that fit in a reply");
+        FPending.append(piece);
+        FOpen = true;
+        if (end == std::string_view::npos) return;
+        text.remove_prefix(end + 1);
+        Line();
+    }
+}
+
+void SimJournal::TLoad::Finish() {
+    if (FOpen) Line();
+}
+
+void SimJournal::TLoad::Fail(const std::string& what) const {
+    throw ESimJournal(FName + ", line " + std::to_string(FNumber + 1) + ": " + what);
+}
+
+void SimJournal::TLoad::Line() {
+    std::string_view raw = FPending;
+    if (FNumber == 0 && FUtf8 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+    if (FNumber >= MaxLines)
+        Fail("more than the " + std::to_string(MaxLines) + " lines a journal may have");
+    if (IsAscii(raw)) {
+        FJournal.AddLocked(raw, FName, ++FNumber);
+    } else {
         std::string line;
         try {
-            line = converter.Convert(raw);
+            line = FConverter.Convert(raw);
         } catch (const ECodePage& error) {
-            throw ESimJournal(name + ", line " + std::to_string(number) + ": " + error.Message());
+            Fail(error.Message());
         }
-        AddLocked(line, name, number);
+        FJournal.AddLocked(line, FName, ++FNumber);
     }
+    FPending.clear();
+    FOpen = false;
 }
 
 void SimJournal::LoadSample() { LoadText(SampleJournal, "utf-8", "built-in journal"); }
@@ -177,6 +224,12 @@ void SimJournal::Generate(std::uint32_t count) {
         add(thanks);
         add(rule);
     }
+}
+
+void SimJournal::Grow(std::uint32_t count) {
+    std::unique_lock lock(FLock);
+    for (std::uint32_t i = 0; i < count; ++i)
+        AddLocked("Added sale " + std::to_string(++FSales), "--grow", FStarts.size());
 }
 
 void SimJournal::Clear() {

@@ -9,9 +9,11 @@
 
 namespace {
 
-constexpr std::uint32_t MaxGenerate = 10'000'000;
+constexpr std::uint32_t MaxGenerate = SimJournal::MaxLines;
 constexpr std::uint32_t MaxDelayMs = 600'000;
 constexpr std::uint32_t MaxTransientCount = 1'000'000;
+constexpr std::uint32_t MaxGrowCount = 1'000'000;
+constexpr std::string_view ClearTarget = "clear";
 
 [[noreturn]] void Bad(const std::string& message) { throw ESimUsage(message); }
 
@@ -36,7 +38,15 @@ void Pair(std::string_view text, const std::string& option, std::string_view sha
     second = text.substr(colon + 1);
 }
 
-void AddFault(SimOptions& options, const std::string& option, std::uint32_t index, SimFault fault) {
+// index: a data request's index, or "clear" for the clear request.
+void AddFault(SimOptions& options, const std::string& option, std::string_view indexText,
+              const std::string& what, SimFault fault) {
+    if (indexText == ClearTarget) {
+        if (options.ClearFault.What != SimFault::None) Bad(option + ": the clear request already has a fault");
+        options.ClearFault = fault;
+        return;
+    }
+    const std::uint32_t index = Number(indexText, 1, UINT32_MAX, what);
     if (!options.Faults.emplace(index, fault).second)
         Bad(option + ": data request " + std::to_string(index) + " already has a fault");
 }
@@ -46,6 +56,11 @@ void AddFault(SimOptions& options, const std::string& option, std::uint32_t inde
 SimFault SimOptions::FaultAt(std::uint32_t index) const {
     const auto found = Faults.find(index);
     return found == Faults.end() ? SimFault{} : found->second;
+}
+
+std::uint32_t SimOptions::GrowAt(std::uint32_t index) const {
+    const auto found = Grow.find(index);
+    return found == Grow.end() ? 0 : found->second;
 }
 
 SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
@@ -123,12 +138,18 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
             // The client resends on these codes, so a fixed one would never end.
             if (IsTransientEcrError(fault.Code))
                 Bad(quoted + " CODE must not be 10, 17 or 21 (use --transient for those)");
-            AddFault(options, option, Number(index, 1, UINT32_MAX, quoted + " INDEX"), fault);
+            AddFault(options, option, index, quoted + " INDEX", fault);
         } else if (option == "--stall" || option == "--drop" || option == "--short-reply") {
             const SimFault fault{option == "--stall"  ? SimFault::Stall
                                  : option == "--drop" ? SimFault::Drop
                                                       : SimFault::ShortReply};
-            AddFault(options, option, Number(takeValue(), 1, UINT32_MAX, quoted), fault);
+            AddFault(options, option, takeValue(), quoted, fault);
+        } else if (option == "--grow") {
+            std::string_view index, count;
+            Pair(takeValue(), quoted, "INDEX:COUNT", index, count);
+            const std::uint32_t at = Number(index, 1, UINT32_MAX, quoted + " INDEX");
+            if (!options.Grow.emplace(at, Number(count, 1, MaxGrowCount, quoted + " COUNT")).second)
+                Bad(option + ": data request " + std::to_string(at) + " already grows the journal");
         } else if (option == "--deny-set") {
             noValue();
             options.DenySet = true;
@@ -172,14 +193,16 @@ Server:
   --port N              listen on port N (default 4999; 0 picks a free port)
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
   --log                 one line on stderr per request and per reply, and one
-                        when a connection opens, closes, stalls or is dropped
+                        when a connection opens, closes, stalls, is dropped or
+                        is refused; a client's bytes are shown from CP1251 in
+                        UTF-8, control bytes as \xNN
 
 Journal (one of; the default is a built-in sample of a few receipts):
   --journal FILE        serve the lines of a text file; the file is never written
   --journal-encoding E  the file's code page: utf-8 (default) or cp1251; lines
                         travel in CP1251
   --generate N          serve N generated receipt lines (the same N lines every
-                        run; 0 to 10000000)
+                        run; 0 to )" + std::to_string(SimJournal::MaxLines) + R"()
   --end MODE            how the journal ends: marker (default) puts a field "00"
                         right after the last line, in the reply that holds it
                         when that reply has a free line, otherwise as the only
@@ -188,12 +211,16 @@ Journal (one of; the default is a built-in sample of a few receipts):
 
   A journal line has at most )" + max + R"( bytes in CP1251 (so that a reply always
   holds four of them after "35;INDEX;"), contains no ';' and does not begin
-  with "00"; a file with another line is refused at start, naming the line.
+  with "00"; a journal has at most )" + std::to_string(SimJournal::MaxLines) + R"( lines. A file is read line
+  by line and refused at its first bad line, naming the file and the line; a
+  file that cannot be read is refused naming the file and the reason.
   With --end code13 a last reply with fewer than four lines leaves fields
   missing, which a client reads as empty lines.
 
-Faults (INDEX is the index of a data request; a fault applies every time that
-index is asked for, on every connection):
+Faults (INDEX is the index of a data request, or "clear" for the clear request
+with --fail, --stall, --drop and --short-reply; a fault applies every time that
+index is asked for, on every connection, and a clear request with a fault leaves
+the journal as it was):
   --transient CODE:COUNT  answer each data and clear request COUNT times with
                         CODE (10, 17 or 21) before its real reply; COP_REQ is
                         never affected, as a client does not resend it
@@ -206,6 +233,10 @@ index is asked for, on every connection):
   --short-reply INDEX   answer data request INDEX with a 3-byte block (no error
                         code byte); may be repeated
   --deny-set            answer every COP_REQ with code 2 (SET taken)
+  --grow INDEX:COUNT    after each reply to data request INDEX, append COUNT
+                        lines "Added sale 1", 2, ... to the journal (1 to
+                        1000000), as a sale made while a client reads; may be
+                        repeated
   Each index takes one fault. Transient replies come first, then the fault.
 
 Other:
@@ -218,8 +249,12 @@ SET, 5 data payload other than "35;INDEX;" (or a block shorter than its five
 header bytes), 13 past the end of the journal, 14 unknown command, 20 an ECR
 other than 1.
 
-Exit status: 0 after SIGINT or SIGTERM, 1 when the journal cannot be loaded or
-the port cannot be taken, 2 for a bad command line.
+A connection for which no thread can be made (process or memory limits) is
+closed at once, and logged with --log; the others are served on.
+
+Exit status: 0 after SIGINT or SIGTERM (also while the journal still loads), 1
+when the journal cannot be loaded or the port cannot be taken, 2 for a bad
+command line.
 
 Examples:
   the sample journal on port 4999:
@@ -245,5 +280,8 @@ Examples:
 
   every SET refused, as when another client holds it:
     ecr-server-sim --deny-set
+
+  two sales right after the reply to request 2, and code 22 to every clear:
+    ecr-server-sim --grow 2:2 --fail clear:22
 )";
 }

@@ -45,6 +45,8 @@ struct SimOptions {
     std::uint8_t TransientCode = 0;
     std::uint32_t TransientCount = 0;
     std::map<std::uint32_t, SimFault> Faults;  // by data request index
+    SimFault ClearFault;                       // for every clear request
+    std::map<std::uint32_t, std::uint32_t> Grow;  // lines added after data request INDEX
     bool DenySet = false;
     std::uint32_t DelayMs = 0;
     bool Log = false;
@@ -54,6 +56,8 @@ struct SimOptions {
 
     // The fault for data request index, None when it has none. No allocation.
     SimFault FaultAt(std::uint32_t index) const;
+    // The lines to add after data request index has been answered; 0 for none.
+    std::uint32_t GrowAt(std::uint32_t index) const;
 };
 
 // Throws ESimUsage with a message that names the offending option.

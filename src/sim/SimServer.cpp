@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/VisibleText.h"
 #include "protocol/EcrClasses.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
@@ -107,8 +107,9 @@ private:
         FTransientLeft = FOptions.TransientCount;
 
         if (command == EcrCommand::Clear) {
-            FServer.FJournal.Clear();
-            return reply(EcrError::Ok);
+            // A clear request with a fault never reaches the journal.
+            if (FOptions.ClearFault.What == SimFault::None) FServer.FJournal.Clear();
+            return Deliver(FOptions.ClearFault, MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString()));
         }
 
         // A data request's payload is exactly "CODE;INDEX;".
@@ -121,27 +122,44 @@ private:
             return reply(EcrError::Syntax);
 
         const SimFault fault = FOptions.FaultAt(index);
-        if (fault.What == SimFault::Fail) return reply(fault.Code);
-        if (fault.What == SimFault::Stall) {
-            Log("stalled", nullptr);
-            return DrainUntilClosed();
-        }
-
         char number[16];
         ShortString page;
         page.Append("35;");
         page.Append(std::string_view(number, std::to_chars(number, number + sizeof number, index).ptr - number));
         page.PushBack(';');
         const bool found = FServer.FJournal.AppendPage(index, FOptions.End, page);
-        TBlock block = MakeBlock(set, command, third, ecr, found ? EcrError::Ok : EcrError::EcrReports,
-                                 found ? page : ShortString());
-        if (fault.What == SimFault::Drop) {
+        const bool answered = Deliver(fault, MakeBlock(set, command, third, ecr,
+                                                       found ? EcrError::Ok : EcrError::EcrReports,
+                                                       found ? page : ShortString()));
+        // A sale made once the client has its page.
+        if (const std::uint32_t sales = FOptions.GrowAt(index); sales != 0 && fault.What == SimFault::None) {
+            FServer.FJournal.Grow(sales);
+            Log("journal grew", nullptr);
+        }
+        return answered;
+    }
+
+    // Sends block, or what fault makes of it; false when the connection is to end.
+    bool Deliver(const SimFault& fault, TBlock block) {
+        switch (fault.What) {
+        case SimFault::None:
+            break;
+        case SimFault::Fail:
+            block.Resize(BlockHeaderSize);
+            block.Raw()[BlockHeaderSize] = fault.Code;
+            break;
+        case SimFault::Stall:
+            Log("stalled", nullptr);
+            return DrainUntilClosed();
+        case SimFault::Drop:
             if (!FServer.Delay(FOptions.DelayMs)) return false;
             Write(block.Raw(), 1 + DroppedReplyBytes);
             Log("dropped", nullptr);
             return false;
+        case SimFault::ShortReply:
+            block.Resize(ShortReplyBytes);
+            break;
         }
-        if (fault.What == SimFault::ShortReply) block.Resize(ShortReplyBytes);
         return Send(block);
     }
 
@@ -170,7 +188,8 @@ private:
         std::uint8_t set, command, third, ecr, code;
         ShortString payload;
         SplitBlock(*block, set, command, third, ecr, code, payload, ShortString::Capacity);
-        const std::string text = Cp1251ToUtf8(payload.view());
+        // A client's bytes are shown, never obeyed: no forged line, no terminal escape.
+        const std::string text = VisibleText(payload.view());
         std::fprintf(stderr, "connection %llu: %s %zu bytes: SET %u CMD %u ECR %u CODE %u \"%.*s\"\n",
                      static_cast<unsigned long long>(FId), what, block->size(), set, command, ecr, code,
                      static_cast<int>(text.size()), text.data());
@@ -247,10 +266,22 @@ void SimServer::AcceptLoop() {
         ReapFinished();
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        Connection& connection = FConnections.emplace_back();
-        connection.Id = FNextId++;
-        connection.Fd = fd;
-        connection.Thread = std::thread([this, &connection] { Serve(connection); });
+        const std::uint64_t id = FNextId++;
+        try {
+            Connection& connection = FConnections.emplace_back();
+            connection.Id = id;
+            connection.Fd = fd;
+            connection.Thread = std::thread([this, &connection] { Serve(connection); });
+        } catch (const std::exception& error) {
+            // No thread (RLIMIT_NPROC, memory): this one connection is refused, the
+            // others are served on.
+            if (!FConnections.empty() && FConnections.back().Id == id && !FConnections.back().Thread.joinable())
+                FConnections.pop_back();
+            ::close(fd);
+            if (FOptions.Log)
+                std::fprintf(stderr, "connection %llu: refused, no thread to serve it: %s\n", static_cast<unsigned long long>(id),
+                             error.what());
+        }
     }
 }
 

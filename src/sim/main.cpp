@@ -1,12 +1,14 @@
 // ecr-server-sim: loads the journal, listens, and serves until SIGINT or SIGTERM.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/StandardStreams.h"
 #include "sim/SimJournal.h"
 #include "sim/SimOptions.h"
 #include "sim/SimServer.h"
@@ -30,9 +32,22 @@ void LoadJournal(const SimOptions& options, SimJournal& journal) {
     }
 }
 
+// While the journal loads there is nothing to stop or save, and the load may
+// wait for ever (a FIFO without a writer): a stop signal ends the program at once.
+extern "C" void LeaveWhileLoading(int) { ::_exit(0); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a descriptor: a closed stderr must not become a
+    // connection that --log then writes into.
+    OpenStandardStreams();
+    struct sigaction leave{};
+    leave.sa_handler = &LeaveWhileLoading;
+    sigemptyset(&leave.sa_mask);
+    sigaction(SIGINT, &leave, nullptr);
+    sigaction(SIGTERM, &leave, nullptr);
+
     SimOptions options;
     try {
         options = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -50,17 +65,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The signals are taken by sigwait below, never by a handler, so every
-    // thread started from here on inherits them blocked.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
         SimJournal journal;
         LoadJournal(options, journal);
+        // From here on the signals are taken by sigwait below, never by the
+        // handler, and every thread started inherits them blocked; one that came
+        // meanwhile waits for the sigwait.
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
         SimServer server(options, journal);
         server.Start();
         std::printf("ecr-server-sim listening on 127.0.0.1:%u\n", server.Port());

@@ -1,15 +1,6 @@
 #include "transport/BlockSocket.h"
 
-#include <arpa/inet.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-
-#include "platform/SystemErrorText.h"
 
 namespace {
 
@@ -24,34 +15,54 @@ constexpr std::uint16_t SocketsVersion = 0x0101;
     throw EBlockSockException(std::string(step) + SocketErrorText(static_cast<std::uint32_t>(code)));
 }
 
-void SetOption(int fd, int level, int option, const char* step) {
-    int value = 128;  // any non-zero value switches the option on
-    if (::setsockopt(fd, level, option, &value, sizeof value) != 0) Fail(step, errno);
+void Check(int code, const char* step) {
+    if (code != 0) Fail(step, code);
 }
 
 }  // namespace
 
-std::string SocketErrorText(std::uint32_t code) { return std::to_string(code) + "\r\n" + SystemErrorText(code); }
+std::string SocketErrorText(std::uint32_t code) {
+    return std::to_string(code) + "\r\n" + SocketApi::ErrorText(code);
+}
 
 class TBlockSockClient::Use {
 public:
     explicit Use(TBlockSockClient& client) : FClient(client) {
         std::lock_guard lock(FClient.FLock);
         Fd = FClient.SocketHandle;
-        if (Fd >= 0) ++FClient.FUsers;
+        if (Fd != SocketApi::NoSocket) ++FClient.FUsers;
     }
     ~Use() {
-        if (Fd < 0) return;
+        if (Fd == SocketApi::NoSocket) return;
         std::lock_guard lock(FClient.FLock);
-        if (--FClient.FUsers == 0 && FClient.FOrphan >= 0) {
-            ::close(FClient.FOrphan);
-            FClient.FOrphan = -1;
+        if (--FClient.FUsers == 0 && FClient.FOrphan != SocketApi::NoSocket) {
+            SocketApi::Close(FClient.FOrphan);
+            FClient.FOrphan = SocketApi::NoSocket;
         }
     }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
-    int Fd;
+    SocketApi::TSocket Fd;
+
+private:
+    TBlockSockClient& FClient;
+};
+
+class TBlockSockClient::Waking {
+public:
+    // Fails as Connect does when the client was cancelled before.
+    explicit Waking(TBlockSockClient& client) : FClient(client) {
+        std::lock_guard lock(FClient.FLock);
+        if (FClient.FCancelled) Fail("Socket connect error: ", SocketApi::CancelledError());
+        Check(FClient.FWake.Open(), "Socket error: ");
+    }
+    ~Waking() {
+        std::lock_guard lock(FClient.FLock);
+        FClient.FWake.Close();
+    }
+    Waking(const Waking&) = delete;
+    Waking& operator=(const Waking&) = delete;
 
 private:
     TBlockSockClient& FClient;
@@ -74,108 +85,117 @@ int TBlockSockClient::ClientCount() { return clientCount.load(); }
 
 void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
     if (Connected()) throw EBlockSockException("TBlockSockClient already connected !");
+    const Waking waking(*this);
 
-    // The new descriptor stays private to this call until the connection is made,
-    // so a cancel meanwhile finds nothing to close and leaves the attempt alone.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) Fail("Socket error: ", errno);
+    // The new descriptor stays private to this call until the connection is made:
+    // a cancel meanwhile only sets the wake, and this thread closes it.
+    const SocketApi::TSocket fd = SocketApi::OpenStream();
+    if (fd == SocketApi::NoSocket) Fail("Socket error: ", SocketApi::LastError());
     try {
-        SetOption(fd, IPPROTO_TCP, TCP_NODELAY, "SetSockOpt NODELAY error: ");
-        SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, "SetSockOpt KEEPALIVE error: ");
+        Check(SocketApi::SetNoDelay(fd), "SetSockOpt NODELAY error: ");
+        Check(SocketApi::SetKeepAlive(fd), "SetSockOpt KEEPALIVE error: ");
 
-        std::memset(&PeerAddress, 0, sizeof PeerAddress);
-        PeerAddress.sin_family = AF_INET;
-        // inet_addr makes no name lookup; its "no address" value is also the value
-        // of 255.255.255.255, which is therefore refused too.
         const std::string hostText(host);
-        PeerAddress.sin_addr.s_addr = ::inet_addr(hostText.c_str());
-        if (PeerAddress.sin_addr.s_addr == INADDR_NONE)
+        PeerAddress = SocketApi::ParseAddress(hostText.c_str());
+        if (PeerAddress == SocketApi::AddressNone)
             throw EBlockSockException("Invalid IP address ! Text: " + hostText);
-        PeerAddress.sin_port = htons(port);
-
-        int rc;
-        do rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&PeerAddress), sizeof PeerAddress);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) Fail("Socket connect error: ", errno);
+        PeerPort = port;
+        Check(SocketApi::Connect(fd, PeerAddress, port, FWake), "Socket connect error: ");
 
         std::lock_guard lock(FLock);
+        // A cancel that came after the connect ended but before this point.
+        if (FCancelled) Fail("Socket connect error: ", SocketApi::CancelledError());
         SocketHandle = fd;
         FHost = hostText;
         FPort = port;
         FConnected = true;
     } catch (...) {
-        ::close(fd);
+        SocketApi::Close(fd);
         throw;
     }
 }
 
-void SendBytes(int fd, const void* data, std::size_t size) {
+void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size) {
     const auto* position = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        ssize_t sent = ::send(fd, position, size, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            Fail("Socket - send error: ", errno);
-        }
+        const long sent = SocketApi::Send(fd, position, size, nullptr);
+        if (sent < 0) Fail("Socket - send error: ", SocketApi::LastError());
         if (sent == 0) throw EBlockSockException("Socket - Graceful close!");
         position += sent;
         size -= static_cast<std::size_t>(sent);
     }
 }
 
-void SendBlockOn(int fd, const TBlock& block) { SendBytes(fd, block.Raw(), block.size() + 1); }
+void SendBlockOn(SocketApi::TSocket fd, const TBlock& block) { SendBytes(fd, block.Raw(), block.size() + 1); }
 
-std::uint8_t ReceiveBlockOn(int fd, TBlock& buffer) {
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer) {
     std::uint8_t length;
-    for (;;) {
-        ssize_t got = ::recv(fd, &length, 1, 0);
-        if (got == 1) break;
-        if (got == 0) throw EBlockSockException("Socket - Graceful close!");
-        if (errno != EINTR) Fail("Socket receive error: ", errno);
-    }
+    const long got = SocketApi::Receive(fd, &length, 1, nullptr);
+    if (got == 0) throw EBlockSockException("Socket - Graceful close!");
+    if (got < 0) Fail("Socket receive error: ", SocketApi::LastError());
     std::uint8_t* body = buffer.Raw() + 1;
     std::size_t received = 0;
     while (received < length) {
-        ssize_t got = ::recv(fd, body + received, length - received, 0);
-        if (got == 0) throw EBlockSockException("Socket - Graceful close!");
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Fail("Socket - receive error: ", errno);
-        }
-        received += static_cast<std::size_t>(got);
+        const long more = SocketApi::Receive(fd, body + received, length - received, nullptr);
+        if (more == 0) throw EBlockSockException("Socket - Graceful close!");
+        if (more < 0) Fail("Socket - receive error: ", SocketApi::LastError());
+        received += static_cast<std::size_t>(more);
     }
     buffer.Resize(length);
     return length;
 }
 
 void TBlockSockClient::SendBlock(const TBlock& block) {
+    // The observer hears of a block once it has gone out, or that its send failed.
+    try {
+        Use use(*this);
+        if (use.Fd == SocketApi::NoSocket) Fail("Socket - send error: ", SocketApi::NotSocketError());
+        SendBlockOn(use.Fd, block);
+    } catch (const EBlockSockException&) {
+        if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::SendFailed, block);
+        throw;
+    }
     if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Sent, block);
-    Use use(*this);
-    if (use.Fd < 0) Fail("Socket - send error: ", EBADF);
-    SendBlockOn(use.Fd, block);
 }
 
 std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
     Use use(*this);
-    if (use.Fd < 0) Fail("Socket receive error: ", EBADF);
+    if (use.Fd == SocketApi::NoSocket) Fail("Socket receive error: ", SocketApi::NotSocketError());
     const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer);
     if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Received, buffer);
     return length;
 }
 
-void TBlockSockClient::Disconnect() noexcept {
-    std::lock_guard lock(FLock);
-    if (SocketHandle >= 0) {
-        // shutdown wakes a send or receive blocked on the socket; close waits for
-        // the last thread inside one, so the number is never reused under it.
-        ::shutdown(SocketHandle, SHUT_RDWR);
-        if (FUsers == 0) ::close(SocketHandle);
+void TBlockSockClient::DisconnectLocked() noexcept {
+    if (SocketHandle != SocketApi::NoSocket) {
+        // Interrupt wakes a send or receive blocked on the socket; the close waits
+        // for the last thread inside one, so the number is never reused under it.
+        SocketApi::Interrupt(SocketHandle);
+        if (FUsers == 0) SocketApi::Close(SocketHandle);
         else FOrphan = SocketHandle;
-        SocketHandle = -1;
+        SocketHandle = SocketApi::NoSocket;
     }
     FConnected = false;
     FHost.clear();
     FPort = 0;
+}
+
+void TBlockSockClient::Disconnect() noexcept {
+    std::lock_guard lock(FLock);
+    DisconnectLocked();
+}
+
+void TBlockSockClient::Cancel() noexcept {
+    std::lock_guard lock(FLock);
+    FCancelled = true;
+    // Under the lock, so the worker's Open of the wake comes before or after, whole.
+    if (FWake.IsOpen()) FWake.Set();
+    DisconnectLocked();
+}
+
+bool TBlockSockClient::Cancelled() const {
+    std::lock_guard lock(FLock);
+    return FCancelled;
 }
 
 bool TBlockSockClient::Connected() const {
@@ -183,7 +203,7 @@ bool TBlockSockClient::Connected() const {
     return FConnected;
 }
 
-int TBlockSockClient::Handle() const {
+SocketApi::TSocket TBlockSockClient::Handle() const {
     std::lock_guard lock(FLock);
     return SocketHandle;
 }

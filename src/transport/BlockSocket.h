@@ -4,12 +4,11 @@
 // the failing step.
 //
 // Threads: a client is created and destroyed on one thread (the main thread), and
-// used by one worker (Connect, SendBlock, ReceiveBlock, Disconnect). The only call
-// from another thread is Disconnect, which cancels: it wakes a send or receive that
-// is blocked on the socket at once, and the descriptor is closed exactly once, by
-// whichever thread is the last to leave it, so no thread ever uses a closed number.
-
-#include <netinet/in.h>
+// used by one worker (Connect, SendBlock, ReceiveBlock, Disconnect). Two calls may
+// come from another thread: Disconnect, which wakes a send or receive that is
+// blocked on the socket at once, and Cancel, which also ends a pending connect and
+// refuses every later one. The descriptor is closed exactly once, by whichever
+// thread is the last to leave it, so no thread ever uses a closed number.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +18,7 @@
 
 #include "platform/Exception.h"
 #include "platform/ShortString.h"
+#include "platform/SocketApi.h"
 #include "platform/SocketLibrary.h"
 
 // A block in its wire form: the length byte and up to 255 bytes.
@@ -29,21 +29,23 @@ public:
     using Exception::Exception;
 };
 
-// The code in decimal, "\r\n", and the system's text for it (empty when the system
-// has none).
+// The code in decimal, "\r\n", and the system's text for it: English in every
+// locale, like every other message; empty when the system has none.
 std::string SocketErrorText(std::uint32_t code);
 
 // Whole transfers on a connected socket that the caller owns and keeps open
 // meanwhile: the only loops over send and recv, so EINTR and partial transfers
 // are handled here alone. Failures are EBlockSockException, with the messages of
 // TBlockSockClient's SendBlock and ReceiveBlock. Any thread.
-void SendBytes(int fd, const void* data, std::size_t size);
-void SendBlockOn(int fd, const TBlock& block);
+void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size);
+void SendBlockOn(SocketApi::TSocket fd, const TBlock& block);
 // Receives one block into buffer; its length is set only once the whole body is
 // in, so a failed receive never leaves a buffer that claims bytes it does not hold.
-std::uint8_t ReceiveBlockOn(int fd, TBlock& buffer);
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer);
 
-enum class TBlockDirection { Sent, Received };
+// Sent: the whole block went out. SendFailed: the send of the block failed, and
+// none, part or all of it may be on the wire.
+enum class TBlockDirection { Sent, SendFailed, Received };
 
 // Sees every block that a client sends or receives, on the client's worker thread.
 // Off (nullptr) by default; costs one test of a pointer per block when off.
@@ -59,11 +61,18 @@ public:
     TBlockSockClient(const TBlockSockClient&) = delete;
     TBlockSockClient& operator=(const TBlockSockClient&) = delete;
 
+    // Waits for the connection until it is made, fails, or Cancel is called.
     void Connect(std::string_view host, std::uint16_t port);
     void SendBlock(const TBlock& block);
     // Reads exactly one block into buffer and returns its length.
     std::uint8_t ReceiveBlock(TBlock& buffer);
     void Disconnect() noexcept;
+    // Any thread: ends this client's use for good. Disconnects (waking a blocked
+    // send or receive), ends a pending Connect, and makes every later Connect fail
+    // with "Socket connect error: " and the code of a cancelled call, so that a
+    // cancel that comes before or during the connect is never lost.
+    void Cancel() noexcept;
+    bool Cancelled() const;
 
     bool Connected() const;
     std::string Host() const;
@@ -72,7 +81,7 @@ public:
     void SetObserver(TBlockObserver observer) { FObserver = observer; }
 
     // The current descriptor, or -1; for diagnostics on the owner thread only.
-    int Handle() const;
+    SocketApi::TSocket Handle() const;
 
     // Live clients; the library is started while it is above 0.
     static int ClientCount();
@@ -81,17 +90,27 @@ private:
     // A descriptor borrowed for one send or receive; the last borrower after a
     // Disconnect closes it.
     class Use;
+    // FWake, open for the length of one Connect.
+    class Waking;
+
+    // Disconnect's work; FLock held.
+    void DisconnectLocked() noexcept;
 
     TSocketStartupData StartupData;
-    sockaddr_in PeerAddress{};
+    // The peer of the current or last connect: address in network byte order, port.
+    std::uint32_t PeerAddress = 0;
+    std::uint16_t PeerPort = 0;
 
     // Guards the socket's state below, which the cancelling thread changes while
     // the worker may be inside a send or receive.
     mutable std::mutex FLock;
-    int SocketHandle = -1;
+    SocketApi::TSocket SocketHandle = SocketApi::NoSocket;
     int FUsers = 0;          // threads inside a send or receive on SocketHandle
-    int FOrphan = -1;        // a descriptor disconnected while in use, closed by its last user
+    SocketApi::TSocket FOrphan = SocketApi::NoSocket;  // disconnected while in use, closed by its last user
     bool FConnected = false;
+    bool FCancelled = false;
+    // Ends a pending connect: open while Connect runs, set by Cancel.
+    SocketApi::TWake FWake;
     std::string FHost;
     std::uint16_t FPort = 0;
 

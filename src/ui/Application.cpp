@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <atomic>
@@ -12,6 +16,7 @@
 #include "platform/Exception.h"
 #include "platform/Thread.h"
 #include "ui/DisplayText.h"
+#include "window/WindowRules.h"
 
 namespace {
 
@@ -46,6 +51,7 @@ void WakeMainThread() {
 TApplication::TApplication() {
     pump.store(new SynchronizePump, std::memory_order_release);
     SetSynchronizeWakeHook(&WakeMainThread);
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 TApplication::~TApplication() {
@@ -56,9 +62,25 @@ TApplication::~TApplication() {
 QWidget* TApplication::MainForm() { return mainForm; }
 void TApplication::SetMainForm(QWidget* form) { mainForm = form; }
 
-QString DefaultTitle(QString fileName) {
-    fileName = fileName.section('.', 0, 0);
-    return fileName.left(1) + fileName.mid(1).toLower();
+QIcon ProgramIcon() {
+    // The resource lives in this static library; a program links it in only
+    // when something names it.
+    Q_INIT_RESOURCE(readekl);
+    QSvgRenderer drawing(QStringLiteral(":/readekl.svg"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QString DefaultTitle(const QString& fileName) {
+    return QString::fromStdU16String(DefaultTitle(fileName.toStdU16String()));
 }
 
 QString ApplicationTitle() {
@@ -66,9 +88,7 @@ QString ApplicationTitle() {
 }
 
 QString ExceptionBoxText(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    return DisplayText(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return DisplayText(FailureBoxText(message)).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 void ShowException(const std::exception& e) {
@@ -76,5 +96,6 @@ void ShowException(const std::exception& e) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                     ExceptionBoxText(own ? std::string_view(own->Message()) : std::string_view(e.what())),
                     QMessageBox::Ok, TApplication::MainForm());
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the program uses of an application object: the main thread's service of
-// synchronised calls from workers, the main form, the default title and the
-// default display of a failure. Main thread only.
+// synchronised calls from workers, the main form, the program's icon, the
+// default title and the default display of a failure. The rules behind the
+// texts are the toolkit-free ones of window/WindowRules. Main thread only.
 
+#include <QIcon>
 #include <QString>
 
 #include <exception>
@@ -12,8 +14,9 @@
 class QWidget;
 
 // Connects Qt's event loop to the queue of synchronised calls for as long as it
-// lives: a worker's call wakes the loop, which runs it. One at a time, created
-// after the QApplication and destroyed before it.
+// lives: a worker's call wakes the loop, which runs it; and gives every window
+// the program's icon. One at a time, created after the QApplication and
+// destroyed before it.
 class TApplication {
 public:
     TApplication();
@@ -25,16 +28,19 @@ public:
     static void SetMainForm(QWidget* form);
 };
 
-// The default title made from an executable's file name: the name up to its
-// first '.', every letter after the first in lower case.
-QString DefaultTitle(QString fileName);
+// The shipped icon (packaging/readekl.svg), drawn at the usual sizes.
+QIcon ProgramIcon();
+
+// DefaultTitle of window/WindowRules for a Qt string.
+QString DefaultTitle(const QString& fileName);
 // The title of this process's message boxes.
 QString ApplicationTitle();
-// The text of the failure box for a message in the system's 8-bit code page: a
-// period is appended when the message is not empty and ends in a character whose
-// code is above '.'; CR LF line breaks become Qt's.
+// FailureBoxText of window/WindowRules, decoded from CP1251 for display; CR LF
+// line breaks become Qt's.
 QString ExceptionBoxText(std::string_view message);
-// The default display of a failure: a modal critical box with an OK button.
+// The default display of a failure: a modal critical box with an OK button. The
+// message is shown as plain text: server bytes and system texts are never read
+// as markup.
 void ShowException(const std::exception& e);
 
 // Runs a handler of a Qt signal and shows any failure instead of letting it reach

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "ui/Application.h"
+#include "ui/ButtonKeys.h"
 #include "ui/DisplayText.h"
 #include "ui/FormLayout.h"
 
@@ -13,20 +14,20 @@ constexpr std::chrono::milliseconds StatusFrame{16};  // about 60 paints a secon
 
 TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
-    // System menu and close box only: no minimise, maximise or help button.
+    // System menu and close box only: no minimise, maximise or help button; a
+    // fixed size, so no resize either.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Label1->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
     Label1->adjustSize();  // a label sizes itself to its caption
     eStat->setFont(FormFont("MS Sans Serif", 13, true, QFont::SansSerif));
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    PressOnEnter(*btnCancel);
     FPaintTimer.setSingleShot(true);
-    FPaintTimer.setInterval(StatusFrame);
     connect(&FPaintTimer, &QTimer::timeout, this, [this] {
-        if (eStat->updatesEnabled()) return;  // nothing came since the last paint
-        eStat->setUpdatesEnabled(true);       // repaints the newest text
-        FPaintTimer.start();
+        if (FStatusPending) PaintStatus();
     });
     FormCreate(this);
 }
@@ -53,17 +54,24 @@ void TfmEcrComm::FormCloseQuery(QObject*, bool&) {
 
 void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE, 0, 0); }
 
-void TfmEcrComm::ThreadStatus(TEcrBaseThread*, std::string Text) {
-    eStat->setText(DisplayText(Text));
-    // A person sees no more than the display's frames; painting every status
-    // would cost more than the request that it announces.
-    if (!FPaintTimer.isActive()) FPaintTimer.start();
-    else if (eStat->updatesEnabled()) eStat->setUpdatesEnabled(false);
+void TfmEcrComm::ThreadStatus(TEcrBaseThread*, const std::string& Text) {
+    // A person sees no more than the display's frames; setting and painting
+    // every status would cost more than the request that it announces.
+    FStatus.assign(Text);  // keeps its capacity: no allocation per status
+    FStatusPending = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= FNextPaint) PaintStatus();
+    else if (!FPaintTimer.isActive())
+        FPaintTimer.start(std::chrono::ceil<std::chrono::milliseconds>(FNextPaint - now));
 }
 
 void TfmEcrComm::PaintStatus() {
     FPaintTimer.stop();
-    eStat->setUpdatesEnabled(true);
+    FStatusPending = false;
+    FNextPaint = std::chrono::steady_clock::now() + StatusFrame;
+    eStat->setText(DisplayText(FStatus));
+    // Painted at once: a deferred update waits for a frame of the event loop,
+    // which a worker that reports a status per request keeps busy.
     eStat->repaint();
 }
 
@@ -73,7 +81,7 @@ void TfmEcrComm::done(int result) {
     bool canClose = true;
     FormCloseQuery(this, canClose);
     if (!canClose) return;
-    PaintStatus();  // the last status is on screen when the dialog goes
+    if (FStatusPending) PaintStatus();  // the last status is on screen when the dialog goes
     QDialog::done(result);
 }
 

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <chrono>
 #include <string>
 
 #include "jobs/EcrThreads.h"
@@ -30,7 +31,7 @@ public:
     void FormShow(QObject* Sender);
     void FormCloseQuery(QObject* Sender, bool& CanClose);
     void ThreadDone(TObject* Sender);
-    void ThreadStatus(TEcrBaseThread* Sender, std::string Text);
+    void ThreadStatus(TEcrBaseThread* Sender, const std::string& Text);
     void WMEcrDone(TMessage& Message);
 
     // Every close ends here: it asks FormCloseQuery first.
@@ -42,12 +43,18 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // Shows the newest status now, however many came in the frame before.
+    // Sets the newest status on eStat and paints it now, whatever the event
+    // loop is busy with.
     void PaintStatus();
 
     bool FShown = false;
-    // eStat always holds the latest status, but it is painted at most once a
-    // frame: while this runs, further statuses only set the text.
+    // A status is shown at most once a frame. One that comes sooner waits in
+    // FStatus: the next status after the frame shows it, or FPaintTimer when
+    // the job goes quiet. Qt's own deferred update cannot do this: during a
+    // full-speed read the next status always comes before it.
+    std::string FStatus;
+    bool FStatusPending = false;
+    std::chrono::steady_clock::time_point FNextPaint{};
     QTimer FPaintTimer;
 };
 

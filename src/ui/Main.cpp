@@ -2,9 +2,14 @@
 
 #include "jobs/EcrReadEKLThread.h"
 #include "platform/CodePage.h"
+#include <QMessageBox>
+
 #include "ui/Application.h"
+#include "ui/ButtonKeys.h"
+#include "ui/DisplayText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "window/WindowRules.h"
 
 TfmMain* fmMain = nullptr;
 
@@ -18,6 +23,12 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent) {
     Memo1->setFont(FormFont("Courier New", 13, false, QFont::TypeWriter));
     connect(btnReadEKL, &QPushButton::clicked, this, [this] { HandleExceptions([this] { btnReadEKLClick(btnReadEKL); }); });
     connect(btnClearEKL, &QPushButton::clicked, this, [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }); });
+    for (QPushButton* button : {btnReadEKL, btnClearEKL}) PressOnEnter(*button);
+    // Small enough for any screen, never so small that the buttons overlap:
+    // "Clear EKL", a gap as wide as its margin, "Read EKL" and its right gap;
+    // the button panel and one line of text.
+    setMinimumSize(btnClearEKL->x() * 2 + btnClearEKL->width() + btnReadEKL->width() + ReadButtonRightGap,
+                   Panel1->height() + Memo1->fontMetrics().lineSpacing() + 2 * Memo1->frameWidth());
 }
 
 void TfmMain::btnReadEKLClick(QObject*) {
@@ -29,7 +40,16 @@ void TfmMain::btnReadEKLClick(QObject*) {
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
+    if (!ConfirmClear()) return;
     RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
+}
+
+bool ConfirmClear() {
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), DisplayText(ClearQuestion),
+                    QMessageBox::Yes | QMessageBox::No, TApplication::MainForm());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);  // a stray Enter or Space keeps the journal
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TfmMain::resizeEvent(QResizeEvent* e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's main window: "Read EKL" reads the EKL of ECR 1 into Memo1,
-// "Clear EKL" clears it. Each click runs its job under the progress dialog.
+// "Clear EKL" clears it once the operator said yes. Each click runs its job
+// under the progress dialog.
 //
 // Owns: its controls (Panel1, btnReadEKL, btnClearEKL, Memo1), through Qt's
 // parent; a job only for the length of one click. Main thread only.
@@ -23,6 +24,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
 };
+
+// Asks ClearQuestion in a modal box with Yes and No, No being the default (also
+// Esc and the close box); whether the answer was Yes.
+bool ConfirmClear();
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

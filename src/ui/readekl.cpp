@@ -4,8 +4,10 @@
 
 #include "ui/Application.h"
 #include "ui/Main.h"
+#include "ui/StartUp.h"
 
 int main(int argc, char** argv) {
+    if (const auto status = StartUp(argc, argv, stdout, stderr)) return *status;
     QApplication app(argc, argv);
     TApplication application;
     TfmMain form;

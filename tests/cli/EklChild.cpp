@@ -1,6 +1,7 @@
 #include "EklChild.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,8 +71,25 @@ std::string PseudoTerminal::ReadAll() {
     return text;
 }
 
+bool PseudoTerminal::ReadUntil(std::string_view text, std::chrono::seconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    char buffer[4096];
+    while (FShown.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        pollfd entry{Master, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0) continue;
+        const ssize_t n = ::read(Master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        FShown.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 EklChild::EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd,
                    int stderrFd)
+    : EklChild(args, folder, EklStreams{stdinFd, EklStreams::Default, stderrFd}) {}
+
+EklChild::EklChild(const std::vector<std::string>& args, const std::string& folder, EklStreams streams)
     : FOutPath(folder + "/../" + std::filesystem::path(folder).filename().string() + ".out"),
       FErrPath(folder + "/../" + std::filesystem::path(folder).filename().string() + ".err") {
     // The captured output lives beside the folder, so the folder holds only what
@@ -84,11 +102,14 @@ EklChild::EklChild(const std::vector<std::string>& args, const std::string& fold
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    auto stream = [&](int given, int fd, const char* defaultPath, int flags) {
+        if (given >= 0) posix_spawn_file_actions_adddup2(&actions, given, fd);
+        else if (given == EklStreams::Closed) posix_spawn_file_actions_addclose(&actions, fd);
+        else posix_spawn_file_actions_addopen(&actions, fd, defaultPath, flags, 0600);
+    };
+    stream(streams.In, 0, "/dev/null", O_RDONLY);
+    stream(streams.Out, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    stream(streams.Err, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const int rc = ::posix_spawn(&FPid, EKL_PATH, &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

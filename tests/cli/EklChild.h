@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct EklResult {
@@ -17,16 +18,27 @@ struct EklResult {
     std::string Out, Err;
 };
 
+// The child's standard streams: a descriptor of the test's to give it, Default
+// (stdin /dev/null, stdout and stderr captured), or Closed (the child starts
+// without it).
+struct EklStreams {
+    static constexpr int Default = -1;
+    static constexpr int Closed = -2;
+    int In = Default, Out = Default, Err = Default;
+};
+
 class EklChild {
 public:
     // stdinFd < 0: /dev/null; stderrFd < 0: captured. The child runs in folder.
     EklChild(const std::vector<std::string>& args, const std::string& folder, int stdinFd = -1,
              int stderrFd = -1);
+    EklChild(const std::vector<std::string>& args, const std::string& folder, EklStreams streams);
     ~EklChild();
     EklChild(const EklChild&) = delete;
     EklChild& operator=(const EklChild&) = delete;
 
     void Signal(int signal);
+    pid_t Pid() const { return FPid; }
     // What the child wrote to stderr so far.
     std::string ErrSoFar() const;
     // Waits for the end; a child still running after bound is killed and the test fails.
@@ -69,6 +81,13 @@ struct PseudoTerminal {
     ~PseudoTerminal();
     // Everything the child wrote to the terminal until it closed its side.
     std::string ReadAll();
+    // Reads what the child writes while it runs, until the text read so far holds
+    // text; false when it did not within bound. Shown() is the text read so far.
+    bool ReadUntil(std::string_view text, std::chrono::seconds bound = std::chrono::seconds(10));
+    const std::string& Shown() const { return FShown; }
     int Master = -1;
     int Terminal = -1;
+
+private:
+    std::string FShown;
 };

@@ -45,10 +45,10 @@ TEST(EklOnSimulator, ReadsAndFailsAsTheServerAnswers) {
         {"UTF-8", {}, {"read"}, 0, JournalUtf8, ""},
         {"raw is byte-exact", {}, {"read", "--raw"}, 0, JournalCp1251, ""},
         {"no end marker", {"--end", "code13"}, {"read", "--raw"}, 0, JournalCp1251 + "\r\n\r\n\r\n", ""},
-        {"error code on request 2", {"--fail", "2:22"}, {"read"}, 1, "", "ekl: ECR Server error code: 22\n"},
-        {"SET refused", {"--deny-set"}, {"read"}, 1, "", "ekl: ECR Server error code: 2\nCOP_REQ error: \n"},
-        {"connection dropped", {"--drop", "1"}, {"read"}, 3, "", "ekl: Error in connection with ECR Server:\n"},
-        {"clear refused by its SET", {"--deny-set"}, {"clear", "--yes"}, 1, "", "ekl: ECR Server error code: 2\n"},
+        {"error code on request 2", {"--fail", "2:22"}, {"read"}, 1, "", "ekl: ECR Server error code: 22 "},
+        {"SET refused", {"--deny-set"}, {"read"}, 1, "", "ekl: ECR Server error code: 2 COP_REQ error: \n"},
+        {"connection dropped", {"--drop", "1"}, {"read"}, 3, "", "ekl: Error in connection with ECR Server: "},
+        {"clear refused by its SET", {"--deny-set"}, {"clear", "--yes"}, 1, "", "ekl: ECR Server error code: 2 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,13 +142,13 @@ TEST(EklOnSimulator, TraceShowsTheExactRequests) {
     const EklResult r = EklChild(WithPort({"clear", "--yes", "--trace"}, sim), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err,
-              "> [5] 05 01 00 01 00  |.....|\n"
-              "< [5] 05 01 00 01 00  |.....|\n"
-              "> [5] 05 0b 00 01 00  |.....|\n"
-              "< [5] 05 0b 00 01 00  |.....|\n");
+              "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "> [5] 05 0b 00 01 00  |\\x05\\x0b\\x00\\x01\\x00|\n"
+              "< [5] 05 0b 00 01 00  |\\x05\\x0b\\x00\\x01\\x00|\n");
 
     const EklResult read = EklChild(WithPort({"read", "--trace"}, sim), folder.Path()).Wait();
     EXPECT_EQ(read.Status, 0);
-    EXPECT_EQ(read.Err.find("> [5] 05 01 00 01 00  |.....|\n"), 0u) << read.Err;
-    EXPECT_NE(read.Err.find("\n> [10] 05 04 00 01 00 33 35 3b 31 3b  |.....35;1;|\n"), std::string::npos) << read.Err;
+    EXPECT_EQ(read.Err.find("> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"), 0u) << read.Err;
+    EXPECT_NE(read.Err.find("\n> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"), std::string::npos) << read.Err;
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "ClosedPort.h"
 #include "EklChild.h"
 #include "FakeEcrServer.h"
+#include "FullBacklogListener.h"
+#include "GeneratedLocale.h"
 #include "WireBytes.h"
 
 using namespace std::chrono_literals;
@@ -103,8 +106,8 @@ TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
         int status;
         std::string err;
     } cases[] = {
-        {"server error on request 2", false, 1, "ekl: ECR Server error code: 5\nSyntax error in command\n"},
-        {"connection refused", true, 3, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\n"},
+        {"server error on request 2", false, 1, "ekl: ECR Server error code: 5 Syntax error in command\n"},
+        {"connection refused", true, 3, "ekl: Error in connection with ECR Server: Socket connect error: 111 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +175,11 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
         std::string err;
     } cases[] = {
         {"SET refused", {"read"}, [](FakeEcrServer& s) { s.Reply(2); }, 1,
-         "ekl: ECR Server error code: 2\nCOP_REQ error: \n"},
+         "ekl: ECR Server error code: 2 COP_REQ error: \n"},
         {"peer closes", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Expect().Close(); }, 3,
-         "ekl: Error in connection with ECR Server:\nSocket - Graceful close!\n"},
+         "ekl: Error in connection with ECR Server: Socket - Graceful close! (127.0.0.1:"},
         {"clear answered 13", {"clear", "--yes"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, 1,
-         "ekl: ECR Server error code: 13\n"},
+         "ekl: ECR Server error code: 13 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,12 +191,19 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
     }
 }
 
-TEST(Ekl, ConnectionRefusedExitsWith3) {
-    TempFolder folder;
-    const ClosedPort nothing;
-    const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(nothing.Port())}, folder);
-    EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused\n");
+TEST(Ekl, ConnectionRefusedExitsWith3InEveryLocale) {
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) in.emplace(russian);
+        TempFolder folder;
+        const ClosedPort nothing;
+        const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(nothing.Port())}, folder);
+        EXPECT_EQ(r.Status, 3);
+        EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server: Socket connect error: 111 Connection refused (127.0.0.1:" +
+                             std::to_string(nothing.Port()) + ")\n");
+    }
 }
 
 TEST(Ekl, ClearWithYesSendsTheClearRequest) {
@@ -302,32 +312,46 @@ TEST(Ekl, TimeoutStopsAStalledReadAndWritesNoFile) {
     EXPECT_TRUE(server.WaitIdle());  // the connection was closed
 }
 
-TEST(Ekl, TimeoutDuringAConnectThatCannotBeCutShortStillEnds) {
-    // A listener whose backlog is full: the kernel drops further SYNs, so connect
-    // waits for minutes and a stop cannot wake it. ekl gives the job a grace
-    // period, then leaves without it.
-    const ClosedPort listener;
-    ASSERT_EQ(::listen(listener.Fd(), 0), 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(listener.Port());
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+TEST(Ekl, TimeoutOrSignalDuringAPendingConnectEndsOnTimeAndKeepsTheFile) {
+    // A listener whose backlog is full: the connect waits for minutes unless the
+    // stop ends it.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;  // 0: the timeout stops it
+        int status;
+        std::string err;
+    } cases[] = {
+        {"timeout", {"--timeout", "1"}, 0, 4, "ekl: timed out after 1 s\n"},
+        {"SIGINT", {}, SIGINT, 130, "ekl: cancelled\n"},
+        {"SIGTERM", {}, SIGTERM, 130, "ekl: cancelled\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullBacklogListener listener;
+        TempFolder folder;
+        WriteFileText(folder / "ekl.txt", "earlier\n");
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"read", "-o", "ekl.txt", "--port"}) args.push_back(a);
+        args.push_back(std::to_string(listener.Port()));
+        auto stopped = std::chrono::steady_clock::now();
+        EklChild child(args, folder.Path());
+        if (c.signal) {
+            std::this_thread::sleep_for(500ms);  // inside the connect by now
+            stopped = std::chrono::steady_clock::now();
+            child.Signal(c.signal);
+        } else {
+            stopped += 1s;
+        }
+        const EklResult r = child.Wait();
+        // Well before the 5 s that a stop once had to wait for a connect.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, 3s);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "earlier\n");
+        EXPECT_EQ(listener.AcceptAndRead(1500ms), "");  // no request after the stop
     }
-    std::this_thread::sleep_for(100ms);
-
-    TempFolder folder;
-    const auto start = std::chrono::steady_clock::now();
-    const EklResult r = RunEkl({"read", "--timeout", "1", "-o", "ekl.txt", "--port",
-                                std::to_string(listener.Port())}, folder);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-    EXPECT_EQ(r.Status, 4);
-    EXPECT_EQ(r.Err, "ekl: timed out after 1 s\n");
-    EXPECT_TRUE(folder.Names().empty());
-    for (int fd : fillers) ::close(fd);
 }
 
 TEST(Ekl, SignalCancelsAStalledReadAndWritesNoFile) {
@@ -360,10 +384,41 @@ TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "ab\n");
     EXPECT_EQ(r.Err,
-              "> [5] 05 01 00 01 00  |.....|\n"
-              "< [5] 05 01 00 01 00  |.....|\n"
-              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |.....35;1;|\n"
-              "< [16] 05 04 00 01 00 33 35 3b 31 3b 61 62 3b 30 30 3b  |.....35;1;ab;00;|\n");
+              "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"
+              "< [16] 05 04 00 01 00 33 35 3b 31 3b 61 62 3b 30 30 3b  |\\x05\\x04\\x00\\x01\\x0035;1;ab;00;|\n");
+}
+
+TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
+    // The peer answers COP_REQ, then the data request with a transient code, and
+    // resets the connection while ekl is held, so the resent request fails.
+    const ClosedPort listener;
+    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+    TempFolder folder;
+    EklChild child({"read", "--trace", "--port", std::to_string(listener.Port())}, folder.Path());
+    const int peer = ::accept(listener.Fd(), nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    char request[16];
+    ASSERT_EQ(::recv(peer, request, 6, MSG_WAITALL), 6);
+    ASSERT_EQ(::send(peer, "\x05\x05\x01\x00\x01\x00", 6, 0), 6);
+    ASSERT_EQ(::recv(peer, request, 11, MSG_WAITALL), 11);
+    child.Signal(SIGSTOP);
+    ASSERT_EQ(::send(peer, "\x05\x05\x04\x00\x01\x0a", 6, 0), 6);
+    const linger reset{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(peer);
+    child.Signal(SIGCONT);
+    const EklResult r = child.Wait();
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Err,
+              "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"
+              "< [5] 05 04 00 01 0a  |\\x05\\x04\\x00\\x01\\x0a|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;| send failed\n"
+              "ekl: Error in connection with ECR Server: Socket - send error: 104 Connection reset by peer (127.0.0.1:" +
+                  std::to_string(listener.Port()) + ")\n");
 }
 
 TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
@@ -384,6 +439,8 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "--yes"},
         {"clear", "--raw"},
         {"clear", "-o", "f"},
+        {"read", "--max-lines", "0"},
+        {"clear", "--max-lines", "5"},
     };
     for (const auto& args : cases) {
         std::string name;
@@ -410,6 +467,7 @@ TEST(Ekl, HelpAndVersion) {
         EXPECT_EQ(help.Err, "");
         for (const char* word : {"read", "clear", "-o, --output FILE", "--raw", "-y, --yes", "--host ADDR",
                                  "--port N", "--timeout SECONDS", "--trace", "-q, --quiet", "-h, --help",
+                                 "--max-lines N", "(default 10000000)",
                                  "--version", "130", "crontab"})
             EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }

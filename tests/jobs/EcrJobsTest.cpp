@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <typeinfo>
 #include <vector>
 
+#include "Descriptors.h"
 #include "FakeEcrServer.h"
+#include "FullBacklogListener.h"
 #include "WireBytes.h"
 
 using namespace std::chrono_literals;
@@ -179,21 +182,85 @@ TEST(ReadEKLJob, StopWakesARequestBlockedOnAStalledServer) {
     EXPECT_TRUE(server.WaitIdle());
 }
 
-TEST(ReadEKLJob, StopBeforeTheConnectionIsOpenSendsNoDataRequest) {
+TEST(ReadEKLJob, StopBeforeTheJobStartsConnectsNowhere) {
     FakeEcrServer server;
     server.Reply(0);
     server.Run();
     TEcrReadEKLThread job;
     job.Lines.Add("from before");
     JobRun run;
-    job.Stop();  // nothing to close yet
+    job.Stop();
     run.Run(job, server.Port());
     EXPECT_EQ(FatalMessage(job), "");
     EXPECT_EQ(job.Lines.Items(), std::vector<std::string>{"from before"});
     EXPECT_TRUE(run.statuses.empty());
     EXPECT_EQ(run.doneCalls, 0);
-    ASSERT_TRUE(server.WaitIdle());
-    EXPECT_EQ(server.Received(), CopReqOnWire);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(server.Received(), "");
+}
+
+// Both jobs, made from their classes.
+const std::pair<const char*, TEcrThreadClass> JobClasses[] = {
+    {"read", &EcrThreadClass<TEcrReadEKLThread>},
+    {"clear", &EcrThreadClass<TEcrClearEKLThread>},
+};
+
+TEST(EcrJobs, StopDuringAPendingConnectEndsTheJobAndNothingIsSent) {
+    for (const auto& [name, jobClass] : JobClasses) {
+        SCOPED_TRACE(name);
+        FullBacklogListener listener;
+        const int before = OpenSockets();
+        const std::unique_ptr<TEcrBaseThread> job = jobClass();
+        auto& inLine = static_cast<TEcrInLineThread&>(*job);
+        JobRun run;
+        inLine.Endpoint.Port = listener.Port();
+        run.Attach(inLine);
+        job->Resume();
+        std::this_thread::sleep_for(200ms);
+        ASSERT_FALSE(job->Done()) << FatalMessage(*job);  // still connecting
+        const auto stopped = std::chrono::steady_clock::now();
+        job->Stop();
+        ASSERT_TRUE(job->WaitFor(10s)) << "the stop did not end the connect";
+        const auto took = std::chrono::steady_clock::now() - stopped;
+        RecordProperty(std::string(name) + "_stop_us",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+        // The failure that the runner discards on a cancel.
+        EXPECT_EQ(FatalMessage(*job), "Error in connection with ECR Server:\r\nSocket connect error: " +
+                                          SocketErrorText(ECANCELED));
+        EXPECT_TRUE(run.statuses.empty());
+        EXPECT_EQ(OpenSockets(), before);
+        // The listener now takes every connection that comes, for longer than a
+        // SYN takes to be sent again: none carries a request.
+        EXPECT_EQ(listener.AcceptAndRead(1500ms), "");
+    }
+}
+
+TEST(EcrJobs, StopAtAnyMomentEndsTheJobAgainstAServerThatNeverAnswers) {
+    // A lost stop would leave the job waiting for the COP_REQ reply for ever.
+    FakeEcrServer server;
+    server.Expect().Stall();
+    server.Run();
+    for (int i = 0; i < 200; ++i) {
+        const auto& [name, jobClass] = JobClasses[i % 2];
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(i));
+        const std::unique_ptr<TEcrBaseThread> job = jobClass();
+        static_cast<TEcrInLineThread&>(*job).Endpoint.Port = server.Port();
+        job->Resume();
+        // Before, during and after the connect.
+        const auto delay = std::chrono::microseconds(i * 5);
+        for (const auto until = std::chrono::steady_clock::now() + delay; std::chrono::steady_clock::now() < until;)
+            std::this_thread::yield();
+        job->Stop();
+        ASSERT_TRUE(job->WaitFor(10s)) << "the stop was lost";
+        EXPECT_FALSE(static_cast<TEcrInLineThread&>(*job).Commands.Client.Connected());
+    }
+    // No reply ever came, so nothing but COP_REQ can have gone out.
+    const std::string sent = server.Received();
+    EXPECT_EQ(sent, [&] {
+        std::string copReqs;
+        while (copReqs.size() < sent.size()) copReqs += CopReqOnWire;
+        return copReqs;
+    }());
 }
 
 TEST(ReadEKLJob, JobDestroyedWhileRunningIsStoppedFirst) {
@@ -231,7 +298,7 @@ TEST(ClearEKLJob, SendsOneClearRequestAfterItsStatus) {
     }
 }
 
-TEST(ClearEKLJob, StopBeforeOpenSendsNothingButCopReq) {
+TEST(ClearEKLJob, StopBeforeTheJobStartsConnectsNowhere) {
     FakeEcrServer server;
     server.Reply(0);
     server.Run();
@@ -239,7 +306,8 @@ TEST(ClearEKLJob, StopBeforeOpenSendsNothingButCopReq) {
     JobRun run;
     job.Stop();
     run.Run(job, server.Port());
+    EXPECT_EQ(FatalMessage(job), "");
     EXPECT_TRUE(run.statuses.empty());
-    ASSERT_TRUE(server.WaitIdle());
-    EXPECT_EQ(server.Received(), CopReqOnWire);
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(server.Received(), "");
 }

@@ -62,6 +62,18 @@ TEST(SimOptions, AcceptsEveryOptionInBothForms) {
              EXPECT_EQ(o.FaultAt(6).What, SimFault::ShortReply);
              EXPECT_EQ(o.FaultAt(1).What, SimFault::None);
          }},
+        {{"--grow", "2:4", "--grow=7:1", "--fail", "clear:22"}, [](const SimOptions& o) {
+             EXPECT_EQ(o.GrowAt(2), 4u);
+             EXPECT_EQ(o.GrowAt(7), 1u);
+             EXPECT_EQ(o.GrowAt(1), 0u);
+             EXPECT_EQ(o.ClearFault.What, SimFault::Fail);
+             EXPECT_EQ(o.ClearFault.Code, 22);
+             EXPECT_TRUE(o.Faults.empty());
+         }},
+        {{"--drop", "clear", "--drop", "3"}, [](const SimOptions& o) {
+             EXPECT_EQ(o.ClearFault.What, SimFault::Drop);
+             EXPECT_EQ(o.FaultAt(3).What, SimFault::Drop);
+         }},
         {{"--deny-set", "--delay", "50", "--log"}, [](const SimOptions& o) {
              EXPECT_TRUE(o.DenySet);
              EXPECT_EQ(o.DelayMs, 50u);
@@ -93,6 +105,12 @@ TEST(SimOptions, RefusesBadCommandLinesNamingTheOption) {
         {{"--fail", "2:17"}, "'--fail' CODE must not be 10, 17 or 21 (use --transient for those)"},
         {{"--fail", "0:5"}, "'--fail' INDEX takes a number from 1 to 4294967295, not '0'"},
         {{"--stall", "2", "--drop", "2"}, "--drop: data request 2 already has a fault"},
+        {{"--stall", "clear", "--fail", "clear:5"}, "--fail: the clear request already has a fault"},
+        {{"--short-reply", "clean"}, "'--short-reply' takes a number from 1 to 4294967295, not 'clean'"},
+        {{"--grow", "2"}, "'--grow' takes INDEX:COUNT, not '2'"},
+        {{"--grow", "clear:2"}, "'--grow' INDEX takes a number from 1 to 4294967295, not 'clear'"},
+        {{"--grow", "2:0"}, "'--grow' COUNT takes a number from 1 to 1000000, not '0'"},
+        {{"--grow", "2:1", "--grow", "2:3"}, "--grow: data request 2 already grows the journal"},
         {{"--delay", "-1"}, "'--delay' takes a number from 0 to 600000, not '-1'"},
     };
     for (const BadCase& c : cases) {

@@ -150,6 +150,24 @@ TEST(SimServer, FaultFlagsReachTheClient) {
     }
 }
 
+TEST(SimServer, GrowsAfterTheAnswerAndAClearWithAFaultLeavesTheJournal) {
+    SimProcess sim({"--grow", "1:2", "--fail", "clear:22"});
+    SimJournal sample;
+    sample.LoadSample();
+    std::vector<std::string> expected = sample.Lines();
+    // Each reply to page 1 adds two sales, which the rest of the same read sees.
+    for (const char* sale : {"Added sale 1", "Added sale 2"}) expected.push_back(sale);
+    EXPECT_EQ(ReadAll(sim.Port()), expected);
+
+    {
+        RawClient client(sim.Port());
+        ASSERT_EQ(client.Ask(5, EcrCommand::CopReq, 1), 0);
+        EXPECT_EQ(client.Ask(5, EcrCommand::Clear, 1), 22);
+    }
+    for (const char* sale : {"Added sale 3", "Added sale 4"}) expected.push_back(sale);
+    EXPECT_EQ(ReadAll(sim.Port()), expected);
+}
+
 TEST(SimServer, StallLeavesTheRequestUnansweredUntilTheClientCloses) {
     SimProcess sim({"--stall", "1", "--log"});
     TEcrReadEKLThread job;

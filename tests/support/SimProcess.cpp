@@ -30,12 +30,12 @@ constexpr auto StartBound = 30s;  // generous: sanitizer builds start slowly
 
 const char* SimProcess::Path() { return ECR_SERVER_SIM_PATH; }
 
-SimProcess::SimProcess(std::vector<std::string> arguments) {
+SimProcess::SimProcess(std::vector<std::string> arguments, Closed closed) {
     const bool hasPort = std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
         return a == "--port" || a.starts_with("--port=");
     });
     if (!hasPort) arguments.insert(arguments.begin(), {"--port", "0"});
-    Spawn(arguments);
+    Spawn(arguments, closed);
     try {
         WaitForListening();
     } catch (...) {
@@ -60,7 +60,7 @@ void SimProcess::Cleanup() noexcept {
     if (FReader.joinable()) FReader.join();
 }
 
-void SimProcess::Spawn(const std::vector<std::string>& arguments) {
+void SimProcess::Spawn(const std::vector<std::string>& arguments, Closed closed) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0) Fail("pipe");
     if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -75,9 +75,11 @@ void SimProcess::Spawn(const std::vector<std::string>& arguments) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (closed.Stdin) posix_spawn_file_actions_addclose(&actions, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (closed.Stderr) posix_spawn_file_actions_addclose(&actions, 2);
+    else posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     const int rc = ::posix_spawn(&FPid, Path(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);

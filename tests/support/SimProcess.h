@@ -28,7 +28,18 @@
 
 class SimProcess {
 public:
-    explicit SimProcess(std::vector<std::string> arguments = {});
+    // Standard streams the child starts without (the rest as usual: stdin on
+    // /dev/null, stdout and stderr read by the reader thread). Closed{} closes none.
+    struct Closed {
+        bool Stdin;
+        bool Stderr;
+    };
+    // Returns without waiting for the listening line: for a child that a test
+    // stops while it loads its journal. Port() is 0 then.
+    struct NoListen {};
+
+    explicit SimProcess(std::vector<std::string> arguments = {}, Closed closed = {});
+    SimProcess(std::vector<std::string> arguments, NoListen);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -65,9 +76,7 @@ public:
     static const char* Path();
 
 private:
-    struct NoListen {};
-    SimProcess(std::vector<std::string> arguments, NoListen);
-    void Spawn(const std::vector<std::string>& arguments);
+    void Spawn(const std::vector<std::string>& arguments, Closed closed = {});
     void ReadOutput();
     void WaitForListening();
     void Cleanup() noexcept;

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClosedPort.h"
 #include "Descriptors.h"
 #include "FakeEcrServer.h"
+#include "FullBacklogListener.h"
+#include "GeneratedLocale.h"
 
 using namespace std::chrono_literals;
 
@@ -111,6 +116,25 @@ TEST(BlockSocket, RefusedConnectNamesCodeAndTextAndMayBeRetried) {
     EXPECT_TRUE(client.Connected());
 }
 
+TEST(BlockSocket, SystemTextIsEnglishInEveryLocale) {
+    // Under ru_RU.UTF-8 the system's own strerror text is Russian, in UTF-8.
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) {
+            in.emplace(russian);
+            ASSERT_NE(std::string(std::strerror(ECONNREFUSED)), "Connection refused")
+                << "the generated locale does not translate the system's messages (libc-l10n?)";
+        }
+        EXPECT_EQ(SocketErrorText(ECONNREFUSED), "111\r\nConnection refused");
+        ClosedPort nothing;
+        TBlockSockClient client;
+        EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.Port()); }),
+                  "Socket connect error: 111\r\nConnection refused");
+    }
+}
+
 TEST(BlockSocket, ErrorTextOfUnknownCodeIsDigitsAlone) {
     EXPECT_EQ(SocketErrorText(100000), "100000\r\n");
     EXPECT_EQ(SocketErrorText(4294967295u), "4294967295\r\n");
@@ -179,6 +203,77 @@ TEST(BlockSocket, SendingToAVanishedPeerFailsWithoutKillingTheProcess) {
         }
     });
     EXPECT_EQ(message.rfind("Socket - send error: ", 0), 0u) << message;
+}
+
+TEST(BlockSocket, ObserverHearsOfABlockOnlyOnceItWentOutOrItsSendFailed) {
+    std::vector<TBlockDirection> heard;
+    const TBlockObserver observer{
+        [](void* context, TBlockDirection direction, const TBlock&) {
+            static_cast<std::vector<TBlockDirection>*>(context)->push_back(direction);
+        },
+        &heard};
+
+    // No connection at all: the send fails before any byte moves.
+    TBlockSockClient unconnected;
+    unconnected.SetObserver(observer);
+    EXPECT_EQ(Message([&] { unconnected.SendBlock(TBlock("x")); }).rfind("Socket - send error: ", 0), 0u);
+    EXPECT_EQ(heard, std::vector<TBlockDirection>{TBlockDirection::SendFailed});
+
+    // A peer that went away: every send that went out is heard as sent, the one
+    // that failed as failed.
+    heard.clear();
+    FakeEcrServer server;
+    server.Close();
+    server.Run();
+    TBlockSockClient client;
+    client.SetObserver(observer);
+    client.Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(server.WaitIdle());
+    int sent = 0;
+    const std::string message = Message([&] {
+        for (; sent < 1000; ++sent) {
+            client.SendBlock(TBlock(std::string(200, 'x')));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    ASSERT_EQ(message.rfind("Socket - send error: ", 0), 0u) << message;
+    std::vector<TBlockDirection> expected(static_cast<std::size_t>(sent), TBlockDirection::Sent);
+    expected.push_back(TBlockDirection::SendFailed);
+    EXPECT_EQ(heard, expected);
+}
+
+TEST(BlockSocket, CancelBeforeConnectRefusesItWithoutASocket) {
+    FakeEcrServer server;
+    server.Run();
+    TBlockSockClient client;
+    const int before = OpenDescriptors();
+    client.Cancel();
+    EXPECT_TRUE(client.Cancelled());
+    const std::string cancelled = "Socket connect error: " + SocketErrorText(ECANCELED);
+    EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", server.Port()); }), cancelled);
+    // The cancel stays: a later connect is refused too.
+    EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", server.Port()); }), cancelled);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(BlockSocket, CancelEndsAConnectThatWaitsForAFullListenQueue) {
+    const FullBacklogListener listener;
+    const int before = OpenDescriptors();
+    TBlockSockClient client;
+    std::promise<std::string> outcome;
+    std::thread worker([&] { outcome.set_value(Message([&] { client.Connect("127.0.0.1", listener.Port()); })); });
+    auto result = outcome.get_future();
+    // Still waiting: the kernel drops the SYN while the queue is full.
+    ASSERT_EQ(result.wait_for(200ms), std::future_status::timeout);
+    client.Cancel();
+    ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+    worker.join();
+    EXPECT_EQ(result.get(), "Socket connect error: " + SocketErrorText(ECANCELED));
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(client.Handle(), SocketApi::NoSocket);
+    EXPECT_EQ(OpenDescriptors(), before);  // the attempt's socket and its wake closed
 }
 
 // Cancel: Disconnect from another thread wakes a receive blocked on the socket.

@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -37,6 +38,24 @@ TEST(ExceptionDisplay, TitleIsTheFileNameUpToItsFirstDot) {
     EXPECT_EQ(ApplicationTitle(), "ui_dialog_tests");
 }
 
+TEST(ExceptionDisplay, ShowsMarkupInAMessageAsItIs) {
+    const std::string message = "Server said <b>x</b> <img src=\"file:///etc/hostname\">";
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    auto watch = WhenModal<QMessageBox>([&](QMessageBox& box) {
+        format = box.textFormat();
+        // The label that the box shows the text in.
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            shown = label->text();
+        }
+        box.button(QMessageBox::Ok)->click();
+    });
+    HandleExceptions([&] { throw Exception(message); });
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QString::fromStdString(message + "."));
+}
+
 TEST(ExceptionDisplay, ShowsACriticalBoxWithOk) {
     QString text, title;
     QMessageBox::Icon icon{};
@@ -53,4 +72,15 @@ TEST(ExceptionDisplay, ShowsACriticalBoxWithOk) {
     EXPECT_EQ(title, ApplicationTitle());
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QMessageBox::Ok);
+}
+
+TEST(ProgramIcon, IsTheShippedDrawingOnEveryWindow) {
+    const QImage icon = QApplication::windowIcon().pixmap(48).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, ProgramIcon().pixmap(48).toImage());
+    // Drawn, not an empty picture: most of it is opaque.
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) opaque += qAlpha(icon.pixel(x, y)) > 0;
+    EXPECT_GT(opaque, icon.width() * icon.height() / 2);
 }

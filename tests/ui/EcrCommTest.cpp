@@ -1,12 +1,15 @@
 #include "ui/EcrComm.h"
 
 #include <QCloseEvent>
+#include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -15,8 +18,13 @@
 
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
+#include "FullBacklogListener.h"
 #include "ModalDriver.h"
+#include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "ui/Application.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -78,7 +86,7 @@ std::string FailureOf(const std::function<void()>& run) {
 std::uint16_t refusedPort = 0;
 
 // The ways an operator can close the dialog.
-enum class CloseBy { CancelButton, EscKey, CloseBox };
+enum class CloseBy { CancelButton, EscKey, CloseBox, EnterOnCancel };
 
 void CloseDialog(TfmEcrComm& d, CloseBy how) {
     switch (how) {
@@ -90,6 +98,10 @@ void CloseDialog(TfmEcrComm& d, CloseBy how) {
         QApplication::sendEvent(d.windowHandle(), &event);
         break;
     }
+    case CloseBy::EnterOnCancel:
+        d.btnCancel->setFocus();
+        QTest::keyClick(d.btnCancel, Qt::Key_Return);
+        break;
     }
 }
 
@@ -116,6 +128,15 @@ TEST(ProgressDialog, JobThatEndsBeforeTheModalLoopStillClosesIt) {
     EXPECT_TRUE(job.Done());
 }
 
+TEST(ProgressDialog, IsAFixedSizeDialogWithTheProgramsIcon) {
+    TfmEcrComm dialog;
+    EXPECT_EQ(dialog.minimumSize(), QSize(360, 92));
+    EXPECT_EQ(dialog.maximumSize(), QSize(360, 92));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(dialog.windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
+}
+
 TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     GateJob job;
     job.Gated = true;
@@ -136,21 +157,38 @@ TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     EXPECT_EQ(after, "Read EKL Line 2");
 }
 
-// Records the text of a widget each time it is painted.
+// Records the text of every status line (eStat) each time it is painted, for
+// as long as it is installed on the application.
 class PaintRecorder : public QObject {
 public:
-    int Paints = 0;
-    QString LastPainted;
+    PaintRecorder() { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    std::vector<QString> Painted;
+    QString LastPainted() const { return Painted.empty() ? QString() : Painted.back(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            ++Paints;
-            LastPainted = static_cast<QLineEdit*>(watched)->text();
-        }
+        if (e->type() == QEvent::Paint && watched->objectName() == "eStat")
+            Painted.push_back(static_cast<QLineEdit*>(watched)->text());
         return false;
     }
 };
+
+// The status line is painted at most once a frame of 16 ms.
+constexpr double MaxPaintsPerSecond = 1000.0 / 16;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(ProgressDialog, ShowsMarkupInAStatusAsItIs) {
+    GateJob job;
+    job.Statuses = {"<b>x</b> <img src=\"file:///etc/hostname\">"};
+    PaintRecorder recorder;
+    RunEcrThread(job, "Read EKL from ECR 1");
+    EXPECT_EQ(recorder.LastPainted(), QString::fromStdString(job.Statuses[0]));
+}
 
 TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
     GateJob job;
@@ -158,19 +196,80 @@ TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
     for (int i = 1; i <= 3000; ++i) job.Statuses.push_back("Read EKL Line " + std::to_string(i));
     PaintRecorder recorder;
     std::chrono::steady_clock::time_point started;
-    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
-        d.eStat->installEventFilter(&recorder);
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm&) {
+        recorder.Painted.clear();
         started = std::chrono::steady_clock::now();
         job.Open();
     });
     RunEcrThread(job, "Read EKL from ECR 1");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_EQ(recorder.LastPainted, "Read EKL Line 3000");
-    EXPECT_LE(recorder.Paints, 60 * seconds + 3) << "over " << seconds << " s";
+    const double seconds = SecondsSince(started);
+    EXPECT_EQ(recorder.LastPainted(), "Read EKL Line 3000");
+    EXPECT_LE(recorder.Painted.size(), MaxPaintsPerSecond * seconds + 3) << "over " << seconds << " s";
+}
+
+// Whether a picture of the status line holds text: dark pixels, which neither
+// the dialog's background nor the line's frame has.
+bool HoldsText(const QImage& picture) {
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 100;
+    return dark > 20;
+}
+
+TEST(ProgressDialog, FullSpeedReadShowsARisingCountWhileItRuns) {
+    // 25,001 requests as fast as the simulator answers: a status per request.
+    SimProcess sim({"--generate", "100000"});
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = sim.Port();
+    PaintRecorder recorder;
+    // What the window holds where the status line is (what the screen gets),
+    // every 20 ms while the job runs.
+    std::vector<QImage> screen;
+    QTimer sampler;
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        QObject::connect(&sampler, &QTimer::timeout, &d, [&] {
+            if (job.Done()) return;
+            const QRect line = d.eStat->geometry();
+            screen.push_back(d.screen()->grabWindow(d.winId(), line.x(), line.y(), line.width(), line.height()).toImage());
+        });
+        sampler.start(20);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    RunEcrThread(job, "Read EKL from ECR 1");
+    const double seconds = SecondsSince(started);
+    sampler.stop();
+    ASSERT_EQ(job.Lines.Count(), 100000u);
+
+    // On screen: the status line with its text, changing as the count rises.
+    ASSERT_GE(screen.size(), 10u) << "over " << seconds << " s";
+    const auto withText = std::count_if(screen.begin(), screen.end(), HoldsText);
+    EXPECT_GE(withText, static_cast<long>(screen.size() * 8 / 10)) << "of " << screen.size();
+    std::vector<QImage> distinct;
+    for (const QImage& picture : screen)
+        if (HoldsText(picture) && std::find(distinct.begin(), distinct.end(), picture) == distinct.end())
+            distinct.push_back(picture);
+    EXPECT_GE(distinct.size(), 5u) << "of " << screen.size();
+
+    // After the empty line of the first paints, every paint shows a count,
+    // never a smaller one than the paint before, the last one the last count.
+    std::vector<long> counts;
+    for (const QString& text : recorder.Painted) {
+        if (text.isEmpty() && counts.empty()) continue;
+        ASSERT_TRUE(text.startsWith("Read EKL Line ")) << text.toStdString();
+        const long n = text.mid(14).toLong();
+        ASSERT_GE(n, counts.empty() ? 1 : counts.back()) << text.toStdString();
+        if (counts.empty() || n != counts.back()) counts.push_back(n);
+    }
+    EXPECT_EQ(recorder.LastPainted(), "Read EKL Line 25001");
+    // While the data flowed, the count was painted about once a frame: at
+    // least 10 a second even on a loaded machine, at most once a frame.
+    const double during = static_cast<double>(counts.size() - 1);
+    EXPECT_GE(during, 10 * seconds) << counts.size() << " counts painted in " << seconds << " s";
+    EXPECT_LE(during, MaxPaintsPerSecond * seconds + 3) << counts.size() << " counts painted in " << seconds << " s";
 }
 
 TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
-    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox}) {
+    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox, CloseBy::EnterOnCancel}) {
         SCOPED_TRACE(static_cast<int>(how));
         FakeEcrServer server;
         server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
@@ -192,6 +291,30 @@ TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
         EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
         EXPECT_FALSE(job.Commands.Client.Connected());
         EXPECT_TRUE(server.WaitIdle());
+    }
+}
+
+TEST(ProgressDialog, CancelDuringAPendingConnectReturnsAtOnceWithoutAnError) {
+    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        FullBacklogListener listener;
+        TEcrReadEKLThread job;
+        job.Endpoint.Port = listener.Port();
+        std::chrono::steady_clock::time_point cancelled;
+        auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+            // The connect waits while the listener's queue is full.
+            QTest::qWait(200);
+            EXPECT_FALSE(job.Done());
+            cancelled = std::chrono::steady_clock::now();
+            CloseDialog(d, how);
+        });
+        EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "");
+        const auto took = std::chrono::steady_clock::now() - cancelled;
+        RecordProperty("cancel_us_" + std::to_string(static_cast<int>(how)),
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+        EXPECT_TRUE(job.Finished());
+        EXPECT_FALSE(job.Commands.Client.Connected());
+        EXPECT_EQ(listener.AcceptAndRead(1500ms), "");  // no request after the cancel
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "FakeEcrServer.h"
+#include "GeneratedLocale.h"
 #include "SimProcess.h"
 #include "ModalDriver.h"
 #include "ui/Application.h"
@@ -41,19 +42,24 @@ protected:
         return *server;
     }
 
-    // Clicks button and answers the failure box, if one comes; returns its text.
+    // Clicks button, answers the clear question with Yes when it comes, and
+    // answers the failure box, if one comes; returns its text.
     QString ClickAndCollectError(QPushButton* button) {
         QString text;
+        auto yes = WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); },
+                                          std::chrono::seconds(2), IsClearQuestion);
         auto watch = WhenModal<QMessageBox>(
             [&](QMessageBox& box) {
                 text = box.text();
                 EXPECT_EQ(box.windowTitle(), ApplicationTitle());
                 box.button(QMessageBox::Ok)->click();
             },
-            std::chrono::seconds(2));
+            std::chrono::seconds(2), [](QMessageBox& box) { return box.button(QMessageBox::Ok) != nullptr; });
         button->click();
         return text;
     }
+
+    static bool IsClearQuestion(QMessageBox& box) { return box.button(QMessageBox::Yes) != nullptr; }
 
     std::unique_ptr<TfmMain> form;
     std::optional<FakeEcrServer> server;
@@ -88,11 +94,17 @@ TEST_F(MainWindow, FailedReadKeepsTheTextAndShowsTheError) {
     EXPECT_EQ(form->Memo1->toPlainText(), "old");
 }
 
-TEST_F(MainWindow, NoServerShowsTheConnectionError) {
-    form->Memo1->setPlainText("old");
-    const QString text = ClickAndCollectError(form->btnReadEKL);
-    EXPECT_TRUE(text.startsWith("Error in connection with ECR Server:\n")) << text.toStdString();
-    EXPECT_EQ(form->Memo1->toPlainText(), "old");
+TEST_F(MainWindow, NoServerShowsTheConnectionErrorInEnglishInEveryLocale) {
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) in.emplace(russian);
+        form->Memo1->setPlainText("old");
+        EXPECT_EQ(ClickAndCollectError(form->btnReadEKL),
+                  "Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused.");
+        EXPECT_EQ(form->Memo1->toPlainText(), "old");
+    }
 }
 
 TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
@@ -200,4 +212,77 @@ TEST_F(MainWindow, ReadsTheSimulatorsJournalAndKeepsTheTextWhenItFails) {
     SimProcess failing({"--port", "4999", "--fail", "2:22"});
     EXPECT_EQ(ClickAndCollectError(form->btnReadEKL), "ECR Server error code: 22\nCommand to ECR is not executed.");
     EXPECT_EQ(form->Memo1->toPlainText(), read);
+}
+
+TEST_F(MainWindow, ClearAsksFirstAndNoSendsNothing) {
+    // How the operator can say no: the No button, Esc, or Enter on the default.
+    enum class Answer { NoButton, EscKey, EnterKey };
+    for (Answer answer : {Answer::NoButton, Answer::EscKey, Answer::EnterKey}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        server.reset();
+        Server().Reply(0).Reply(0);
+        server->Run();
+        form->Memo1->setPlainText("kept");
+        bool asked = false;
+        auto watch = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            asked = true;
+            EXPECT_EQ(box.text(), "Clear the EKL of ECR 1?");
+            EXPECT_EQ(box.textFormat(), Qt::PlainText);
+            EXPECT_EQ(box.windowTitle(), ApplicationTitle());
+            EXPECT_EQ(box.icon(), QMessageBox::Question);
+            EXPECT_EQ(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+            switch (answer) {
+            case Answer::NoButton: box.button(QMessageBox::No)->click(); break;
+            case Answer::EscKey: QTest::keyClick(&box, Qt::Key_Escape); break;
+            case Answer::EnterKey: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            }
+        });
+        form->btnClearEKL->click();
+        EXPECT_TRUE(asked);
+        // The handler has returned: a job would have connected by now.
+        EXPECT_EQ(server->Connections(), 0);
+        EXPECT_EQ(server->Received(), "");
+        EXPECT_EQ(form->Memo1->toPlainText(), "kept");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(MainWindow, EnterKeypadEnterAndSpacePressAFocusedButton) {
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key);
+        // Clear EKL: the question comes.
+        bool asked = false;
+        auto no = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            asked = true;
+            box.button(QMessageBox::No)->click();
+        });
+        form->btnClearEKL->setFocus();
+        QTest::keyClick(form->btnClearEKL, key, modifiers);
+        EXPECT_TRUE(asked);
+        // Read EKL: the read runs.
+        server.reset();
+        Server().Reply(0).Reply(0, "35;1;read;00;");
+        server->Run();
+        form->Memo1->clear();
+        form->btnReadEKL->setFocus();
+        QTest::keyClick(form->btnReadEKL, key, modifiers);
+        EXPECT_EQ(form->Memo1->toPlainText(), "read\n");
+    }
+}
+
+TEST_F(MainWindow, HasTheProgramsIconAndAMinimumSizeWhereTheButtonsNeverOverlap) {
+    EXPECT_EQ(form->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
+    EXPECT_FALSE(form->windowIcon().isNull());
+    form->resize(1, 1);
+    EXPECT_EQ(form->size(), form->minimumSize());
+    const QRect read = form->btnReadEKL->geometry(), clear = form->btnClearEKL->geometry();
+    EXPECT_FALSE(read.intersects(clear)) << read.x() << " " << clear.right();
+    EXPECT_LE(read.right(), form->Panel1->width() - 1);
+    EXPECT_GE(clear.left(), 0);
+    EXPECT_GE(form->Memo1->height(), form->Memo1->fontMetrics().lineSpacing());
 }

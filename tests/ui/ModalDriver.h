@@ -1,7 +1,7 @@
 #pragma once
 // Acts on a modal window from inside its modal loop: a timer on the main thread
-// looks for the active modal widget of the wanted class and, once it is shown,
-// runs the action on it. A window that never shows fails the test and closes
+// looks for the active modal widget of the wanted class (and, when given, the
+// wanted kind: accept returns true) and, once it is shown, runs the action on it. A window that never shows fails the test and closes
 // whatever modal window is up, so a broken dialog cannot hang the suite.
 
 #include <QApplication>
@@ -27,11 +27,12 @@ private:
 
 template <class W>
 [[nodiscard]] ModalWatch WhenModal(std::function<void(W&)> action,
-                                   std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+                                   std::chrono::milliseconds bound = std::chrono::seconds(20),
+                                   std::function<bool(W&)> accept = nullptr) {
     auto* timer = new QTimer;
     const auto until = std::chrono::steady_clock::now() + bound;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action), until] {
-        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action), accept = std::move(accept), until] {
+        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible() && (!accept || accept(*w))) {
             timer->stop();
             timer->deleteLater();
             action(*w);

@@ -1,4 +1,4 @@
-#include "platform/SystemErrorText.h"
+#include "platform/SocketApi.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ constexpr std::uint32_t RefusedCode = ECONNREFUSED;
 
 }  // namespace
 
-TEST(SystemErrorText, IsTheSystemsTextWithoutALineEnd) {
-    const std::string text = SystemErrorText(RefusedCode);
+TEST(SocketApiErrorText, IsTheSystemsTextWithoutALineEnd) {
+    const std::string text = SocketApi::ErrorText(RefusedCode);
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("refused"), std::string::npos) << text;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
     EXPECT_NE(text.back(), ' ');
 }
 
-TEST(SystemErrorText, IsEmptyForACodeTheSystemDoesNotKnow) {
-    for (const std::uint32_t code : {123456789u, 0xfffffff0u}) EXPECT_EQ(SystemErrorText(code), "") << code;
+TEST(SocketApiErrorText, IsEmptyForACodeTheSystemDoesNotKnow) {
+    for (const std::uint32_t code : {123456789u, 0xfffffff0u}) EXPECT_EQ(SocketApi::ErrorText(code), "") << code;
 }

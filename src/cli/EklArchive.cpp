@@ -1,0 +1,86 @@
+#include "cli/EklArchive.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "cli/EklCommands.h"
+#include "cli/EklExitStatus.h"
+#include "cli/EklJob.h"
+#include "cli/EklProgress.h"
+#include "cli/EklText.h"
+
+TEklArchiveOutput::TEklArchiveOutput(const std::string& path, bool raw) : FFile(path), FRaw(raw) {
+    if (!FFile.Replaces()) throw EEklOutput("cannot archive into " + path + ": not a regular file");
+}
+
+void TEklArchiveOutput::Stage(const TStringList& lines) {
+    const std::lock_guard lock(FLock);
+    try {
+        FFile.Stage(FRaw ? lines.Text() : EklUtf8Text(lines));
+    } catch (const EEklOutput&) {
+        Failed = true;
+        throw;
+    }
+}
+
+void TEklArchiveOutput::Commit() {
+    const std::lock_guard lock(FLock);
+    try {
+        FFile.Place();
+    } catch (const EEklOutput&) {
+        Failed = true;
+        throw;
+    }
+}
+
+void TEklArchiveOutput::Discard() noexcept {
+    if (!FLock.try_lock()) return;
+    FFile.Discard();
+    FLock.unlock();
+}
+
+int RunEklArchive(const TEklOptions& options) {
+    // Nothing reaches the server, and no file is made, before the answer.
+    if (!options.Yes) {
+        if (!::isatty(STDIN_FILENO)) {
+            EklReport("refusing to archive without confirmation: no terminal to ask on; pass --yes to "
+                      "export and clear");
+            return EklExit::Usage;
+        }
+        if (!EklConfirm("Export and clear the EKL of ECR 1 into " + options.OutputFile + "? [y/N] ")) {
+            EklReport("EKL not cleared");
+            return EklExit::Ok;
+        }
+    }
+    std::optional<TEklArchiveOutput> output;
+    try {
+        output.emplace(options.OutputFile, options.Raw);
+    } catch (const EEklOutput& e) {
+        EklReport(e.Message());
+        EklReport("EKL not cleared");
+        return EklExit::Output;
+    }
+    TEklProgress progress(!options.Quiet && !options.Trace);
+    TEklJob<TEcrArchiveEKLThread> job;
+    job.Sink = &*output;
+    if (options.MaxLines != 0) job.MaxLines = options.MaxLines;
+    // Lines may be read here: the worker waits inside SetStatus meanwhile.
+    if (progress.On())
+        job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
+            progress.Show(text, static_cast<long>(job.Lines.Count()));
+        };
+    const int status = RunEklArchiveJob(job, options, progress);
+    if (status == EklExit::Ok) return status;
+    if (!job.Exported) {
+        EklReport("EKL not cleared");
+        return output->Failed ? EklExit::Output : status;
+    }
+    // The server never answered the clear: it may have acted on it all the same.
+    if (job.ClearSent && status != EklExit::ServerError)
+        EklReport("EKL exported to " + options.OutputFile +
+                  "; the clear was sent but not answered: the EKL may or may not have been cleared");
+    else
+        EklReport("EKL exported to " + options.OutputFile + ", not cleared");
+    return EklExit::NotCleared;
+}

@@ -1,0 +1,72 @@
+#include "jobs/EcrJournalReader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "platform/Exception.h"
+#include "protocol/EcrSrvConstants.h"
+#include "protocol/Tools.h"
+
+namespace {
+
+constexpr std::int32_t DataCode = 35;
+constexpr std::uint8_t FieldsPerReply = 4;
+constexpr std::size_t StatusPrefix = sizeof "Read EKL Line " - 1;
+
+bool IsEndMarker(const ShortString& field) { return field.view().starts_with("00"); }
+
+std::size_t FirstPosition(std::int32_t index) {
+    return static_cast<std::size_t>(index - 1) * FieldsPerReply;
+}
+
+}  // namespace
+
+std::int32_t TEcrJournalReader::NextFirmPage() const noexcept {
+    return static_cast<std::int32_t>(FFirm / FieldsPerReply) + 1;
+}
+
+std::string_view TEcrJournalReader::StatusText(std::int32_t index) {
+    const char* end = std::to_chars(FStatus + StatusPrefix, FStatus + sizeof FStatus, index).ptr;
+    return std::string_view(FStatus, static_cast<std::size_t>(end - FStatus));
+}
+
+void TEcrJournalReader::Changed(std::size_t position) {
+    throw Exception("EKL line " + std::to_string(position + 1) +
+                    " did not come back unchanged when the end of the EKL was read again");
+}
+
+void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool sent) {
+    if (position < FFirm) {
+        if (!sent || FLines[position] != text.view()) Changed(position);
+        return;
+    }
+    if (FLines.Count() >= FMaxLines)
+        throw Exception("EKL longer than " + std::to_string(FMaxLines) + " lines");
+    FLines.Add(text.view());
+    if (sent) FFirm = position + 1;
+}
+
+bool TEcrJournalReader::ReadPage(std::int32_t index) {
+    const std::size_t first = FirstPosition(index);
+    try {
+        FCommands.ReadData(DataCode, index, FData, ShortString::Capacity);
+    } catch (const EEcrCommand& e) {
+        // The server says there is nothing after the last line.
+        if (e.ErrorCode != EcrError::EcrReports) throw;
+        if (first < FFirm) Changed(first);
+        return true;
+    }
+    // A field is the text before a ';': those after the last one are missing.
+    const auto sent = static_cast<std::size_t>(std::count(FData.view().begin(), FData.view().end(), ';'));
+    for (std::uint8_t i = 1; i <= FieldsPerReply; ++i) {
+        const ShortString field = GetField(FData, i);
+        const std::size_t position = first + i - 1;
+        if (IsEndMarker(field)) {
+            if (position < FFirm) Changed(position);
+            return true;
+        }
+        Take(position, field, i <= sent);
+    }
+    return false;
+}

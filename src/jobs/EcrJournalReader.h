@@ -1,0 +1,68 @@
+#pragma once
+// Reads the EKL of ECR 1 page by page on a job's open command channel into a list
+// of lines, as the read job keeps them: up to four fields a reply, a missing field
+// as an empty line, until a field beginning with "00" or error code 13.
+//
+// It remembers how far the journal was read for certain (missing fields are not
+// lines the server sent), so that the end can be asked for again: ReadToEnd from
+// NextFirmPage reads the page on which the journal ended once more, checks that
+// every line read before comes back unchanged, and reads on if the journal grew.
+//
+// Owns nothing: the channel and the list belong to the job. Worker thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/ShortString.h"
+#include "platform/StringList.h"
+#include "protocol/EcrClasses.h"
+
+class TEcrJournalReader {
+public:
+    // More lines than any register holds (and than ecr-server-sim --generate makes):
+    // a server that never ends its journal fails the read at this many lines with
+    // "EKL longer than N lines", so memory stays bounded.
+    static constexpr std::size_t DefaultMaxLines = 10'000'000;
+
+    TEcrJournalReader(TEcrCommands& commands, TStringList& lines, std::size_t maxLines = DefaultMaxLines)
+        : FCommands(commands), FLines(lines), FMaxLines(maxLines) {}
+
+    // Reads the pages from index on until the journal ends. Before each request it
+    // calls status("Read EKL Line " and the index), after each one stopped();
+    // returns false as soon as stopped() is true. Lines at or past the first
+    // uncertain one are dropped first and read again; a line read for certain
+    // before that does not come back the same raises an Exception, and so does a
+    // journal longer than the limit.
+    template <class Status, class Stopped>
+    bool ReadToEnd(std::int32_t index, Status&& status, Stopped&& stopped) {
+        FLines.Truncate(FFirm);
+        for (;; ++index) {
+            status(StatusText(index));
+            const bool end = ReadPage(index);
+            if (stopped()) return false;
+            if (end) return true;
+        }
+    }
+
+    // The page that holds the first line not read for certain: the page on which
+    // the journal ended, or the one before it when that one had missing fields.
+    std::int32_t NextFirmPage() const noexcept;
+    // The lines the server has sent so far (not counting missing fields).
+    std::size_t FirmLines() const noexcept { return FFirm; }
+
+private:
+    // One data request; true when its reply ended the journal.
+    bool ReadPage(std::int32_t index);
+    std::string_view StatusText(std::int32_t index);
+    // Line number position (from 0) is field text of this page.
+    void Take(std::size_t position, const ShortString& text, bool sent);
+    [[noreturn]] static void Changed(std::size_t position);
+
+    TEcrCommands& FCommands;
+    TStringList& FLines;
+    const std::size_t FMaxLines;
+    std::size_t FFirm = 0;
+    ShortString FData;
+    char FStatus[32] = "Read EKL Line ";
+};

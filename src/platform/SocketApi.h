@@ -1,0 +1,89 @@
+#pragma once
+// The operating system's socket calls that differ between platforms, for the block
+// socket client and its peers. One implementation per platform, chosen at build
+// time: SocketApiPosix.cpp here, a Winsock one on Windows. Like the calls they
+// stand for, these report a failure by their result and leave its code for the
+// caller, which turns it into its own exception; they retry interrupted calls
+// themselves, so no caller ever sees EINTR.
+//
+// Cancel without touching a handle another thread uses: a worker's waits end on
+// either its socket or its TWake, which a cancelling thread sets. Connect always
+// waits on both. Send and Receive given a wake return once it is set (Winsock: a
+// wait on the socket's event and the wake); on POSIX they block in the plain calls,
+// which cost fewer system calls per block, and Interrupt (shutdown) wakes them.
+// Either way the socket stays open until its owner closes it, exactly once.
+//
+// Threads: a socket and its wake belong to one thread at a time, which opens,
+// uses and closes them; TWake::Set and Interrupt may come from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace SocketApi {
+
+// A socket handle (a descriptor on POSIX, a SOCKET on Windows).
+using TSocket = std::intptr_t;
+inline constexpr TSocket NoSocket = -1;
+
+// The code of the socket call that just failed on this thread.
+int LastError() noexcept;
+// The system's description of code in English, whatever the user's locale, as one
+// line with no line end; empty when the system knows no such code.
+std::string ErrorText(std::uint32_t code);
+// The codes the client reports for conditions of its own: a wait ended by the
+// wake, and a call on a socket that is gone.
+int CancelledError() noexcept;
+int NotSocketError() noexcept;
+
+// A one-way signal that ends waits: once set it stays set. Owns its objects (POSIX:
+// an eventfd; Winsock: an event, and the event of the socket being waited on).
+class TWake {
+public:
+    TWake() = default;
+    ~TWake();
+    TWake(const TWake&) = delete;
+    TWake& operator=(const TWake&) = delete;
+
+    // Creates the objects: 0, or the error code; Close (or the destructor) frees
+    // them, and a closed wake may be opened again, unset. Owner thread.
+    int Open() noexcept;
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return Native[0] != -1; }
+    // Any thread, while open; the caller orders it with Open and Close (the client
+    // does so under its lock).
+    void Set() noexcept;
+
+    // The implementation's handles; -1 when not open.
+    std::intptr_t Native[2] = {-1, -1};
+};
+
+// An IPv4 TCP socket in blocking mode, or NoSocket (LastError tells why).
+TSocket OpenStream() noexcept;
+void Close(TSocket s) noexcept;
+// TCP_NODELAY and SO_KEEPALIVE on: 0, or the error code.
+int SetNoDelay(TSocket s) noexcept;
+int SetKeepAlive(TSocket s) noexcept;
+
+// The dotted IPv4 text as an address in network byte order, without a name
+// lookup; AddressNone for any other text (which 255.255.255.255 also gives).
+inline constexpr std::uint32_t AddressNone = 0xffffffffu;
+std::uint32_t ParseAddress(const char* text) noexcept;
+
+// Connects s to address (network byte order) and port and waits until the
+// connection is made, has failed, or wake is set: 0, the failure's code, or
+// CancelledError(). s stays open whatever the outcome; once connected it is in
+// blocking mode again, ready for Send and Receive.
+int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& wake) noexcept;
+
+// One send or receive, blocking until some bytes move: their count; 0 when the
+// peer has closed (Receive); -1 on failure, with the code in LastError. wake may
+// be nullptr. Send never raises SIGPIPE.
+long Send(TSocket s, const void* data, std::size_t size, const TWake* wake) noexcept;
+long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
+
+// Any thread, s still open: a Send or Receive blocked on s fails or sees the end
+// at once, and so does every later one. Does not close s.
+void Interrupt(TSocket s) noexcept;
+
+}  // namespace SocketApi

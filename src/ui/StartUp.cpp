@@ -1,0 +1,63 @@
+#include "ui/StartUp.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Help =
+    "Usage: readekl [--help | --version]\n"
+    "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at 127.0.0.1,\n"
+    "port 4999, into a window (\"Read EKL\"), or clears it (\"Clear EKL\", after a\n"
+    "question). It takes no other options and reads no settings; ekl does the same\n"
+    "jobs from a terminal.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the window is closed; 1 without a display.\n";
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The platform Qt will start: a -platform option, else QT_QPA_PLATFORM; its
+// first choice, without options.
+std::string_view PlatformName(int argc, char** argv) {
+    std::string_view platform;
+    if (const char* value = std::getenv("QT_QPA_PLATFORM")) platform = value;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "-platform" || std::string_view(argv[i]) == "--platform") platform = argv[i + 1];
+    platform = platform.substr(0, platform.find(';'));
+    return platform.substr(0, platform.find(':'));
+}
+
+// Whether Qt would find the display that the platform draws on.
+bool HasDisplay(std::string_view platform) {
+    if (platform == "xcb") return IsSet("DISPLAY");
+    if (platform.starts_with("wayland")) return IsSet("WAYLAND_DISPLAY");
+    if (!platform.empty()) return true;  // offscreen, minimal, vnc, eglfs: no display server needed
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Help, out);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::fputs("readekl " READEKL_VERSION "\n", out);
+            return 0;
+        }
+    }
+    if (!HasDisplay(PlatformName(argc, argv))) {
+        std::fputs("readekl: no display (DISPLAY is not set); use ekl to read the journal from a terminal\n", err);
+        return 1;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,316 @@
+// ekl archive end to end: against the real ecr-server-sim, whose journal can grow
+// and whose clear request can fail, and against a scripted server for a journal
+// whose lines change under the reader.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EklChild.h"
+#include "FakeEcrServer.h"
+#include "SimProcess.h"
+#include "WireBytes.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Five lines: a full first page and one line on the second.
+const std::string Journal = "Sale 1\nTotal 10.00\n\nSale 2\nTotal 20.00\n";
+
+struct Workbench {
+    TempFolder Folder;
+    std::string JournalPath = Folder / "journal.txt";
+    TempFolder Work;  // where ekl runs and writes ekl.txt
+    explicit Workbench(const std::string& journal = Journal) {
+        WriteFileText(JournalPath, journal);
+        WriteFileText(Work / "ekl.txt", "yesterday\n");
+    }
+    std::vector<std::string> Sim(std::vector<std::string> more) const {
+        more.insert(more.begin(), {"--journal", JournalPath, "--log"});
+        return more;
+    }
+    EklResult Ekl(const std::vector<std::string>& args, const SimProcess& sim) const {
+        return EklChild(WithPort(args, sim), Work.Path()).Wait();
+    }
+    std::string File() const { return ReadFileText(Work / "ekl.txt"); }
+};
+
+// The clear request as the simulator logs it.
+constexpr const char* ClearLogged = "CMD 11";
+
+std::vector<std::string> Archive(std::vector<std::string> more = {}) {
+    more.insert(more.begin(), {"archive", "--yes", "-o", "ekl.txt"});
+    return more;
+}
+
+}  // namespace
+
+TEST(EklArchive, ExportsWhatReadWritesThenClears) {
+    struct Case {
+        const char* name;
+        std::string journal;
+        std::vector<std::string> sim, form;
+    } cases[] = {
+        {"UTF-8", Journal, {}, {}},
+        {"raw", Journal, {}, {"--raw"}},
+        {"no end marker: missing fields as empty lines", Journal, {"--end", "code13"}, {"--raw"}},
+        {"empty journal", "", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench(c.journal);
+        SimProcess sim(bench.Sim(c.sim));
+        std::vector<std::string> read{"read"};
+        read.insert(read.end(), c.form.begin(), c.form.end());
+        const EklResult before = bench.Ekl(read, sim);
+        ASSERT_EQ(before.Status, 0);
+
+        const EklResult r = bench.Ekl(Archive(c.form), sim);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(bench.File(), before.Out);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(bench.Ekl({"read"}, sim).Out, "");
+    }
+}
+
+TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
+    // The simulator adds "Added sale N" after each reply to a page; what the file
+    // and the journal afterwards hold together is everything it ever held.
+    const std::string sales2 = "Added sale 1\nAdded sale 2\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> sim;
+        int status;
+        std::string file, after, err;
+    } cases[] = {
+        {"a sale after the first page: the first read sees it", {"--grow", "1:1"}, 0,
+         Journal + "Added sale 1\n", "", ""},
+        {"sales after the end page, twice", {"--grow", "2:4"}, 0,
+         Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\nAdded sale 5\nAdded sale 6\n"
+                   "Added sale 7\nAdded sale 8\n",
+         "", ""},
+        {"no end marker: a missing field filled by a sale", {"--end", "code13", "--grow", "2:1"}, 0,
+         Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\n\n\n\n", "", ""},
+        {"keeps growing: given up, nothing cleared",
+         {"--grow", "2:1", "--grow", "3:1", "--grow", "4:1", "--grow", "5:1"}, 1, "yesterday\n",
+         Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\nAdded sale 5\n",
+         "ekl: the EKL kept growing while it was archived: its end was read again 4 times\n"
+         "ekl: EKL not cleared\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        SimProcess sim(bench.Sim(c.sim));
+        const EklResult r = bench.Ekl(Archive(), sim);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(bench.File(), c.file);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.status == 0) << sim.Stderr();
+        // Read after the archive only as far as its first page reaches, so that
+        // this read adds no sale of its own.
+        const EklResult after = bench.Ekl({"read"}, sim);
+        EXPECT_EQ(after.Out.substr(0, c.after.size()), c.after);
+    }
+}
+
+TEST(EklArchive, LineThatChangesOnTheSecondLookStopsWithoutAClear) {
+    struct Case {
+        const char* name;
+        const char* again;  // the second answer for page 2
+        std::string err;
+    } cases[] = {
+        {"line changed", "35;2;E;00;", "ekl: EKL line 5 did not come back unchanged when the end of the EKL was read again\n"},
+        {"line gone", "35;2;00;", "ekl: EKL line 5 did not come back unchanged when the end of the EKL was read again\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFileText(folder / "ekl.txt", "yesterday\n");
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;00;").Reply(0, c.again);
+        server.Run();
+        const EklResult r = EklChild(WithPort(Archive(), server), folder.Path()).Wait();
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, c.err + "ekl: EKL not cleared\n");
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "yesterday\n");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received().find(ClearRequestOnWire), std::string::npos);
+    }
+}
+
+TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;     // else: a file size limit the journal does not fit
+        std::string errBegins;   // and "File too large" or the like follows
+    } cases[] = {
+        {"read-only folder", true, "ekl: cannot create a temporary file in "},
+        {"file size limit", false, "ekl: cannot write "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes into a read-only folder all the same.
+        if (c.readOnlyFolder && ::geteuid() == 0) continue;
+        Workbench bench;
+        SimProcess sim({"--generate", "2000", "--log"});
+        EklResult r;
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(::chmod(bench.Work.Path().c_str(), 0555), 0);
+            r = bench.Ekl(Archive(), sim);
+            ::chmod(bench.Work.Path().c_str(), 0755);
+        } else {
+            // The child inherits the limit and the ignored SIGXFSZ, so a write past
+            // 4 KiB fails with EFBIG instead of killing it; the parent keeps its own.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit limit = saved;
+            limit.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            EklChild child(WithPort(Archive(), sim), bench.Work.Path());
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            r = child.Wait();
+        }
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err.rfind(c.errBegins, 0), 0u) << r.Err;
+        EXPECT_TRUE(r.Err.ends_with("\nekl: EKL not cleared\n")) << r.Err;
+        EXPECT_EQ(bench.File(), "yesterday\n");
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
+    }
+}
+
+TEST(EklArchive, ClearThatFailsLeavesACompleteFileAndExits6) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> sim;
+        std::string err;
+    } cases[] = {
+        {"clear answered 22", {"--fail", "clear:22"},
+         "ekl: ECR Server error code: 22 "},
+        {"connection dropped on the clear", {"--drop", "clear"},
+         "ekl: Error in connection with ECR Server: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        SimProcess sim(bench.Sim(c.sim));
+        const EklResult r = bench.Ekl(Archive(), sim);
+        EXPECT_EQ(r.Status, 6);
+        EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
+        EXPECT_TRUE(r.Err.find("\nekl: EKL exported to ekl.txt") != std::string::npos) << r.Err;
+        EXPECT_EQ(bench.File(), Journal);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(bench.Ekl({"read"}, sim).Out, Journal);
+    }
+}
+
+TEST(EklArchive, SignalOrTimeoutBeforeTheClearClearsNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> sim, ekl;
+        const char* waitFor;  // in the simulator's log, before the signal
+        int signal;           // 0: the --timeout runs out
+        int status;
+        std::string err, file;
+    } cases[] = {
+        {"SIGINT during the read", {"--stall", "2"}, {}, "35;2;", SIGINT, 130,
+         "ekl: cancelled\nekl: EKL not cleared\n", "yesterday\n"},
+        {"--timeout during the read", {"--stall", "2"}, {"--timeout", "1"}, nullptr, 0, 4,
+         "ekl: timed out after 1 s\nekl: EKL not cleared\n", "yesterday\n"},
+        {"SIGTERM while the clear waits for its answer", {"--stall", "clear"}, {}, ClearLogged, SIGTERM, 6,
+         "ekl: cancelled\nekl: EKL exported to ekl.txt; the clear was sent but not answered: the EKL may or "
+         "may not have been cleared\n",
+         Journal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        SimProcess sim(bench.Sim(c.sim));
+        EklChild child(WithPort(Archive(c.ekl), sim), bench.Work.Path());
+        if (c.signal) {
+            ASSERT_TRUE(sim.WaitForStderr(c.waitFor, 10s)) << sim.Stderr();
+            std::this_thread::sleep_for(20ms);
+            child.Signal(c.signal);
+        }
+        const EklResult r = child.Wait(10s);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(bench.File(), c.file);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        if (c.file != Journal) {
+            EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
+        }
+    }
+}
+
+TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
+    const std::string prompt = "Export and clear the EKL of ECR 1 into ekl.txt? [y/N] ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* answer;  // nullptr: no terminal
+        int status;
+        std::string err, file;
+    } cases[] = {
+        {"yes on a terminal", {"archive", "-o", "ekl.txt"}, "y\n", 0, prompt, Journal},
+        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", "yesterday\n"},
+        {"no terminal", {"archive", "-o", "ekl.txt"}, nullptr, 2,
+         "ekl: refusing to archive without confirmation: no terminal to ask on; pass --yes to export and clear\n",
+         "yesterday\n"},
+        {"not a regular file", {"archive", "--yes", "-o", "/dev/null"}, nullptr, 5,
+         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", "yesterday\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        PseudoTerminal terminal;
+        EklChild child(WithPort(c.args, sim), bench.Work.Path(), c.answer ? terminal.Terminal : -1);
+        if (c.answer) {
+            for (auto until = std::chrono::steady_clock::now() + 10s;
+                 child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+                std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(child.ErrSoFar(), prompt);
+            // Nothing reaches the server before the answer.
+            std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(sim.Stderr().find("connected"), std::string::npos);
+            ASSERT_EQ(::write(terminal.Master, c.answer, std::strlen(c.answer)),
+                      static_cast<ssize_t>(std::strlen(c.answer)));
+        }
+        const EklResult r = child.Wait();
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(bench.File(), c.file);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.file == Journal);
+    }
+}
+
+TEST(EklArchive, NeedsAFileAndIsInTheHelp) {
+    TempFolder folder;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"archive"}, {"archive", "--yes", "--raw"}}) {
+        const EklResult r = EklChild(args, folder.Path()).Wait();
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err.rfind("ekl: archive needs -o FILE\nusage: ekl ", 0), 0u) << r.Err;
+    }
+    const EklResult help = EklChild({"--help"}, folder.Path()).Wait();
+    for (const char* text : {"ekl [OPTIONS] archive -o FILE [--yes] [--raw]",
+                             "\"Export and clear the EKL of ECR 1 into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
+                             "0 2 * * * ekl archive --yes"})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    EXPECT_TRUE(folder.Names().empty());
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The program's start before any window: --help and --version print and exit,
+# and without a display it says so in one line and exits 1 instead of Qt's
+# abort; with a platform that needs no display it starts.
+# usage: readekl_startup.sh READEKL
+set -uo pipefail
+readekl=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# Runs readekl with the environment given before --, the arguments after it;
+# sets status, out, err.
+run() {
+    local envs=()
+    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${envs[@]}" timeout 20 "$readekl" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    out=$(cat "$work/out") err=$(cat "$work/err")
+}
+
+for option in --help -h; do
+    run -- "$option"
+    [ "$status" = 0 ] || fail "$option: status $status"
+    [[ "$out" == "Usage: readekl [--help | --version]"* ]] || fail "$option: $out"
+    [ -z "$err" ] || fail "$option wrote to stderr: $err"
+done
+
+run -- --version
+[ "$status" = 0 ] && [[ "$out" =~ ^readekl\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: status $status, $out"
+
+nodisplay="readekl: no display (DISPLAY is not set); use ekl to read the journal from a terminal"
+for platform in "" xcb "wayland" "xcb;wayland"; do
+    run ${platform:+QT_QPA_PLATFORM=$platform} --
+    [ "$status" = 1 ] || fail "no display, platform '$platform': status $status"
+    [ "$err" = "$nodisplay" ] || fail "no display, platform '$platform': $err"
+    [ -z "$out" ] || fail "no display, platform '$platform' wrote to stdout: $out"
+done
+run -- -platform xcb
+[ "$status" = 1 ] && [ "$err" = "$nodisplay" ] || fail "-platform xcb without a display: status $status, $err"
+
+# A platform that draws nowhere needs no display: the window starts and runs
+# until it is stopped (timeout's status 124).
+for platform in offscreen minimal; do
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR="$work" timeout 2 "$readekl" >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" = 124 ] || fail "platform $platform: status $status, $(cat "$work/err")"
+    grep -q "no display" "$work/err" && fail "platform $platform: $(cat "$work/err")"
+done
+
+[ "$failed" = 0 ] && echo "readekl starts, answers --help and --version, and reports a missing display"
+exit "$failed"
