@@ -7,14 +7,18 @@
 // themselves, so no caller ever sees EINTR.
 //
 // Cancel without touching a handle another thread uses: a worker's waits end on
-// either its socket or its TWake, which a cancelling thread sets. Connect always
-// waits on both. Send and Receive given a wake return once it is set (Winsock: a
-// wait on the socket's event and the wake); on POSIX they block in the plain calls,
-// which cost fewer system calls per block, and Interrupt (shutdown) wakes them.
-// Either way the socket stays open until its owner closes it, exactly once.
+// either its socket or its TWake, which a cancelling thread sets. Connect and
+// Accept always wait on both. Send and Receive given a wake return once it is set
+// (Winsock: a wait on the socket's event and the wake, since shutdown does not
+// wake a blocked recv there); on POSIX they block in the plain calls, which cost
+// fewer system calls per block, and Interrupt (shutdown) wakes them. A canceller
+// therefore does both, Set and Interrupt. Either way the socket stays open until
+// its owner closes it, exactly once.
 //
 // Threads: a socket and its wake belong to one thread at a time, which opens,
-// uses and closes them; TWake::Set and Interrupt may come from any thread.
+// uses and closes them; TWake::Set and Interrupt may come from any thread. One
+// thread at a time sends or receives on a socket with a wake (Winsock: the
+// socket's event is shared by both directions).
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +41,8 @@ int CancelledError() noexcept;
 int NotSocketError() noexcept;
 
 // A one-way signal that ends waits: once set it stays set. Owns its objects (POSIX:
-// an eventfd; Winsock: an event, and the event of the socket being waited on).
+// an eventfd; Winsock: a manual-reset event, and the event of the one socket tied
+// to the wake, which the socket's owner closes after the socket).
 class TWake {
 public:
     TWake() = default;
@@ -72,18 +77,39 @@ std::uint32_t ParseAddress(const char* text) noexcept;
 
 // Connects s to address (network byte order) and port and waits until the
 // connection is made, has failed, or wake is set: 0, the failure's code, or
-// CancelledError(). s stays open whatever the outcome; once connected it is in
-// blocking mode again, ready for Send and Receive.
+// CancelledError(). s stays open whatever the outcome; once connected it is tied
+// to wake (as by Tie), ready for Send and Receive.
 int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& wake) noexcept;
 
+// A socket listening on 127.0.0.1 and port (0: a free one the system picks), or
+// NoSocket (LastError tells why). A port another listener holds is refused; a
+// restarted server need not wait for the old one's connections to time out.
+TSocket ListenLoopback(std::uint16_t port) noexcept;
+// The local port s is bound to; 0 when the system cannot tell (LastError why).
+std::uint16_t LocalPort(TSocket s) noexcept;
+// Waits for a connection on listener or for wake: the new socket, in blocking
+// mode, tied to nothing and kept from child processes; or NoSocket, with the code
+// in LastError (CancelledError() when the wake ended the wait).
+TSocket Accept(TSocket listener, const TWake& wake) noexcept;
+// Ties the connected socket s to wake, so that Send and Receive given that wake
+// end when it is set: 0, or the error code. A socket is tied to one wake at a
+// time, until it is closed. Nothing to do on POSIX.
+int Tie(TSocket s, const TWake& wake) noexcept;
+
 // One send or receive, blocking until some bytes move: their count; 0 when the
-// peer has closed (Receive); -1 on failure, with the code in LastError. wake may
-// be nullptr. Send never raises SIGPIPE.
+// peer has closed (Receive); -1 on failure, with the code in LastError
+// (CancelledError() when the wake ended the wait). wake is the one s is tied
+// to, or nullptr. Send never raises SIGPIPE.
 long Send(TSocket s, const void* data, std::size_t size, const TWake* wake) noexcept;
 long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
 
-// Any thread, s still open: a Send or Receive blocked on s fails or sees the end
-// at once, and so does every later one. Does not close s.
+// Whether the peer has closed its side of s (or s failed); never waits and
+// consumes nothing.
+bool PeerClosed(TSocket s) noexcept;
+
+// Any thread, s still open: a plain Send or Receive blocked on s fails or sees
+// the end at once on POSIX (not under every Winsock: set the wake there too), and
+// so does every later one. Does not close s.
 void Interrupt(TSocket s) noexcept;
 
 }  // namespace SocketApi

@@ -110,6 +110,57 @@ int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& w
     return code;
 }
 
+TSocket ListenLoopback(std::uint16_t port) noexcept {
+    // Non-blocking, so that an accept after poll never waits for a connection
+    // that went away meanwhile.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return NoSocket;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (SetOn(fd, SOL_SOCKET, SO_REUSEADDR) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return NoSocket;
+    }
+    return fd;
+}
+
+std::uint16_t LocalPort(TSocket s) noexcept {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(Fd(s), reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+TSocket Accept(TSocket listener, const TWake& wake) noexcept {
+    pollfd waits[2] = {{Fd(listener), POLLIN, 0}, {static_cast<int>(wake.Native[0]), POLLIN, 0}};
+    for (;;) {
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return NoSocket;
+        }
+        if (waits[1].revents != 0) {
+            errno = ECANCELED;
+            return NoSocket;
+        }
+        if (waits[0].revents == 0) continue;
+        const int fd = ::accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0 || (errno != EAGAIN && errno != EINTR)) return fd;
+    }
+}
+
+int Tie(TSocket, const TWake&) noexcept { return 0; }
+
+bool PeerClosed(TSocket s) noexcept {
+    pollfd entry{Fd(s), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 long Send(TSocket s, const void* data, std::size_t size, const TWake*) noexcept {
     for (;;) {
         const ssize_t sent = ::send(Fd(s), data, size, MSG_NOSIGNAL);

@@ -38,12 +38,15 @@ public:
         if (--FClient.FUsers == 0 && FClient.FOrphan != SocketApi::NoSocket) {
             SocketApi::Close(FClient.FOrphan);
             FClient.FOrphan = SocketApi::NoSocket;
+            FClient.FWake.Close();
         }
     }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
     SocketApi::TSocket Fd;
+    // The wake the socket is tied to: open for as long as the socket is.
+    const SocketApi::TWake* Wake() const { return &FClient.FWake; }
 
 private:
     TBlockSockClient& FClient;
@@ -57,7 +60,10 @@ public:
         if (FClient.FCancelled) Fail("Socket connect error: ", SocketApi::CancelledError());
         Check(FClient.FWake.Open(), "Socket error: ");
     }
+    // The connection is made: the wake now lives as long as its socket.
+    void Keep() noexcept { FKept = true; }
     ~Waking() {
+        if (FKept) return;
         std::lock_guard lock(FClient.FLock);
         FClient.FWake.Close();
     }
@@ -66,6 +72,7 @@ public:
 
 private:
     TBlockSockClient& FClient;
+    bool FKept = false;
 };
 
 TBlockSockClient::TBlockSockClient() {
@@ -85,7 +92,7 @@ int TBlockSockClient::ClientCount() { return clientCount.load(); }
 
 void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
     if (Connected()) throw EBlockSockException("TBlockSockClient already connected !");
-    const Waking waking(*this);
+    Waking waking(*this);
 
     // The new descriptor stays private to this call until the connection is made:
     // a cancel meanwhile only sets the wake, and this thread closes it.
@@ -109,16 +116,17 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
         FHost = hostText;
         FPort = port;
         FConnected = true;
+        waking.Keep();
     } catch (...) {
         SocketApi::Close(fd);
         throw;
     }
 }
 
-void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size) {
+void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size, const SocketApi::TWake* wake) {
     const auto* position = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const long sent = SocketApi::Send(fd, position, size, nullptr);
+        const long sent = SocketApi::Send(fd, position, size, wake);
         if (sent < 0) Fail("Socket - send error: ", SocketApi::LastError());
         if (sent == 0) throw EBlockSockException("Socket - Graceful close!");
         position += sent;
@@ -126,17 +134,19 @@ void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size) {
     }
 }
 
-void SendBlockOn(SocketApi::TSocket fd, const TBlock& block) { SendBytes(fd, block.Raw(), block.size() + 1); }
+void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TWake* wake) {
+    SendBytes(fd, block.Raw(), block.size() + 1, wake);
+}
 
-std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer) {
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake) {
     std::uint8_t length;
-    const long got = SocketApi::Receive(fd, &length, 1, nullptr);
+    const long got = SocketApi::Receive(fd, &length, 1, wake);
     if (got == 0) throw EBlockSockException("Socket - Graceful close!");
     if (got < 0) Fail("Socket receive error: ", SocketApi::LastError());
     std::uint8_t* body = buffer.Raw() + 1;
     std::size_t received = 0;
     while (received < length) {
-        const long more = SocketApi::Receive(fd, body + received, length - received, nullptr);
+        const long more = SocketApi::Receive(fd, body + received, length - received, wake);
         if (more == 0) throw EBlockSockException("Socket - Graceful close!");
         if (more < 0) Fail("Socket - receive error: ", SocketApi::LastError());
         received += static_cast<std::size_t>(more);
@@ -150,7 +160,7 @@ void TBlockSockClient::SendBlock(const TBlock& block) {
     try {
         Use use(*this);
         if (use.Fd == SocketApi::NoSocket) Fail("Socket - send error: ", SocketApi::NotSocketError());
-        SendBlockOn(use.Fd, block);
+        SendBlockOn(use.Fd, block, use.Wake());
     } catch (const EBlockSockException&) {
         if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::SendFailed, block);
         throw;
@@ -161,18 +171,25 @@ void TBlockSockClient::SendBlock(const TBlock& block) {
 std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
     Use use(*this);
     if (use.Fd == SocketApi::NoSocket) Fail("Socket receive error: ", SocketApi::NotSocketError());
-    const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer);
+    const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer, use.Wake());
     if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Received, buffer);
     return length;
 }
 
 void TBlockSockClient::DisconnectLocked() noexcept {
     if (SocketHandle != SocketApi::NoSocket) {
-        // Interrupt wakes a send or receive blocked on the socket; the close waits
-        // for the last thread inside one, so the number is never reused under it.
+        // The wake and Interrupt wake a send or receive blocked on the socket
+        // (which of them does it depends on the system); the close waits for the
+        // last thread inside one, so the number is never reused under it. The
+        // wake goes with its socket.
+        if (FWake.IsOpen()) FWake.Set();
         SocketApi::Interrupt(SocketHandle);
-        if (FUsers == 0) SocketApi::Close(SocketHandle);
-        else FOrphan = SocketHandle;
+        if (FUsers == 0) {
+            SocketApi::Close(SocketHandle);
+            FWake.Close();
+        } else {
+            FOrphan = SocketHandle;
+        }
         SocketHandle = SocketApi::NoSocket;
     }
     FConnected = false;

@@ -37,11 +37,13 @@ std::string SocketErrorText(std::uint32_t code);
 // meanwhile: the only loops over send and recv, so EINTR and partial transfers
 // are handled here alone. Failures are EBlockSockException, with the messages of
 // TBlockSockClient's SendBlock and ReceiveBlock. Any thread.
-void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size);
-void SendBlockOn(SocketApi::TSocket fd, const TBlock& block);
+// wake: the one fd is tied to (SocketApi::Tie), whose Set ends the transfer; or
+// nullptr for a socket in blocking mode.
+void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size, const SocketApi::TWake* wake = nullptr);
+void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TWake* wake = nullptr);
 // Receives one block into buffer; its length is set only once the whole body is
 // in, so a failed receive never leaves a buffer that claims bytes it does not hold.
-std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer);
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake = nullptr);
 
 // Sent: the whole block went out. SendFailed: the send of the block failed, and
 // none, part or all of it may be on the wire.
@@ -109,7 +111,9 @@ private:
     SocketApi::TSocket FOrphan = SocketApi::NoSocket;  // disconnected while in use, closed by its last user
     bool FConnected = false;
     bool FCancelled = false;
-    // Ends a pending connect: open while Connect runs, set by Cancel.
+    // Ends a pending connect and, where the system needs it, a blocked send or
+    // receive: open from the start of Connect for as long as its socket (closed
+    // with it), set by Cancel and Disconnect.
     SocketApi::TWake FWake;
     std::string FHost;
     std::uint16_t FPort = 0;

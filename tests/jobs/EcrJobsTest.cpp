@@ -226,7 +226,7 @@ TEST(EcrJobs, StopDuringAPendingConnectEndsTheJobAndNothingIsSent) {
                        static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
         // The failure that the runner discards on a cancel.
         EXPECT_EQ(FatalMessage(*job), "Error in connection with ECR Server:\r\nSocket connect error: " +
-                                          SocketErrorText(ECANCELED));
+                                          SocketErrorText(SocketApi::CancelledError()));
         EXPECT_TRUE(run.statuses.empty());
         EXPECT_EQ(OpenSockets(), before);
         // The listener now takes every connection that comes, for longer than a

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/SocketApi.h"
+
 class ClosedPort {
 public:
     ClosedPort();  // throws std::runtime_error when no socket can be bound
@@ -13,9 +15,9 @@ public:
     ClosedPort& operator=(const ClosedPort&) = delete;
 
     std::uint16_t Port() const { return FPort; }
-    int Fd() const { return FFd; }
+    SocketApi::TSocket Fd() const { return FSocket; }
 
 private:
-    int FFd = -1;
     std::uint16_t FPort = 0;
+    SocketApi::TSocket FSocket;
 };

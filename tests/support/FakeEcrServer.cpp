@@ -1,37 +1,31 @@
 #include "FakeEcrServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
+#include "TestSockets.h"
+
 FakeEcrServer::FakeEcrServer(std::uint16_t port) {
-    FListen = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(FListen, 16) != 0)
+    TestSockets::StartSockets();
+    FListen = SocketApi::ListenLoopback(port);
+    if (FListen == SocketApi::NoSocket || FListenWake.Open() != 0) {
+        if (FListen != SocketApi::NoSocket) SocketApi::Close(FListen);
         throw std::runtime_error("fake server cannot listen");
-    socklen_t length = sizeof address;
-    ::getsockname(FListen, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = ntohs(address.sin_port);
+    }
+    FPort = SocketApi::LocalPort(FListen);
 }
 
 FakeEcrServer::~FakeEcrServer() {
     {
         std::lock_guard lock(FLock);
         FStopping = true;
-        if (FConnection >= 0) ::shutdown(FConnection, SHUT_RDWR);
-        ::shutdown(FListen, SHUT_RDWR);
+        FListenWake.Set();
+        if (FConnection != SocketApi::NoSocket) {
+            FConnectionWake.Set();
+            SocketApi::Interrupt(FConnection);
+        }
     }
     if (FThread.joinable()) FThread.join();
-    ::close(FListen);
+    SocketApi::Close(FListen);
 }
 
 FakeEcrServer& FakeEcrServer::Expect() {
@@ -87,35 +81,37 @@ bool FakeEcrServer::WaitConnections(int count, std::chrono::milliseconds bound) 
 
 void FakeEcrServer::Serve() {
     for (;;) {
-        int fd = ::accept(FListen, nullptr, nullptr);
-        if (fd < 0) return;
+        const SocketApi::TSocket s = SocketApi::Accept(FListen, FListenWake);
+        if (s == SocketApi::NoSocket) return;
         {
             std::lock_guard lock(FLock);
-            if (FStopping) {
-                ::close(fd);
+            if (FStopping || FConnectionWake.Open() != 0) {
+                SocketApi::Close(s);
                 return;
             }
-            FConnection = fd;
+            SocketApi::Tie(s, FConnectionWake);
+            FConnection = s;
             ++FConnections;
             FBusy = true;
             FChanged.notify_all();
         }
-        Play(fd);
+        Play(s);
         std::lock_guard lock(FLock);
-        ::close(fd);
-        FConnection = -1;
+        SocketApi::Close(s);
+        FConnectionWake.Close();
+        FConnection = SocketApi::NoSocket;
         FBusy = false;
         FChanged.notify_all();
     }
 }
 
-bool FakeEcrServer::ReadBlock(int fd, std::string& block) {
+bool FakeEcrServer::ReadBlock(SocketApi::TSocket s, std::string& block) {
     unsigned char length;
-    if (::recv(fd, &length, 1, MSG_WAITALL) != 1) return false;
+    if (SocketApi::Receive(s, &length, 1, &FConnectionWake) != 1) return false;
     block.assign(length, '\0');
     std::size_t got = 0;
     while (got < length) {
-        ssize_t n = ::recv(fd, block.data() + got, length - got, 0);
+        const long n = SocketApi::Receive(s, block.data() + got, length - got, &FConnectionWake);
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);
     }
@@ -125,16 +121,16 @@ bool FakeEcrServer::ReadBlock(int fd, std::string& block) {
     return true;
 }
 
-void FakeEcrServer::WriteAll(int fd, const std::string& bytes) {
+void FakeEcrServer::WriteAll(SocketApi::TSocket s, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const long n = SocketApi::Send(s, bytes.data() + sent, bytes.size() - sent, &FConnectionWake);
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
     }
 }
 
-void FakeEcrServer::Play(int fd) {
+void FakeEcrServer::Play(SocketApi::TSocket fd) {
     std::string request;
     for (const Step& step : FScript) {
         switch (step.What) {
@@ -168,7 +164,7 @@ void FakeEcrServer::Play(int fd) {
     // Record whatever else arrives until the client closes.
     char buffer[512];
     for (;;) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const long n = SocketApi::Receive(fd, buffer, sizeof buffer, &FConnectionWake);
         if (n <= 0) return;
         std::lock_guard lock(FLock);
         FReceived.append(buffer, static_cast<std::size_t>(n));

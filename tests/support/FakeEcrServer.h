@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SocketApi.h"
+
 class FakeEcrServer {
 public:
     // port 0 takes a free port; a fixed one is for the window's endpoint.
@@ -60,19 +62,21 @@ private:
     };
 
     void Serve();
-    void Play(int fd);
-    bool ReadBlock(int fd, std::string& block);
-    void WriteAll(int fd, const std::string& bytes);
+    void Play(SocketApi::TSocket s);
+    bool ReadBlock(SocketApi::TSocket s, std::string& block);
+    void WriteAll(SocketApi::TSocket s, const std::string& bytes);
 
     std::vector<Step> FScript;  // written before Run, read by the server thread
-    int FListen = -1;
+    SocketApi::TSocket FListen = SocketApi::NoSocket;
+    SocketApi::TWake FListenWake;  // ends the accept; set by the destructor
     std::uint16_t FPort = 0;
     std::thread FThread;
 
     mutable std::mutex FLock;  // guards everything below
     std::condition_variable FChanged;
     std::string FReceived;
-    int FConnection = -1;
+    SocketApi::TSocket FConnection = SocketApi::NoSocket;
+    SocketApi::TWake FConnectionWake;  // open while FConnection is
     int FConnections = 0;
     bool FBusy = false;
     bool FStopping = false;

@@ -28,5 +28,5 @@ public:
 
 private:
     ClosedPort FListener;
-    std::vector<int> FFillers;
+    std::vector<SocketApi::TSocket> FFillers;
 };

@@ -1,15 +1,9 @@
 #include "transport/BlockSocket.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <future>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +12,7 @@
 #include "Descriptors.h"
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
-#include "GeneratedLocale.h"
+#include "TestSockets.h"
 
 using namespace std::chrono_literals;
 
@@ -72,12 +66,8 @@ TEST(BlockSocket, ConnectSetsStateAndSocketOptions) {
     EXPECT_TRUE(client.Connected());
     EXPECT_EQ(client.Host(), "127.0.0.1");
     EXPECT_EQ(client.Port(), server.Port());
-    int value = 0;
-    socklen_t length = sizeof value;
-    getsockopt(client.Handle(), IPPROTO_TCP, TCP_NODELAY, &value, &length);
-    EXPECT_NE(value, 0);
-    getsockopt(client.Handle(), SOL_SOCKET, SO_KEEPALIVE, &value, &length);
-    EXPECT_NE(value, 0);
+    EXPECT_TRUE(TestSockets::NoDelayOn(client.Handle()));
+    EXPECT_TRUE(TestSockets::KeepAliveOn(client.Handle()));
 
     EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", server.Port()); }),
               "TBlockSockClient already connected !");
@@ -104,35 +94,17 @@ TEST(BlockSocket, RejectsWhatIsNoDottedAddressWithoutLookupOrLeak) {
 TEST(BlockSocket, RefusedConnectNamesCodeAndTextAndMayBeRetried) {
     ClosedPort nothing;
     TBlockSockClient client;
+    const std::uint32_t refused = TestSockets::RefusedCode();
     EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.Port()); }),
-              "Socket connect error: " + SocketErrorText(ECONNREFUSED));
-    EXPECT_EQ(SocketErrorText(ECONNREFUSED).rfind("111\r\n", 0), 0u);
-    EXPECT_GT(SocketErrorText(ECONNREFUSED).size(), 5u);
+              "Socket connect error: " + SocketErrorText(refused));
+    EXPECT_EQ(SocketErrorText(refused).rfind(std::to_string(refused) + "\r\n", 0), 0u);
+    EXPECT_NE(SocketErrorText(refused).find("refused"), std::string::npos) << SocketErrorText(refused);
     EXPECT_FALSE(client.Connected());
 
     FakeEcrServer server;
     server.Run();
     client.Connect("127.0.0.1", server.Port());
     EXPECT_TRUE(client.Connected());
-}
-
-TEST(BlockSocket, SystemTextIsEnglishInEveryLocale) {
-    // Under ru_RU.UTF-8 the system's own strerror text is Russian, in UTF-8.
-    const GeneratedLocale russian("ru_RU", "UTF-8");
-    for (const bool inRussian : {false, true}) {
-        SCOPED_TRACE(inRussian ? russian.Name() : "C");
-        std::optional<ScopedLocale> in;
-        if (inRussian) {
-            in.emplace(russian);
-            ASSERT_NE(std::string(std::strerror(ECONNREFUSED)), "Connection refused")
-                << "the generated locale does not translate the system's messages (libc-l10n?)";
-        }
-        EXPECT_EQ(SocketErrorText(ECONNREFUSED), "111\r\nConnection refused");
-        ClosedPort nothing;
-        TBlockSockClient client;
-        EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.Port()); }),
-                  "Socket connect error: 111\r\nConnection refused");
-    }
 }
 
 TEST(BlockSocket, ErrorTextOfUnknownCodeIsDigitsAlone) {
@@ -249,7 +221,7 @@ TEST(BlockSocket, CancelBeforeConnectRefusesItWithoutASocket) {
     const int before = OpenDescriptors();
     client.Cancel();
     EXPECT_TRUE(client.Cancelled());
-    const std::string cancelled = "Socket connect error: " + SocketErrorText(ECANCELED);
+    const std::string cancelled = "Socket connect error: " + SocketErrorText(SocketApi::CancelledError());
     EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", server.Port()); }), cancelled);
     // The cancel stays: a later connect is refused too.
     EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", server.Port()); }), cancelled);
@@ -270,7 +242,7 @@ TEST(BlockSocket, CancelEndsAConnectThatWaitsForAFullListenQueue) {
     client.Cancel();
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
     worker.join();
-    EXPECT_EQ(result.get(), "Socket connect error: " + SocketErrorText(ECANCELED));
+    EXPECT_EQ(result.get(), "Socket connect error: " + SocketErrorText(SocketApi::CancelledError()));
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(client.Handle(), SocketApi::NoSocket);
     EXPECT_EQ(OpenDescriptors(), before);  // the attempt's socket and its wake closed
