@@ -33,8 +33,7 @@ void TEcrBaseThread::Execute() {
 TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }
 
 TEcrInLineThread::TEcrChannelGuard TEcrInLineThread::OpenChannel() {
-    constexpr std::uint8_t EcrNumber = 1;
-    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrNumber);
+    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrCommand::EcrNumber);
     return TEcrChannelGuard{Commands};
 }
 

@@ -19,6 +19,10 @@ void SplitBlock(const TBlock& block, std::uint8_t& setNumber, std::uint8_t& comm
                 std::uint8_t& third, std::uint8_t& ecrNumber, std::uint8_t& errorCode,
                 ShortString& payload, std::size_t capacity) noexcept;
 
+// Appends the two fields that open a data request and its reply, "CODE;INDEX;"
+// with both numbers in decimal, as far as they fit.
+void AppendDataFields(ShortString& text, std::int64_t code, std::int64_t index) noexcept;
+
 // Field n (from 1) of text, or empty when there is none; text is unchanged.
 ShortString GetField(const ShortString& text, std::uint8_t n) noexcept;
 

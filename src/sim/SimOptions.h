@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "protocol/EcrSrvConstants.h"
 
 // A command line that cannot be served; main answers it with exit status 2.
 class ESimUsage : public Exception {
@@ -31,9 +32,7 @@ struct SimFault {
 };
 
 struct SimOptions {
-    static constexpr std::uint16_t DefaultPort = 4999;
-
-    std::uint16_t Port = DefaultPort;
+    std::uint16_t Port = EcrServer::DefaultPort;
     SimJournalSource Source = SimJournalSource::Sample;
     std::string JournalFile;
     std::string JournalEncoding = "utf-8";  // "utf-8" or "cp1251"

@@ -14,17 +14,12 @@
 #include <string>
 
 #include "platform/VisibleText.h"
-#include "protocol/EcrClasses.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
 #include "transport/BlockSocket.h"
 
 namespace {
 
-// The one cash register this server simulates.
-constexpr std::uint8_t SimulatedEcr = 1;
-// The data code of the journal's pages.
-constexpr std::uint32_t JournalDataCode = 35;
 // A reply cut short by --drop carries this many bytes after its length byte.
 constexpr std::size_t DroppedReplyBytes = 3;
 // A --short-reply block: fewer bytes than the header, so no error code.
@@ -91,7 +86,7 @@ private:
         if (request.size() < BlockHeaderSize) return reply(EcrError::Syntax);
         if (command != EcrCommand::CopReq && command != EcrCommand::Data && command != EcrCommand::Clear)
             return reply(EcrError::UnknownCommand);
-        if (ecr != SimulatedEcr) return reply(EcrError::WrongEcr);
+        if (ecr != EcrCommand::EcrNumber) return reply(EcrError::WrongEcr);
         if (command == EcrCommand::CopReq) {
             if (FOptions.DenySet || !FServer.FSets.Take(set, {FId, FFd})) return reply(EcrError::SetTaken);
             return reply(EcrError::Ok);
@@ -118,15 +113,12 @@ private:
         std::uint32_t dataCode = 0, index = 0;
         if (payload.size() != codeField.size() + indexField.size() + 2 ||
             !ParseNumber(codeField.view(), dataCode) || !ParseNumber(indexField.view(), index) ||
-            dataCode != JournalDataCode || index == 0)
+            dataCode != EcrJournal::DataCode || index == 0)
             return reply(EcrError::Syntax);
 
         const SimFault fault = FOptions.FaultAt(index);
-        char number[16];
         ShortString page;
-        page.Append("35;");
-        page.Append(std::string_view(number, std::to_chars(number, number + sizeof number, index).ptr - number));
-        page.PushBack(';');
+        AppendDataFields(page, EcrJournal::DataCode, index);
         const bool found = FServer.FJournal.AppendPage(index, FOptions.End, page);
         const bool answered = Deliver(fault, MakeBlock(set, command, third, ecr,
                                                        found ? EcrError::Ok : EcrError::EcrReports,
