@@ -19,6 +19,7 @@ void TEcrBaseThread::Execute() {
     try {
         Run();
     } catch (const EBlockSockException& e) {
+        ConnectionFailed = true;
         FatalError = std::make_unique<Exception>("Error in connection with ECR Server:\r\n" + e.Message());
     } catch (const Exception& e) {
         FatalError = std::make_unique<Exception>(e.Message());

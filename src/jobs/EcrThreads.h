@@ -44,6 +44,9 @@ public:
     // read or cleared by the main thread only after WaitFor. Never freed by the job
     // while it runs.
     std::unique_ptr<Exception> FatalError;
+    // FatalError came from the connection (a socket failure), not from the
+    // server's answer or the job's own checks; written and read as FatalError.
+    bool ConnectionFailed = false;
     std::string Status;         // the last status text; worker, or main inside OnStatus
 
 protected:

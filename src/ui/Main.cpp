@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "platform/CodePage.h"
 #include <QMessageBox>

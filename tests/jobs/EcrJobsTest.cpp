@@ -14,6 +14,7 @@
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
 #include "WireBytes.h"
+#include "jobs/EcrClearEKLThread.h"
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -134,6 +135,7 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     ASSERT_TRUE(refused.FatalError);
     EXPECT_EQ(typeid(*refused.FatalError), typeid(Exception));
     EXPECT_EQ(FatalMessage(refused), "ECR Server error code: 2\r\nCOP_REQ error: ");
+    EXPECT_FALSE(refused.ConnectionFailed);
 
     // Code 13 ends only the data requests; in the reply to COP_REQ it is a failure.
     FakeEcrServer thirteen;
@@ -154,6 +156,7 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     run2.Run(dropped, dropping.Port());
     EXPECT_EQ(FatalMessage(dropped), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
     EXPECT_EQ(typeid(*dropped.FatalError), typeid(Exception));
+    EXPECT_TRUE(dropped.ConnectionFailed);
     EXPECT_EQ(run2.doneCalls, 1);
 }
 

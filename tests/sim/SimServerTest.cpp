@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SimProcess.h"
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "protocol/EcrClasses.h"
 #include "protocol/Tools.h"

@@ -21,6 +21,7 @@
 #include "FullBacklogListener.h"
 #include "ModalDriver.h"
 #include "SimProcess.h"
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 
