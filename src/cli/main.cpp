@@ -7,8 +7,8 @@
 #include "cli/EklCommands.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklOptions.h"
-#include "cli/EklOutputFile.h"
 #include "cli/EklStop.h"
+#include "cli/EklWrite.h"
 #include "platform/StandardStreams.h"
 #include "transport/BlockSocket.h"
 
