@@ -16,7 +16,7 @@
 #include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
-#include "transport/BlockSocket.h"
+#include "transport/BlockTransfer.h"
 
 namespace {
 
