@@ -18,7 +18,12 @@
 #include "platform/Exception.h"
 #include "platform/ShortString.h"
 #include "protocol/EcrSrvConstants.h"
-#include "sim/SimOptions.h"
+
+// How the journal shows its end to data requests.
+enum class SimEndMode {
+    Marker,  // a field "00" follows the last line; later indexes answer 13
+    Code13,  // no marker: the first index without a line answers 13
+};
 
 class ESimJournal : public Exception {
 public:

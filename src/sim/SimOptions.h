@@ -11,16 +11,12 @@
 
 #include "platform/Exception.h"
 #include "protocol/EcrSrvConstants.h"
+#include "sim/SimJournal.h"
 
 // A command line that cannot be served; main answers it with exit status 2.
 class ESimUsage : public Exception {
 public:
     using Exception::Exception;
-};
-
-enum class SimEndMode {
-    Marker,  // a field "00" follows the last line; later indexes answer 13
-    Code13,  // no marker: the first index without a line answers 13
 };
 
 enum class SimJournalSource { Sample, File, Generated };

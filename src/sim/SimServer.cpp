@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
@@ -42,7 +43,7 @@ bool ParseNumber(std::string_view text, std::uint32_t& value) {
 class SimServer::ClientLoop {
 public:
     ClientLoop(SimServer& server, Connection& connection)
-        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd), FId(connection.Id),
+        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd.Get()), FId(connection.Id),
           FTransientLeft(server.FOptions.TransientCount) {}
 
     void Run() {
@@ -230,7 +231,7 @@ void SimServer::Stop() noexcept {
     {
         std::lock_guard lock(FLock);
         for (Connection& connection : FConnections)
-            if (connection.Fd >= 0) ::shutdown(connection.Fd, SHUT_RDWR);
+            if (connection.Fd.Valid()) ::shutdown(connection.Fd.Get(), SHUT_RDWR);
     }
     // No thread adds or removes list nodes any more: the accept thread has ended.
     for (Connection& connection : FConnections)
@@ -241,14 +242,11 @@ void SimServer::Stop() noexcept {
 
 void SimServer::AcceptLoop() {
     for (;;) {
-        const int fd = ::accept4(FListen.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+        SimFd accepted(::accept4(FListen.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         const int error = errno;
         std::unique_lock lock(FLock);
-        if (FStopping) {
-            if (fd >= 0) ::close(fd);
-            return;
-        }
-        if (fd < 0) {
+        if (FStopping) return;
+        if (!accepted.Valid()) {
             // A failed accept (connection aborted, descriptors used up) ends
             // nothing; a short pause keeps a lasting one from spinning.
             if (error != EINTR && error != ECONNABORTED)
@@ -257,19 +255,18 @@ void SimServer::AcceptLoop() {
         }
         ReapFinished();
         int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::setsockopt(accepted.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         const std::uint64_t id = FNextId++;
         try {
             Connection& connection = FConnections.emplace_back();
             connection.Id = id;
-            connection.Fd = fd;
+            connection.Fd = std::move(accepted);
             connection.Thread = std::thread([this, &connection] { Serve(connection); });
         } catch (const std::exception& error) {
             // No thread (RLIMIT_NPROC, memory): this one connection is refused, the
-            // others are served on.
+            // others are served on. Its socket closes with its SimFd.
             if (!FConnections.empty() && FConnections.back().Id == id && !FConnections.back().Thread.joinable())
                 FConnections.pop_back();
-            ::close(fd);
             if (FOptions.Log)
                 std::fprintf(stderr, "connection %llu: refused, no thread to serve it: %s\n", static_cast<unsigned long long>(id),
                              error.what());
@@ -300,8 +297,7 @@ void SimServer::Serve(Connection& connection) {
     // while it holds one, so it must still be open then.
     FSets.ReleaseAll(connection.Id);
     std::lock_guard lock(FLock);
-    ::close(connection.Fd);
-    connection.Fd = -1;
+    connection.Fd.Reset();
     connection.Finished = true;
 }
 
