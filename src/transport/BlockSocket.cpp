@@ -1,6 +1,9 @@
 #include "transport/BlockSocket.h"
 
 #include <atomic>
+#include <optional>
+
+#include "transport/Ipv4Address.h"
 
 namespace {
 
@@ -87,9 +90,10 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
         Check(SocketApi::SetKeepAlive(fd), "SetSockOpt KEEPALIVE error: ");
 
         const std::string hostText(host);
-        PeerAddress = SocketApi::ParseAddress(hostText.c_str());
-        if (PeerAddress == SocketApi::AddressNone)
+        const std::optional<std::uint32_t> address = ParseIpv4Address(hostText, TIpv4Text::Classic);
+        if (!address || *address == Ipv4Broadcast)
             throw EBlockSockException("Invalid IP address ! Text: " + hostText);
+        PeerAddress = *address;
         PeerPort = port;
         Check(SocketApi::Connect(fd, PeerAddress, port, FWake), "Socket connect error: ");
 

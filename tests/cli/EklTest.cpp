@@ -429,6 +429,7 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "clear"},
         {"read", "--port"},
         {"read", "--host", "localhost"},
+        {"read", "--host", "127.1"},
         {"read", "--port", "0"},
         {"read", "--port", "65536"},
         {"read", "--port", "12x"},
