@@ -1,9 +1,9 @@
 #include "cli/EklOptions.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/DecimalNumber.h"
 #include "transport/Ipv4Address.h"
 
 const char* const EklUsageLine =
@@ -87,12 +87,9 @@ const char* const EklHelpText =
 namespace {
 
 std::uint32_t Number(std::string_view option, std::string_view text, std::uint32_t max) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > max)
-        throw EEklUsage(std::string(option) + " wants a number from 1 to " + std::to_string(max) +
-                        ", not '" + std::string(text) + "'");
-    return value;
+    if (const auto value = ParseDecimal(text, 1, max)) return *value;
+    throw EEklUsage(std::string(option) + " wants a number from 1 to " + std::to_string(max) + ", not '" +
+                    std::string(text) + "'");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "sim/SimOptions.h"
 
-#include <charconv>
 #include <set>
 #include <string_view>
 
+#include "platform/DecimalNumber.h"
 #include "protocol/EcrSrvConstants.h"
 #include "sim/SimJournal.h"
 
@@ -19,13 +19,9 @@ constexpr std::string_view ClearTarget = "clear";
 
 std::uint32_t Number(std::string_view text, std::uint32_t low, std::uint32_t high,
                      const std::string& what) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-        value > high)
-        Bad(what + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
-            ", not '" + std::string(text) + "'");
-    return value;
+    if (const auto value = ParseDecimal(text, low, high)) return *value;
+    Bad(what + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+        std::string(text) + "'");
 }
 
 // "A:B" into its two numbers.
