@@ -12,8 +12,6 @@
 #include "ui/FormLayout.h"
 #include "window/WindowRules.h"
 
-TfmMain* fmMain = nullptr;
-
 namespace {
 constexpr int ReadButtonRightGap = 415 - 333 - 75;  // from the stored layout
 }

@@ -344,7 +344,7 @@ TEST(ProgressDialog, LateDoneMessageHasNoEffect) {
     dialog.Thread = &job;
     dialog.exec();
     job.WaitFor();
-    PostMessage(&dialog, WM_ECRDONE, 0, 0);
+    PostMessage(&dialog, WM_ECRDONE);
     QApplication::processEvents();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
