@@ -184,7 +184,7 @@ void RunCase(const FaultCase& c, Kind kind, const std::vector<std::string>& jour
     ASSERT_TRUE(job->WaitFor(HangBound)) << "the job did not end";
 
     EXPECT_TRUE(job->Done());
-    const std::string failure = job->FatalError ? job->FatalError->Message() : "";
+    const std::string failure = FatalMessage(*job);
     if (expect.What == Act::Cancel) {
         // The dialog discards a cancelled job's failure; only its kind is fixed,
         // since the cancel may meet the receive before or inside its wait.

@@ -13,6 +13,7 @@
 #include "Descriptors.h"
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
+#include "JobSupport.h"
 #include "WireBytes.h"
 #include "jobs/EcrClearEKLThread.h"
 
@@ -45,20 +46,10 @@ struct JobRun {
     }
 };
 
-std::string FatalMessage(const TEcrBaseThread& job) {
-    return job.FatalError ? job.FatalError->Message() : "";
-}
-
 // Waits until the server has received bytes that end with tail, serving the
 // main thread's queue meanwhile (bounded to catch a hang).
 bool WaitReceived(const FakeEcrServer& server, const std::string& tail) {
-    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-        const std::string got = server.Received();
-        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
-            return true;
-        if (!CheckSynchronize()) std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return ServeUntil([&] { return server.Received().ends_with(tail); });
 }
 
 struct ReadCase {
