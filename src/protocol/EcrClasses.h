@@ -1,8 +1,8 @@
 #pragma once
 // The command channel of one job: the client side of the ECR Server protocol. It
 // owns its socket client, takes SET 5 for an ECR with COP_REQ, and carries the data
-// and clear requests (codes and numbers in EcrSrvConstants.h), sending a request again while the server answers a transient
-// code (10, 17, 21).
+// and clear requests, sending a request again while the server answers a transient
+// code (10, 17, 21). The codes and numbers are those of EcrSrvConstants.h.
 //
 // Threads: created and destroyed on the main thread; Open, ReadData, ClearEKL and
 // Close run on the job's worker. Cancel (and Close) may also be called from the

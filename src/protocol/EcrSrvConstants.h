@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-// Where the ECR Server listens: the window always connects here; ekl and the
-// simulator take another address or port when told.
+// Where the ECR Server listens: the window always connects here; ekl takes
+// another address or port when told, the simulator another port.
 namespace EcrServer {
 inline constexpr std::string_view DefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t DefaultPort = 4999;
