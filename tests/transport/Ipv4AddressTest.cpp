@@ -18,58 +18,56 @@ std::uint32_t Address(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8
 
 struct Case {
     std::string text;
-    std::optional<std::uint32_t> classic;  // nullopt: refused
-    std::optional<std::uint32_t> dotted;
+    std::uint32_t address;
 };
 
 }  // namespace
 
-TEST(Ipv4Address, ClassicTakesWhatTheClientAlwaysTookDottedOnlyFourDecimals) {
-    const std::optional<std::uint32_t> none;
+TEST(Ipv4Address, BothFormsTakeFourDecimals) {
     const Case cases[] = {
-        {"127.0.0.1", Address(127, 0, 0, 1), Address(127, 0, 0, 1)},
-        {"0.0.0.0", Address(0, 0, 0, 0), Address(0, 0, 0, 0)},
-        {"255.255.255.255", Ipv4Broadcast, Ipv4Broadcast},
-        {"192.168.10.254", Address(192, 168, 10, 254), Address(192, 168, 10, 254)},
+        {"127.0.0.1", Address(127, 0, 0, 1)},
+        {"0.0.0.0", Address(0, 0, 0, 0)},
+        {"192.168.10.254", Address(192, 168, 10, 254)},
+        {"255.255.255.255", Ipv4Broadcast},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseIpv4Address(c.text, TIpv4Text::Classic), c.address);
+        EXPECT_EQ(ParseIpv4Address(c.text, TIpv4Text::Dotted), c.address);
+    }
+}
+
+TEST(Ipv4Address, OnlyTheClassicFormTakesFewerPartsOtherBasesAndATail) {
+    const Case cases[] = {
         // Fewer parts: the last fills the bytes left.
-        {"127.1", Address(127, 0, 0, 1), none},
-        {"1.2.65535", Address(1, 2, 255, 255), none},
-        {"1.2.65536", none, none},
-        {"2130706433", Address(127, 0, 0, 1), none},
-        {"4294967296", none, none},
-        // Octal and hexadecimal parts.
-        {"017", Address(0, 0, 0, 15), none},
-        {"0x7f.1", Address(127, 0, 0, 1), none},
-        {"0X10", Address(0, 0, 0, 16), none},
-        {"1.2.3.04", Address(1, 2, 3, 4), none},
-        {"127.0.0.01", Address(127, 0, 0, 1), none},
-        {"00", Address(0, 0, 0, 0), none},
-        {"08", none, none},
-        {"0x", none, none},
-        {"0x1g", none, none},
-        {"0x.1", none, none},
-        {"0x100.1", none, none},
-        // What may follow the address in the classic form only.
-        {"127.0.0.1 x", Address(127, 0, 0, 1), none},
-        {"127.0.0.1\t", Address(127, 0, 0, 1), none},
-        {std::string("127.0.0.1\0x", 11), Address(127, 0, 0, 1), none},
-        {"127.0.0.1x", none, none},
-        // Never an address.
-        {"", none, none},
-        {".", none, none},
-        {" 1.2.3.4", none, none},
-        {"1.2.3.4.", none, none},
-        {"1.2.3.4.5", none, none},
-        {"1..2", none, none},
-        {"+1", none, none},
-        {"1.+2", none, none},
-        {"256.1", none, none},
-        {"1.2.3.256", none, none},
-        {"localhost", none, none},
+        {"127.1", Address(127, 0, 0, 1)},
+        {"1.2.65535", Address(1, 2, 255, 255)},
+        {"2130706433", Address(127, 0, 0, 1)},
+        // Octal with a leading 0, hexadecimal with 0x.
+        {"017", Address(0, 0, 0, 15)},
+        {"00", Address(0, 0, 0, 0)},
+        {"1.2.3.04", Address(1, 2, 3, 4)},
+        {"127.0.0.01", Address(127, 0, 0, 1)},
+        {"0x7f.1", Address(127, 0, 0, 1)},
+        {"0X10", Address(0, 0, 0, 16)},
+        // What may follow the address.
+        {"127.0.0.1 x", Address(127, 0, 0, 1)},
+        {"127.0.0.1\t", Address(127, 0, 0, 1)},
+        {std::string("127.0.0.1\0x", 11), Address(127, 0, 0, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
-        EXPECT_EQ(ParseIpv4Address(c.text, TIpv4Text::Classic), c.classic);
-        EXPECT_EQ(ParseIpv4Address(c.text, TIpv4Text::Dotted), c.dotted);
+        EXPECT_EQ(ParseIpv4Address(c.text, TIpv4Text::Classic), c.address);
+        EXPECT_EQ(ParseIpv4Address(c.text, TIpv4Text::Dotted), std::nullopt);
+    }
+}
+
+TEST(Ipv4Address, NeitherFormTakesWhatIsNoAddress) {
+    for (const char* text : {"", ".", "localhost", " 1.2.3.4", "1.2.3.4.", "1.2.3.4.5", "1..2", "+1", "1.+2",
+                             "127.0.0.1x", "256.1", "1.2.3.256", "1.2.65536", "4294967296", "08", "0x", "0x1g",
+                             "0x.1", "0x100.1"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseIpv4Address(text, TIpv4Text::Classic), std::nullopt);
+        EXPECT_EQ(ParseIpv4Address(text, TIpv4Text::Dotted), std::nullopt);
     }
 }
