@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -86,28 +84,6 @@ int OpenDirect(const std::string& path) {
 }
 
 }  // namespace
-
-void WriteAll(int fd, std::string_view text, std::string_view name) {
-    // On a pipe or a terminal a write waits for the reader. Each waits in
-    // EklWaitFor first, so a stop signal ends it; a write of at most PIPE_BUF
-    // bytes into a pipe that poll calls writable does not block.
-    struct stat st{};
-    const bool mayBlock = ::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
-    while (!text.empty()) {
-        if (mayBlock) EklWaitFor(fd, POLLOUT);
-        const std::size_t size = mayBlock ? std::min<std::size_t>(text.size(), PIPE_BUF) : text.size();
-        const ssize_t written = ::write(fd, text.data(), size);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            Fail("cannot write", name);
-        }
-        if (written == 0) {
-            errno = EIO;  // no progress and no reason: do not loop on it
-            Fail("cannot write", name);
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
 
 TEklOutputFile::TEklOutputFile(std::string path) : FPath(std::move(path)) {
     if (FPath.empty()) return;

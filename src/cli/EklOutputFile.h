@@ -13,17 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Exception.h"
-
-class EEklOutput : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// Writes every byte of text to fd, retrying interrupted and partial writes: the
-// one such loop in ekl. Throws EEklOutput naming name on a failure, EEklCancelled
-// when a stop signal ends a wait for the reader. Any thread.
-void WriteAll(int fd, std::string_view text, std::string_view name);
+#include "cli/EklWrite.h"
 
 class TEklOutputFile {
 public:

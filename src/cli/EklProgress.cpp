@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "cli/EklOutputFile.h"
 #include "cli/EklStop.h"
+#include "cli/EklWrite.h"
 
 namespace {
 

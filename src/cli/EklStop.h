@@ -6,6 +6,10 @@
 // a test of the flag and the start of a blocking call. The byte is never read:
 // once stopped, every later wait sees it at once.
 //
+// Neither the flag nor the pipe is ever reset: one ekl process runs one command
+// with one job, and a stop ends that process. A program that ran a second job
+// after a stop would have to reset both first.
+//
 // Threads: install on the main thread before any other thread starts (the job's
 // worker starts with the signals blocked, so they reach the main thread). The
 // flag and the waits may be used from any thread.

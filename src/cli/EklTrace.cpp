@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "cli/EklOutputFile.h"
 #include "cli/EklStop.h"
+#include "cli/EklWrite.h"
 #include "platform/VisibleText.h"
 
 namespace {

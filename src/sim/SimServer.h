@@ -18,7 +18,7 @@
 #include "sim/SimJournal.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSetTable.h"
-#include "sim/SimSocket.h"
+#include "sim/SimFd.h"
 
 class ESimServer : public Exception {
 public:
@@ -42,7 +42,7 @@ public:
 private:
     struct Connection {
         std::uint64_t Id = 0;
-        int Fd = -1;            // owned; closed by its own thread under FLock
+        SimFd Fd;               // closed by its own thread under FLock
         bool Finished = false;  // under FLock
         std::thread Thread;
     };

@@ -48,6 +48,12 @@ struct Workbench {
 // The clear request as the simulator logs it.
 constexpr const char* ClearLogged = "CMD 11";
 
+// Whether the simulator logged a clear request. Its log reaches the test after
+// ekl has ended, so one that is expected is waited for (bounded to catch a hang).
+bool ClearWasLogged(SimProcess& sim, bool expected) {
+    return expected ? sim.WaitForStderr(ClearLogged, 10s) : sim.Stderr().find(ClearLogged) != std::string::npos;
+}
+
 std::vector<std::string> Archive(std::vector<std::string> more = {}) {
     more.insert(more.begin(), {"archive", "--yes", "-o", "ekl.txt"});
     return more;
@@ -117,7 +123,7 @@ TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
         EXPECT_EQ(r.Err, c.err);
         EXPECT_EQ(bench.File(), c.file);
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.status == 0) << sim.Stderr();
+        EXPECT_EQ(ClearWasLogged(sim, c.status == 0), c.status == 0) << sim.Stderr();
         // Read after the archive only as far as its first page reaches, so that
         // this read adds no sale of its own.
         const EklResult after = bench.Ekl({"read"}, sim);
@@ -296,7 +302,7 @@ TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
         EXPECT_EQ(r.Err, c.err);
         EXPECT_EQ(bench.File(), c.file);
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.file == Journal);
+        EXPECT_EQ(ClearWasLogged(sim, c.file == Journal), c.file == Journal) << sim.Stderr();
     }
 }
 

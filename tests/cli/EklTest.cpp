@@ -52,11 +52,17 @@ EklResult RunAgainst(Script script, std::vector<std::string> args, const TempFol
     return RunEkl(WithPort(std::move(args), server), folder);
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// For its lifetime the umask of this process, and so of the ekl it starts, is mask.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : FPrevious(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(FPrevious); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    const mode_t FPrevious;
+};
 
 }  // namespace
 
@@ -88,6 +94,7 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     const std::string file = folder / "ekl.txt";
     WriteFileText(file, "old export\n");
     ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
+    const ScopedUmask mask(027);
     const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
@@ -96,7 +103,7 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});  // no temporary file left
     struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, NewFileMode());
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
 }
 
 TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
@@ -429,6 +436,7 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "clear"},
         {"read", "--port"},
         {"read", "--host", "localhost"},
+        {"read", "--host", "127.1"},
         {"read", "--port", "0"},
         {"read", "--port", "65536"},
         {"read", "--port", "12x"},
@@ -452,6 +460,26 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         EXPECT_EQ(r.Err.rfind("ekl: ", 0), 0u) << r.Err;
         EXPECT_NE(r.Err.find("\nusage: ekl "), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST(Ekl, AnOptionGivenTwiceIsRefusedAsInTheSimulator) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"read", "--port", "1", "--port", "2"}, "ekl: option --port is given twice\n"},
+        {{"--host=127.0.0.1", "read", "--host", "127.0.0.2"}, "ekl: option --host is given twice\n"},
+        {{"read", "-o", "a", "--output", "b"}, "ekl: option --output is given twice\n"},
+        {{"-q", "read", "-q"}, "ekl: option -q is given twice\n"},
+        {{"clear", "--yes", "-y"}, "ekl: option -y is given twice\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempFolder folder;
+        const EklResult r = RunEkl(c.args, folder);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err.substr(0, r.Err.find("usage: ")), c.err);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "JobSupport.h"
 #include "SimProcess.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "protocol/EcrSrvConstants.h"
@@ -56,22 +57,13 @@ long CpuTicks(pid_t pid) {
     return user + system;
 }
 
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::seconds bound = 20s) {
-    for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return false;
-}
-
 std::vector<std::string> ReadAll(std::uint16_t port, std::string& failure, std::size_t maxLines = 0) {
     TEcrReadEKLThread job;
     job.Endpoint.Port = port;
     if (maxLines) job.MaxLines = maxLines;
     job.Resume();
     job.WaitFor();
-    failure = job.FatalError ? job.FatalError->Message() : "";
+    failure = FatalMessage(job);
     return job.Lines.Items();
 }
 
@@ -185,10 +177,10 @@ TEST(SimHostile, AStopSignalEndsTheLoad) {
         SimProcess sim(args, SimProcess::NoListen{});
         // Waiting for a writer (asleep), or well into generating (a fifth of a second of CPU).
         const bool fifoCase = c.args[0] == "--journal";
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(ServeUntil([&] {
             return fifoCase ? ProcField(sim.Pid(), "status", "State:").find('S') != std::string::npos
                             : CpuTicks(sim.Pid()) >= sysconf(_SC_CLK_TCK) / 5;
-        }));
+        }, 20s));
         sim.Kill(c.signal);
         EXPECT_EQ(sim.Wait(20s), 0);
         EXPECT_EQ(sim.Stdout(), "");  // ended while loading, before it listened

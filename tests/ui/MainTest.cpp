@@ -27,12 +27,10 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<TfmMain>();
-        fmMain = form.get();
         TApplication::SetMainForm(form.get());
         form->show();
     }
     void TearDown() override {
-        fmMain = nullptr;
         TApplication::SetMainForm(nullptr);
     }
 

@@ -1,7 +1,6 @@
-#include "sim/SimSocket.h"
+#include "sim/SimFd.h"
 
 #include <unistd.h>
-
 
 SimFd& SimFd::operator=(SimFd&& other) noexcept {
     if (this != &other) {
