@@ -18,6 +18,7 @@
 
 #include "ClosedPort.h"
 #include "EklChild.h"
+#include "EklJournal.h"
 #include "FakeEcrServer.h"
 #include "SimProcess.h"
 #include "WireBytes.h"
@@ -27,12 +28,6 @@ using namespace std::string_literals;
 
 namespace {
 
-void ScriptJournal(FakeEcrServer& server) {
-    server.Reply(0)
-        .Reply(0, "35;1;\xcf\xf0\xee\xe4\xe0\xe6\xe0 1;Total 10.00;;x;")
-        .Reply(0, "35;2;\xc8\xf2\xee\xe3\xee;00;");
-}
-const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nx\nИтого\n";
 const std::string JournalOnWire = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2);
 
 // Every file under folder, with its path inside it, sorted.

@@ -20,6 +20,7 @@
 
 #include "ClosedPort.h"
 #include "EklChild.h"
+#include "EklJournal.h"
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
 #include "GeneratedLocale.h"
@@ -28,15 +29,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A journal of two requests: Cyrillic CP1251, an empty line, the end marker.
-void ScriptJournal(FakeEcrServer& server) {
-    server.Reply(0)
-        .Reply(0, "35;1;\xcf\xf0\xee\xe4\xe0\xe6\xe0 1;Total 10.00;;x;")
-        .Reply(0, "35;2;\xc8\xf2\xee\xe3\xee;00;");
-}
-const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nx\nИтого\n";
-const std::string JournalRaw = "\xcf\xf0\xee\xe4\xe0\xe6\xe0 1\r\nTotal 10.00\r\n\r\nx\r\n\xc8\xf2\xee\xe3\xee\r\n";
 
 EklResult RunEkl(const std::vector<std::string>& args, const TempFolder& folder) {
     return EklChild(args, folder.Path()).Wait();
