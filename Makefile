@@ -58,13 +58,15 @@ configure: deps
 build: configure
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 
-# Further pieces (benchmarks, fuzzing, packaging, sanitizer runs) live in
-# mk/*.mk. Each adds its targets there and may append one to TEST_STEPS, which
-# `make test` runs in order after the plain suite.
-TEST_STEPS := test-plain
+# Further pieces (benchmarks, fuzzing, packaging, sanitizer runs, Windows) live in
+# mk/*.mk, which define the steps of `make test` after the plain suite.
+# `make test` runs its steps one after the other, in this order, which the
+# README's description of `make test` follows.
+TEST_STEPS := test-plain test-asan test-tsan test-fuzz test-valgrind test-package test-windows
 -include $(sort $(wildcard mk/*.mk))
 
-test: $(TEST_STEPS)
+test:
+	@for step in $(TEST_STEPS); do $(MAKE) --no-print-directory $$step || exit 1; done
 
 test-plain: build
 	@$(call ctest_dir,$(BUILD))

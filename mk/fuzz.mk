@@ -38,5 +38,3 @@ test-fuzz: fuzz-build
 clean-fuzz:
 	rm -rf $(FUZZ_BUILD) $(FUZZ_BUILD).configure.log
 clean: clean-fuzz
-
-TEST_STEPS += test-fuzz

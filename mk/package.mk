@@ -42,5 +42,3 @@ test-package: package
 clean-dist:
 	rm -rf $(DIST) $(DIST).configure.log
 clean: clean-dist
-
-TEST_STEPS += test-package

@@ -26,5 +26,3 @@ test-tsan: deps
 clean-sanitize:
 	rm -rf $(ASAN_BUILD) $(TSAN_BUILD)
 clean: clean-sanitize
-
-TEST_STEPS += test-asan test-tsan

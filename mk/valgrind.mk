@@ -13,5 +13,3 @@ test-valgrind: build
 	@$(MEMCHECK) $(BUILD)/tests/jobs/jobs_tests --gtest_brief=1
 	@echo "memcheck: fault matrix"
 	@$(MEMCHECK) $(BUILD)/tests/fault/fault_tests --gtest_brief=1 --gtest_filter='FaultMatrix.*'
-
-TEST_STEPS += test-valgrind

@@ -3,7 +3,7 @@
 # wine prefix inside the folder).
 #   make windows       -> $(WIN_BUILD)/readekl-VERSION-win64.zip
 #   make test-windows  builds the Windows tests and runs them under wine
-# `make test` runs test-windows.
+# `make test` runs test-windows (its place: TEST_STEPS in the Makefile).
 
 WIN_BUILD     ?= $(BUILD)-win64
 WIN_TOOLCHAIN := cmake/toolchain-mingw-w64-x86_64.cmake
@@ -25,4 +25,3 @@ clean-windows:
 	rm -rf $(WIN_BUILD) $(WIN_BUILD).configure.log
 clean: clean-windows
 
-TEST_STEPS += test-windows

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ClosedPort.h"
-#include "transport/BlockSocket.h"
+#include "transport/BlockTransfer.h"
 
 class LoopbackResponder {
 public:

@@ -164,7 +164,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TApplication application;
     TfmMain form;
-    fmMain = &form;
     TApplication::SetMainForm(&form);
     form.show();
     QCoreApplication::processEvents();
@@ -186,9 +185,7 @@ int main(int argc, char** argv) {
     });
     failureBox.start(200);
 
-    const int status = mode == "--read"   ? Read(form, std::atol(argv[2]))
-                       : mode == "--fill" ? Fill(form, static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]))
-                                          : Part(mode, static_cast<std::uint16_t>(std::atoi(argv[2])));
-    fmMain = nullptr;
-    return status;
+    return mode == "--read"   ? Read(form, std::atol(argv[2]))
+           : mode == "--fill" ? Fill(form, static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]))
+                              : Part(mode, static_cast<std::uint16_t>(std::atoi(argv[2])));
 }

@@ -4,7 +4,6 @@
 
 #include "cli/EklCommands.h"
 #include "cli/EklExitStatus.h"
-#include "cli/EklJob.h"
 #include "cli/EklProgress.h"
 #include "cli/EklText.h"
 #include "platform/StandardStreams.h"
@@ -61,7 +60,7 @@ int RunEklArchive(const TEklOptions& options) {
         return EklExit::Output;
     }
     TEklProgress progress(!options.Quiet && !options.Trace);
-    TEklJob<TEcrArchiveEKLThread> job;
+    TEcrArchiveEKLThread job;
     job.Sink = &*output;
     if (options.MaxLines != 0) job.MaxLines = options.MaxLines;
     // Lines may be read here: the worker waits inside SetStatus meanwhile.
@@ -69,7 +68,7 @@ int RunEklArchive(const TEklOptions& options) {
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    const int status = RunEklArchiveJob(job, options, progress);
+    const int status = RunEklCommandJob(job, options, progress);
     if (status == EklExit::Ok) return status;
     if (!job.Exported) {
         EklReport("EKL not cleared");

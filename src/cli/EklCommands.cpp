@@ -7,13 +7,13 @@
 
 #include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
-#include "cli/EklJob.h"
 #include "cli/EklJobRunner.h"
 #include "cli/EklOutputFile.h"
 #include "cli/EklProgress.h"
 #include "cli/EklStop.h"
 #include "cli/EklText.h"
 #include "cli/EklTrace.h"
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "platform/Files.h"
 #include "platform/StandardStreams.h"
@@ -21,10 +21,11 @@
 
 namespace {
 
-// Points the job at the server, runs it and reports anything but success.
-// Returns the exit status.
-template <class Job>
-int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress) {
+bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
+
+}  // namespace
+
+int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProgress& progress) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
@@ -56,10 +57,6 @@ int RunJob(TEklJob<Job>& job, const TEklOptions& options, TEklProgress& progress
     return status;
 }
 
-bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
-
-}  // namespace
-
 bool EklConfirm(std::string_view question) {
     WriteMessage(2, question);
     try {
@@ -84,7 +81,7 @@ void EklReport(std::string_view message) {
 int RunEklRead(const TEklOptions& options) {
     TEklOutputFile output(options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
-    TEklJob<TEcrReadEKLThread> job;
+    TEcrReadEKLThread job;
     if (options.MaxLines != 0) job.MaxLines = options.MaxLines;
     // Lines may be read here: the worker waits inside SetStatus meanwhile. Without
     // a progress line no status crosses to this thread: each one would cost the
@@ -93,7 +90,7 @@ int RunEklRead(const TEklOptions& options) {
         job.OnStatus = [&](TEcrBaseThread*, const std::string& text) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
-    if (const int status = RunJob(job, options, progress)) return status;
+    if (const int status = RunEklCommandJob(job, options, progress)) return status;
     output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
     return EklExit::Ok;
 }
@@ -111,11 +108,7 @@ int RunEklClear(const TEklOptions& options) {
         }
     }
     TEklProgress progress(!options.Quiet && !options.Trace);
-    TEklJob<TEcrClearEKLThread> job;
+    TEcrClearEKLThread job;
     if (progress.On()) job.OnStatus = [&](TEcrBaseThread*, const std::string& text) { progress.Show(text, -1); };
-    return RunJob(job, options, progress);
-}
-
-int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress) {
-    return RunJob(job, options, progress);
+    return RunEklCommandJob(job, options, progress);
 }

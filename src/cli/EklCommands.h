@@ -17,13 +17,12 @@ int RunEklArchive(const TEklOptions& options);  // in EklArchive.cpp
 // Writes question to stderr and reads one line from stdin: true for y or yes.
 bool EklConfirm(std::string_view question);
 
-// The runner of the other commands, for ekl archive: points the job at the server,
-// runs it and reports anything but success; returns the exit status.
-class TEcrArchiveEKLThread;
+// What every command runs its job with: points job at the server of options
+// (and the trace at its socket), runs it, reports anything but success, and
+// returns the exit status.
+class TEcrInLineThread;
 class TEklProgress;
-template <class Job>
-class TEklJob;
-int RunEklArchiveJob(TEklJob<TEcrArchiveEKLThread>& job, const TEklOptions& options, TEklProgress& progress);
+int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProgress& progress);
 
 // "ekl: " and the message as one line on stderr (EklOneLine).
 void EklReport(std::string_view message);

@@ -1,10 +1,12 @@
 #include "cli/EklOptions.h"
 
-#include <charconv>
 #include <cstdint>
+#include <set>
 #include <string_view>
+#include <utility>
 
-#include "platform/SocketApi.h"
+#include "platform/DecimalNumber.h"
+#include "transport/Ipv4Address.h"
 
 const char* const EklUsageLine =
     "usage: ekl [--host ADDR] [--port N] [--timeout SECONDS] [--trace] [-q]\n"
@@ -57,6 +59,7 @@ const char* const EklHelpText =
     "  -q, --quiet        no progress line on stderr\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
+    "Each option may be given once.\n"
     "\n"
     "Exit status:\n"
     "  0    success (also when the clear question is answered no)\n"
@@ -87,58 +90,73 @@ const char* const EklHelpText =
 namespace {
 
 std::uint32_t Number(std::string_view option, std::string_view text, std::uint32_t max) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > max)
-        throw EEklUsage(std::string(option) + " wants a number from 1 to " + std::to_string(max) +
-                        ", not '" + std::string(text) + "'");
-    return value;
+    if (const auto value = ParseDecimal(text, 1, max)) return *value;
+    throw EEklUsage(std::string(option) + " wants a number from 1 to " + std::to_string(max) + ", not '" +
+                    std::string(text) + "'");
+}
+
+// The long name of an option that has a short one too; any other text as it is.
+std::string_view LongName(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> Short[] = {
+        {"-q", "--quiet"}, {"-h", "--help"}, {"-o", "--output"}, {"-y", "--yes"}};
+    for (const auto& [shortName, longName] : Short)
+        if (name == shortName) return longName;
+    return name;
 }
 
 }  // namespace
 
 TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
     TEklOptions o;
+    std::set<std::string_view> seen;  // the options given so far, by their long names
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view arg = arguments[i];
-        std::string_view name = arg;
+        std::string_view given = arg;  // the option's name as given, for messages
         std::string inlineValue;
         bool hasInline = false;
         if (arg.starts_with("--")) {
             if (auto eq = arg.find('='); eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
+                given = arg.substr(0, eq);
                 inlineValue = arg.substr(eq + 1);
                 hasInline = true;
             }
         }
+        const std::string_view name = LongName(given);
+        // Each option at most once, as in ecr-server-sim: of two -o FILE or two
+        // --host ADDR neither is more likely meant.
+        auto once = [&] {
+            if (!seen.insert(name).second) throw EEklUsage("option " + std::string(given) + " is given twice");
+        };
         auto value = [&]() -> std::string {
+            once();
             if (hasInline) return inlineValue;
             if (i + 1 >= arguments.size())
-                throw EEklUsage("option " + std::string(name) + " needs an argument");
+                throw EEklUsage("option " + std::string(given) + " needs an argument");
             return arguments[++i];
         };
         auto flag = [&](bool& target) {
-            if (hasInline) throw EEklUsage("option " + std::string(name) + " takes no argument");
+            if (hasInline) throw EEklUsage("option " + std::string(given) + " takes no argument");
+            once();
             target = true;
         };
 
         if (name == "--host") {
             o.Host = value();
-            if (!SocketApi::IsDottedAddress(o.Host.c_str()))
+            if (!ParseIpv4Address(o.Host, TIpv4Text::Dotted))
                 throw EEklUsage("--host wants an IPv4 address such as 127.0.0.1, not '" + o.Host + "'");
         }
-        else if (name == "--port") o.Port = static_cast<std::uint16_t>(Number(name, value(), 65535));
-        else if (name == "--timeout") o.TimeoutSeconds = Number(name, value(), 24 * 3600 * 365);
+        else if (name == "--port") o.Port = static_cast<std::uint16_t>(Number(given, value(), 65535));
+        else if (name == "--timeout") o.TimeoutSeconds = Number(given, value(), 24 * 3600 * 365);
         else if (name == "--trace") flag(o.Trace);
-        else if (name == "-q" || name == "--quiet") flag(o.Quiet);
-        else if (name == "-h" || name == "--help") flag(o.Help);
+        else if (name == "--quiet") flag(o.Quiet);
+        else if (name == "--help") flag(o.Help);
         else if (name == "--version") flag(o.Version);
-        else if (name == "-o" || name == "--output") {
+        else if (name == "--output") {
             o.OutputFile = value();
-            if (o.OutputFile.empty()) throw EEklUsage("option " + std::string(name) + " needs a file name");
+            if (o.OutputFile.empty()) throw EEklUsage("option " + std::string(given) + " needs a file name");
         } else if (name == "--raw") flag(o.Raw);
-        else if (name == "--max-lines") o.MaxLines = Number(name, value(), UINT32_MAX);
-        else if (name == "-y" || name == "--yes") flag(o.Yes);
+        else if (name == "--max-lines") o.MaxLines = Number(given, value(), UINT32_MAX);
+        else if (name == "--yes") flag(o.Yes);
         else if (arg.starts_with("-") && arg.size() > 1)
             throw EEklUsage("unknown option '" + std::string(arg) + "'");
         else if (o.Command != TEklCommand::None)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "protocol/EcrSrvConstants.h"
 
 // A command line that cannot be run; main answers it with the usage line and exit
 // status 2.
@@ -19,8 +20,8 @@ enum class TEklCommand { None, Read, Clear, Archive };
 
 struct TEklOptions {
     TEklCommand Command = TEklCommand::None;
-    std::string Host = "127.0.0.1";
-    std::uint16_t Port = 4999;
+    std::string Host{EcrServer::DefaultHost};
+    std::uint16_t Port = EcrServer::DefaultPort;
     std::uint32_t TimeoutSeconds = 0;  // 0: no limit
     bool Trace = false;
     bool Quiet = false;

@@ -4,6 +4,10 @@
 // them are the platform's (platform/StopRequest.h); here a stop becomes
 // EEklCancelled.
 //
+// Neither the flag nor the pipe is ever reset: one ekl process runs one command
+// with one job, and a stop ends that process. A program that ran a second job
+// after a stop would have to reset both first.
+//
 // Threads: install on the main thread before any other thread starts (the job's
 // worker starts shielded, so the signals reach the main thread). The flag may be
 // read on any thread; the waits belong to the main thread.

@@ -38,11 +38,14 @@ int main(int argc, char** argv) {
         return EklExit::Ok;
     }
     try {
+        // No default, so that the compiler warns of a command missing here.
         switch (options.Command) {
         case TEklCommand::Read: return RunEklRead(options);
+        case TEklCommand::Clear: return RunEklClear(options);
         case TEklCommand::Archive: return RunEklArchive(options);
-        default: return RunEklClear(options);
+        case TEklCommand::None: break;  // ParseEklOptions refuses a command line without one
         }
+        return EklExit::Usage;
     } catch (const EEklCancelled& e) {
         EklReport(e.Message());
         return EklExit::Cancelled;

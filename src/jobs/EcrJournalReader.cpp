@@ -10,20 +10,16 @@
 
 namespace {
 
-constexpr std::int32_t DataCode = 35;
-constexpr std::uint8_t FieldsPerReply = 4;
 constexpr std::size_t StatusPrefix = sizeof "Read EKL Line " - 1;
 
-bool IsEndMarker(const ShortString& field) { return field.view().starts_with("00"); }
-
 std::size_t FirstPosition(std::int32_t index) {
-    return static_cast<std::size_t>(index - 1) * FieldsPerReply;
+    return static_cast<std::size_t>(index - 1) * EcrJournal::LinesPerReply;
 }
 
 }  // namespace
 
 std::int32_t TEcrJournalReader::NextFirmPage() const noexcept {
-    return static_cast<std::int32_t>(FFirm / FieldsPerReply) + 1;
+    return static_cast<std::int32_t>(FFirm / EcrJournal::LinesPerReply) + 1;
 }
 
 std::string_view TEcrJournalReader::StatusText(std::int32_t index) {
@@ -50,7 +46,7 @@ void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool
 bool TEcrJournalReader::ReadPage(std::int32_t index) {
     const std::size_t first = FirstPosition(index);
     try {
-        FCommands.ReadData(DataCode, index, FData, ShortString::Capacity);
+        FCommands.ReadData(EcrJournal::DataCode, index, FData, ShortString::Capacity);
     } catch (const EEcrCommand& e) {
         // The server says there is nothing after the last line.
         if (e.ErrorCode != EcrError::EcrReports) throw;
@@ -59,10 +55,10 @@ bool TEcrJournalReader::ReadPage(std::int32_t index) {
     }
     // A field is the text before a ';': those after the last one are missing.
     const auto sent = static_cast<std::size_t>(std::count(FData.view().begin(), FData.view().end(), ';'));
-    for (std::uint8_t i = 1; i <= FieldsPerReply; ++i) {
+    for (std::uint8_t i = 1; i <= EcrJournal::LinesPerReply; ++i) {
         const ShortString field = GetField(FData, i);
         const std::size_t position = first + i - 1;
-        if (IsEndMarker(field)) {
+        if (EcrJournal::IsEndMarker(field.view())) {
             if (position < FFirm) Changed(position);
             return true;
         }

@@ -13,11 +13,3 @@ void TEcrReadEKLThread::Run() {
     TEcrJournalReader reader(Commands, Lines, MaxLines);
     reader.ReadToEnd(1, [this](std::string_view status) { SetStatus(status); }, [this] { return Terminated(); });
 }
-
-void TEcrClearEKLThread::Run() {
-    if (Terminated()) return;
-    const TEcrChannelGuard closes = OpenChannel();
-    if (Terminated()) return;
-    SetStatus("Clear EKL");
-    Commands.ClearEKL();
-}

@@ -1,5 +1,5 @@
 #pragma once
-// The two jobs on ECR 1: reading its EKL into Lines, and clearing it.
+// The read job on ECR 1: reads its EKL into Lines, up to MaxLines lines.
 // Threads as for every job (EcrThreads.h); Lines is written by the worker and read
 // by the main thread only after WaitFor.
 
@@ -19,11 +19,6 @@ public:
     TStringList Lines;  // the EKL lines read so far, in order
     std::size_t MaxLines = DefaultMaxLines;  // set before Resume
 
-protected:
-    void Run() override;
-};
-
-class TEcrClearEKLThread : public TEcrInLineThread {
 protected:
     void Run() override;
 };

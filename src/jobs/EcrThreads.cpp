@@ -19,6 +19,7 @@ void TEcrBaseThread::Execute() {
     try {
         Run();
     } catch (const EBlockSockException& e) {
+        ConnectionFailed = true;
         FatalError = std::make_unique<Exception>("Error in connection with ECR Server:\r\n" + e.Message());
     } catch (const Exception& e) {
         FatalError = std::make_unique<Exception>(e.Message());
@@ -33,8 +34,7 @@ void TEcrBaseThread::Execute() {
 TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }
 
 TEcrInLineThread::TEcrChannelGuard TEcrInLineThread::OpenChannel() {
-    constexpr std::uint8_t EcrNumber = 1;
-    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrNumber);
+    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrCommand::EcrNumber);
     return TEcrChannelGuard{Commands};
 }
 

@@ -26,8 +26,8 @@ using TEcrStatusEvent = std::function<void(TEcrBaseThread* Sender, const std::st
 // Where a job finds the ECR Server. The window always uses these defaults; the
 // command-line tool and tests point a job elsewhere.
 struct TEcrEndpoint {
-    std::string Host = "127.0.0.1";
-    std::uint16_t Port = 4999;
+    std::string Host{EcrServer::DefaultHost};
+    std::uint16_t Port = EcrServer::DefaultPort;
 };
 
 class TEcrBaseThread : public TThread {
@@ -44,6 +44,9 @@ public:
     // read or cleared by the main thread only after WaitFor. Never freed by the job
     // while it runs.
     std::unique_ptr<Exception> FatalError;
+    // FatalError came from the connection (a socket failure), not from the
+    // server's answer or the job's own checks; written and read as FatalError.
+    bool ConnectionFailed = false;
     std::string Status;         // the last status text; worker, or main inside OnStatus
 
 protected:

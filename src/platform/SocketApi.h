@@ -70,14 +70,6 @@ void Close(TSocket s) noexcept;
 int SetNoDelay(TSocket s) noexcept;
 int SetKeepAlive(TSocket s) noexcept;
 
-// The dotted IPv4 text as an address in network byte order, without a name
-// lookup; AddressNone for any other text (which 255.255.255.255 also gives).
-inline constexpr std::uint32_t AddressNone = 0xffffffffu;
-std::uint32_t ParseAddress(const char* text) noexcept;
-// Whether text is an IPv4 address in its strict dotted form (inet_pton): four
-// decimal numbers from 0 to 255, nothing else.
-bool IsDottedAddress(const char* text) noexcept;
-
 // Connects s to address (network byte order) and port and waits until the
 // connection is made, has failed, or wake is set: 0, the failure's code, or
 // CancelledError(). s stays open whatever the outcome; once connected it is tied

@@ -136,13 +136,6 @@ void Close(TSocket s) noexcept { ::closesocket(Native(s)); }
 int SetNoDelay(TSocket s) noexcept { return SetOn(s, IPPROTO_TCP, TCP_NODELAY); }
 int SetKeepAlive(TSocket s) noexcept { return SetOn(s, SOL_SOCKET, SO_KEEPALIVE); }
 
-std::uint32_t ParseAddress(const char* text) noexcept { return ::inet_addr(text); }
-
-bool IsDottedAddress(const char* text) noexcept {
-    in_addr address{};
-    return ::inet_pton(AF_INET, text, &address) == 1;
-}
-
 int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& wake) noexcept {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;

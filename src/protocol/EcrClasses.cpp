@@ -1,22 +1,10 @@
 #include "protocol/EcrClasses.h"
 
-#include <charconv>
-
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
 
 EEcrCommand::EEcrCommand(const std::string& text, std::uint8_t code)
     : Exception("ECR Server error code: " + std::to_string(code) + "\r\n" + text), ErrorCode(code) {}
-
-namespace {
-
-void AppendNumber(ShortString& text, std::int32_t value) {
-    char digits[12];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-}
-
-}  // namespace
 
 void TEcrCommands::ReceiveReply(TBlock& buffer) {
     Client.ReceiveBlock(buffer);
@@ -73,10 +61,7 @@ void TEcrCommands::Transact(TBlock request, ShortString& reply, std::size_t capa
 void TEcrCommands::ReadData(std::int32_t code, std::int32_t index, ShortString& data,
                             std::size_t capacity) {
     ShortString payload;
-    AppendNumber(payload, code);
-    payload.PushBack(';');
-    AppendNumber(payload, index);
-    payload.PushBack(';');
+    AppendDataFields(payload, code, index);
     Transact(MakeBlock(EcrCommand::SetNumber, EcrCommand::Data, 0, EcrNumber, 0, payload), payload,
              ShortString::Capacity);
     CutField(payload, 1);

@@ -2,7 +2,7 @@
 // The command channel of one job: the client side of the ECR Server protocol. It
 // owns its socket client, takes SET 5 for an ECR with COP_REQ, and carries the data
 // and clear requests, sending a request again while the server answers a transient
-// code (10, 17, 21).
+// code (10, 17, 21). The codes and numbers are those of EcrSrvConstants.h.
 //
 // Threads: created and destroyed on the main thread; Open, ReadData, ClearEKL and
 // Close run on the job's worker. Cancel (and Close) may also be called from the
@@ -16,6 +16,7 @@
 
 #include "platform/Exception.h"
 #include "platform/ShortString.h"
+#include "protocol/EcrSrvConstants.h"
 #include "transport/BlockSocket.h"
 
 // A reply whose error code ends a command. Message: "ECR Server error code: ",
@@ -25,13 +26,6 @@ public:
     EEcrCommand(const std::string& text, std::uint8_t code);
     std::uint8_t ErrorCode;
 };
-
-namespace EcrCommand {
-constexpr std::uint8_t SetNumber = 5;
-constexpr std::uint8_t CopReq = 1;
-constexpr std::uint8_t Data = 4;
-constexpr std::uint8_t Clear = 11;
-}  // namespace EcrCommand
 
 class TEcrCommands {
 public:

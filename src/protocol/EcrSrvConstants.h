@@ -1,8 +1,43 @@
 #pragma once
-// The ECR Server's error codes and their texts. Any thread.
+// What the ECR Server and this system's clients agree on: the command codes, the
+// journal's data requests, the SET and ECR every request names, where the server
+// listens, and the server's error codes with their texts. The one home of these
+// facts: the jobs, ekl, the window and the simulator all take them from here.
+// Any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// Where the ECR Server listens: the window always connects here; ekl takes
+// another address or port when told, the simulator another port.
+namespace EcrServer {
+inline constexpr std::string_view DefaultHost = "127.0.0.1";
+inline constexpr std::uint16_t DefaultPort = 4999;
+}  // namespace EcrServer
+
+// The header of a request: the SET this system takes, the command code, and the
+// one ECR it works with.
+namespace EcrCommand {
+constexpr std::uint8_t SetNumber = 5;
+constexpr std::uint8_t EcrNumber = 1;
+
+constexpr std::uint8_t CopReq = 1;  // take the SET for an ECR
+constexpr std::uint8_t Data = 4;    // a data request
+constexpr std::uint8_t Clear = 11;  // clear the EKL
+}  // namespace EcrCommand
+
+// The EKL as data requests read it: the payload "35;INDEX;" with INDEX from 1,
+// a reply of those two fields and then up to four lines, each ended by ';'. A
+// line that begins with "00" marks the end of the journal.
+namespace EcrJournal {
+constexpr std::int32_t DataCode = 35;
+constexpr std::size_t LinesPerReply = 4;
+inline constexpr std::string_view EndMarker = "00";
+
+constexpr bool IsEndMarker(std::string_view line) { return line.starts_with(EndMarker); }
+}  // namespace EcrJournal
 
 namespace EcrError {
 constexpr std::uint8_t Ok = 0;

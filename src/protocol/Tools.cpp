@@ -1,6 +1,7 @@
 #include "protocol/Tools.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -18,6 +19,13 @@ bool FindField(std::string_view text, std::uint8_t n, std::size_t& start, std::s
         }
         begin = end + 1;
     }
+}
+
+void AppendField(ShortString& text, std::int64_t value) noexcept {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    text.PushBack(';');
 }
 
 }  // namespace
@@ -45,6 +53,11 @@ void SplitBlock(const TBlock& block, std::uint8_t& setNumber, std::uint8_t& comm
         payload.Assign(block.view().substr(BlockHeaderSize, end - BlockHeaderSize));
     else
         payload.Clear();
+}
+
+void AppendDataFields(ShortString& text, std::int64_t code, std::int64_t index) noexcept {
+    AppendField(text, code);
+    AppendField(text, index);
 }
 
 ShortString GetField(const ShortString& text, std::uint8_t n) noexcept {

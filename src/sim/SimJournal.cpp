@@ -253,16 +253,19 @@ std::vector<std::string> SimJournal::Lines() const {
 bool SimJournal::AppendPage(std::uint32_t index, SimEndMode mode, ShortString& payload) const {
     std::shared_lock lock(FLock);
     const std::uint64_t lines = FStarts.size() - 1;
-    const std::uint64_t first = (static_cast<std::uint64_t>(index) - 1) * LinesPerPage;
+    const std::uint64_t first = (static_cast<std::uint64_t>(index) - 1) * EcrJournal::LinesPerReply;
     // In marker mode the marker stands where line number `lines` would.
     const std::uint64_t end = mode == SimEndMode::Marker ? lines + 1 : lines;
     if (index == 0 || first >= end) return false;
-    const std::uint64_t last = std::min<std::uint64_t>(first + LinesPerPage, lines);
+    const std::uint64_t last = std::min<std::uint64_t>(first + EcrJournal::LinesPerReply, lines);
     for (std::uint64_t i = first; i < last; ++i) {
         payload.Append(LineLocked(static_cast<std::size_t>(i)));
         payload.PushBack(';');
     }
-    if (mode == SimEndMode::Marker && lines < first + LinesPerPage) payload.Append("00;");
+    if (mode == SimEndMode::Marker && lines < first + EcrJournal::LinesPerReply) {
+        payload.Append(EcrJournal::EndMarker);
+        payload.PushBack(';');
+    }
     return true;
 }
 
@@ -274,7 +277,7 @@ void SimJournal::AddLocked(std::string_view line, const std::string& name, std::
         fail("line has " + std::to_string(line.size()) + " bytes in CP1251, more than the " +
              std::to_string(MaxLineBytes) + " that fit in a reply");
     if (line.find(';') != std::string_view::npos) fail("line contains ';', which ends a field");
-    if (line.starts_with("00")) fail("line begins with \"00\", which marks the end of the journal");
+    if (EcrJournal::IsEndMarker(line)) fail("line begins with \"00\", which marks the end of the journal");
     FText.append(line);
     FStarts.push_back(static_cast<std::uint32_t>(FText.size()));
 }

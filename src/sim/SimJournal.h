@@ -17,7 +17,13 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/ShortString.h"
-#include "sim/SimOptions.h"
+#include "protocol/EcrSrvConstants.h"
+
+// How the journal shows its end to data requests.
+enum class SimEndMode {
+    Marker,  // a field "00" follows the last line; later indexes answer 13
+    Code13,  // no marker: the first index without a line answers 13
+};
 
 class ESimJournal : public Exception {
 public:
@@ -30,7 +36,6 @@ public:
     // 14 (an index has at most 10 digits), which leaves 236 for four lines with a
     // ';' each: 59 a line, so a line has at most 58 bytes. A last page of up to
     // three lines then also has room for the marker "00;".
-    static constexpr std::size_t LinesPerPage = 4;
     static constexpr std::size_t MaxLineBytes = 58;
     // The most lines a journal takes, loaded or generated: as many as a client
     // reads by default before it gives up on a journal without end.

@@ -1,9 +1,10 @@
 #include "sim/SimOptions.h"
 
-#include <charconv>
+#include <optional>
 #include <set>
 #include <string_view>
 
+#include "platform/DecimalNumber.h"
 #include "protocol/EcrSrvConstants.h"
 #include "sim/SimJournal.h"
 
@@ -19,13 +20,9 @@ constexpr std::string_view ClearTarget = "clear";
 
 std::uint32_t Number(std::string_view text, std::uint32_t low, std::uint32_t high,
                      const std::string& what) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-        value > high)
-        Bad(what + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
-            ", not '" + std::string(text) + "'");
-    return value;
+    if (const auto value = ParseDecimal(text, low, high)) return *value;
+    Bad(what + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+        std::string(text) + "'");
 }
 
 // "A:B" into its two numbers.
@@ -51,6 +48,100 @@ void AddFault(SimOptions& options, const std::string& option, std::string_view i
         Bad(option + ": data request " + std::to_string(index) + " already has a fault");
 }
 
+// How an option takes its value: none, one (the option at most once), or one per
+// use of an option that may be repeated (a fault or growth per index).
+enum class Takes { Nothing, Once, Each };
+
+// One option: its name, how it takes its value, and what it does with it (option
+// is its name, for messages).
+struct OptionRule {
+    std::string_view Name;
+    Takes What;
+    void (*Apply)(SimOptions& options, const std::string& option, const std::string& value);
+};
+
+std::string Quoted(const std::string& option) { return "'" + option + "'"; }
+
+template <SimFault::Kind Kind>
+void AddIndexFault(SimOptions& options, const std::string& option, const std::string& value) {
+    AddFault(options, option, value, Quoted(option), SimFault{Kind});
+}
+
+const OptionRule Rules[] = {
+    {"--help", Takes::Nothing, [](SimOptions& o, const std::string&, const std::string&) { o.Help = true; }},
+    {"--version", Takes::Nothing, [](SimOptions& o, const std::string&, const std::string&) { o.Version = true; }},
+    {"--port", Takes::Once,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         o.Port = static_cast<std::uint16_t>(Number(value, 0, 65535, Quoted(option)));
+     }},
+    {"--journal", Takes::Once,
+     [](SimOptions& o, const std::string&, const std::string& value) {
+         if (value.empty()) Bad("'--journal' needs a file name");
+         o.JournalFile = value;
+     }},
+    {"--journal-encoding", Takes::Once,
+     [](SimOptions& o, const std::string&, const std::string& value) {
+         if (value != "utf-8" && value != "cp1251")
+             Bad("'--journal-encoding' takes utf-8 or cp1251, not '" + value + "'");
+         o.JournalEncoding = value;
+     }},
+    {"--generate", Takes::Once,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         o.GenerateCount = Number(value, 0, MaxGenerate, Quoted(option));
+     }},
+    {"--end", Takes::Once,
+     [](SimOptions& o, const std::string&, const std::string& value) {
+         if (value == "marker") o.End = SimEndMode::Marker;
+         else if (value == "code13") o.End = SimEndMode::Code13;
+         else Bad("'--end' takes marker or code13, not '" + value + "'");
+     }},
+    {"--transient", Takes::Once,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         const std::string quoted = Quoted(option);
+         std::string_view code, count;
+         Pair(value, quoted, "CODE:COUNT", code, count);
+         o.TransientCode = static_cast<std::uint8_t>(Number(code, 0, 255, quoted + " CODE"));
+         if (!IsTransientEcrError(o.TransientCode))
+             Bad(quoted + " CODE must be 10, 17 or 21, not " + std::string(code));
+         o.TransientCount = Number(count, 0, MaxTransientCount, quoted + " COUNT");
+     }},
+    {"--fail", Takes::Each,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         const std::string quoted = Quoted(option);
+         std::string_view index, code;
+         Pair(value, quoted, "INDEX:CODE", index, code);
+         const SimFault fault{SimFault::Fail, static_cast<std::uint8_t>(Number(code, 1, 255, quoted + " CODE"))};
+         // The client resends on these codes, so a fixed one would never end.
+         if (IsTransientEcrError(fault.Code))
+             Bad(quoted + " CODE must not be 10, 17 or 21 (use --transient for those)");
+         AddFault(o, option, index, quoted + " INDEX", fault);
+     }},
+    {"--stall", Takes::Each, &AddIndexFault<SimFault::Stall>},
+    {"--drop", Takes::Each, &AddIndexFault<SimFault::Drop>},
+    {"--short-reply", Takes::Each, &AddIndexFault<SimFault::ShortReply>},
+    {"--grow", Takes::Each,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         const std::string quoted = Quoted(option);
+         std::string_view index, count;
+         Pair(value, quoted, "INDEX:COUNT", index, count);
+         const std::uint32_t at = Number(index, 1, UINT32_MAX, quoted + " INDEX");
+         if (!o.Grow.emplace(at, Number(count, 1, MaxGrowCount, quoted + " COUNT")).second)
+             Bad(option + ": data request " + std::to_string(at) + " already grows the journal");
+     }},
+    {"--deny-set", Takes::Nothing, [](SimOptions& o, const std::string&, const std::string&) { o.DenySet = true; }},
+    {"--delay", Takes::Once,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         o.DelayMs = Number(value, 0, MaxDelayMs, Quoted(option));
+     }},
+    {"--log", Takes::Nothing, [](SimOptions& o, const std::string&, const std::string&) { o.Log = true; }},
+};
+
+const OptionRule* FindRule(std::string_view name) {
+    for (const OptionRule& rule : Rules)
+        if (rule.Name == name) return &rule;
+    return nullptr;
+}
+
 }  // namespace
 
 SimFault SimOptions::FaultAt(std::uint32_t index) const {
@@ -65,105 +156,25 @@ std::uint32_t SimOptions::GrowAt(std::uint32_t index) const {
 
 SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     SimOptions options;
-    std::set<std::string> seen;  // the options given, each at most once unless it may repeat
+    std::set<std::string> seen;  // the options given so far
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string option = arguments[i];
-        std::string value;
-        bool hasValue = false;
+        std::optional<std::string> value;
         if (const std::size_t equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
             value = option.substr(equals + 1);
             option.resize(equals);
-            hasValue = true;
         }
-        auto takeValue = [&]() -> const std::string& {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size()) Bad("option '" + option + "' needs a value");
-                value = arguments[++i];
-                hasValue = true;
-            }
-            return value;
-        };
-        auto once = [&] {
-            if (!seen.insert(option).second) Bad("option '" + option + "' is given twice");
-        };
-        auto noValue = [&] {
-            if (hasValue) Bad("option '" + option + "' takes no value");
-            once();
-        };
-        const std::string quoted = "'" + option + "'";
-
-        if (option == "--help") {
-            noValue();
-            options.Help = true;
-        } else if (option == "--version") {
-            noValue();
-            options.Version = true;
-        } else if (option == "--port") {
-            once();
-            options.Port = static_cast<std::uint16_t>(Number(takeValue(), 0, 65535, quoted));
-        } else if (option == "--journal") {
-            once();
-            options.JournalFile = takeValue();
-            if (options.JournalFile.empty()) Bad("'--journal' needs a file name");
-        } else if (option == "--journal-encoding") {
-            once();
-            options.JournalEncoding = takeValue();
-            if (options.JournalEncoding != "utf-8" && options.JournalEncoding != "cp1251")
-                Bad("'--journal-encoding' takes utf-8 or cp1251, not '" + options.JournalEncoding + "'");
-        } else if (option == "--generate") {
-            once();
-            options.GenerateCount = Number(takeValue(), 0, MaxGenerate, quoted);
-        } else if (option == "--end") {
-            once();
-            const std::string& mode = takeValue();
-            if (mode == "marker")
-                options.End = SimEndMode::Marker;
-            else if (mode == "code13")
-                options.End = SimEndMode::Code13;
-            else
-                Bad("'--end' takes marker or code13, not '" + mode + "'");
-        } else if (option == "--transient") {
-            once();
-            std::string_view code, count;
-            Pair(takeValue(), quoted, "CODE:COUNT", code, count);
-            options.TransientCode = static_cast<std::uint8_t>(Number(code, 0, 255, quoted + " CODE"));
-            if (!IsTransientEcrError(options.TransientCode))
-                Bad(quoted + " CODE must be 10, 17 or 21, not " + std::string(code));
-            options.TransientCount = Number(count, 0, MaxTransientCount, quoted + " COUNT");
-        } else if (option == "--fail") {
-            std::string_view index, code;
-            Pair(takeValue(), quoted, "INDEX:CODE", index, code);
-            SimFault fault{SimFault::Fail, static_cast<std::uint8_t>(Number(code, 1, 255, quoted + " CODE"))};
-            // The client resends on these codes, so a fixed one would never end.
-            if (IsTransientEcrError(fault.Code))
-                Bad(quoted + " CODE must not be 10, 17 or 21 (use --transient for those)");
-            AddFault(options, option, index, quoted + " INDEX", fault);
-        } else if (option == "--stall" || option == "--drop" || option == "--short-reply") {
-            const SimFault fault{option == "--stall"  ? SimFault::Stall
-                                 : option == "--drop" ? SimFault::Drop
-                                                      : SimFault::ShortReply};
-            AddFault(options, option, takeValue(), quoted, fault);
-        } else if (option == "--grow") {
-            std::string_view index, count;
-            Pair(takeValue(), quoted, "INDEX:COUNT", index, count);
-            const std::uint32_t at = Number(index, 1, UINT32_MAX, quoted + " INDEX");
-            if (!options.Grow.emplace(at, Number(count, 1, MaxGrowCount, quoted + " COUNT")).second)
-                Bad(option + ": data request " + std::to_string(at) + " already grows the journal");
-        } else if (option == "--deny-set") {
-            noValue();
-            options.DenySet = true;
-        } else if (option == "--delay") {
-            once();
-            options.DelayMs = Number(takeValue(), 0, MaxDelayMs, quoted);
-        } else if (option == "--log") {
-            noValue();
-            options.Log = true;
-        } else if (option.starts_with("-")) {
-            Bad("unknown option '" + option + "'");
-        } else {
-            Bad("unexpected argument '" + option + "'");
+        const OptionRule* rule = FindRule(option);
+        if (!rule)
+            Bad(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
+        if (rule->What == Takes::Nothing && value) Bad("option '" + option + "' takes no value");
+        if (!seen.insert(option).second && rule->What != Takes::Each) Bad("option '" + option + "' is given twice");
+        if (rule->What != Takes::Nothing && !value) {
+            if (i + 1 >= arguments.size()) Bad("option '" + option + "' needs a value");
+            value = arguments[++i];
         }
+        rule->Apply(options, option, value.value_or(""));
     }
 
     const bool journalGiven = seen.count("--journal") != 0;

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "protocol/EcrSrvConstants.h"
+#include "sim/SimJournal.h"
 
 // A command line that cannot be served; main answers it with exit status 2.
 class ESimUsage : public Exception {
 public:
     using Exception::Exception;
-};
-
-enum class SimEndMode {
-    Marker,  // a field "00" follows the last line; later indexes answer 13
-    Code13,  // no marker: the first index without a line answers 13
 };
 
 enum class SimJournalSource { Sample, File, Generated };
@@ -31,9 +28,7 @@ struct SimFault {
 };
 
 struct SimOptions {
-    static constexpr std::uint16_t DefaultPort = 4999;
-
-    std::uint16_t Port = DefaultPort;
+    std::uint16_t Port = EcrServer::DefaultPort;
     SimJournalSource Source = SimJournalSource::Sample;
     std::string JournalFile;
     std::string JournalEncoding = "utf-8";  // "utf-8" or "cp1251"

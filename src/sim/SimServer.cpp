@@ -4,19 +4,16 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "platform/DecimalNumber.h"
 #include "platform/VisibleText.h"
-#include "protocol/EcrClasses.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
-#include "transport/BlockSocket.h"
+#include "transport/BlockTransfer.h"
 
 namespace {
 
-// The one cash register this server simulates.
-constexpr std::uint8_t SimulatedEcr = 1;
-// The data code of the journal's pages.
-constexpr std::uint32_t JournalDataCode = 35;
 // A reply cut short by --drop carries this many bytes after its length byte.
 constexpr std::size_t DroppedReplyBytes = 3;
 // A --short-reply block: fewer bytes than the header, so no error code.
@@ -28,12 +25,6 @@ constexpr std::uint16_t SocketsVersion = 0x0202;
     throw ESimServer(what + ": " + SocketApi::ErrorText(static_cast<std::uint32_t>(error)));
 }
 
-// A whole decimal number without sign; false for anything else.
-bool ParseNumber(std::string_view text, std::uint32_t& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
 }  // namespace
 
 // One connection's exchange: reads requests, answers each. Runs on the
@@ -41,7 +32,7 @@ bool ParseNumber(std::string_view text, std::uint32_t& value) {
 class SimServer::ClientLoop {
 public:
     ClientLoop(SimServer& server, Connection& connection)
-        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd), FWake(connection.Wake),
+        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd.Get()), FWake(connection.Wake),
           FId(connection.Id), FTransientLeft(server.FOptions.TransientCount) {}
 
     void Run() {
@@ -72,66 +63,86 @@ private:
         }
     }
 
-    // Answers one request; false when the connection is to end.
-    bool Answer(const TBlock& request) {
-        Log("request", &request);
-        std::uint8_t set, command, third, ecr, code;
-        ShortString payload;
-        SplitBlock(request, set, command, third, ecr, code, payload, ShortString::Capacity);
-        auto reply = [&](std::uint8_t error, const ShortString& text = ShortString()) {
-            return Send(MakeBlock(set, command, third, ecr, error, text));
-        };
+    // A request's header and payload, as SplitBlock gives them.
+    struct Request {
+        std::uint8_t Set = 0, Command = 0, Third = 0, Ecr = 0, Code = 0;
+        ShortString Payload;
+    };
 
-        if (request.size() < BlockHeaderSize) return reply(EcrError::Syntax);
-        if (command != EcrCommand::CopReq && command != EcrCommand::Data && command != EcrCommand::Clear)
-            return reply(EcrError::UnknownCommand);
-        if (ecr != SimulatedEcr) return reply(EcrError::WrongEcr);
-        if (command == EcrCommand::CopReq) {
-            if (FOptions.DenySet || !FServer.FSets.Take(set, {FId, FFd})) return reply(EcrError::SetTaken);
-            return reply(EcrError::Ok);
-        }
-        if (!FServer.FSets.Holds(set, FId)) return reply(EcrError::SetNotYours);
+    // Answers one request, step by step; false when the connection is to end.
+    bool Answer(const TBlock& block) {
+        Log("request", &block);
+        Request request;
+        SplitBlock(block, request.Set, request.Command, request.Third, request.Ecr, request.Code, request.Payload,
+                   ShortString::Capacity);
+        if (block.size() < BlockHeaderSize) return Reply(request, EcrError::Syntax);
+        if (!IsKnownCommand(request.Command)) return Reply(request, EcrError::UnknownCommand);
+        if (request.Ecr != EcrCommand::EcrNumber) return Reply(request, EcrError::WrongEcr);
+        if (request.Command == EcrCommand::CopReq) return AnswerCopReq(request);
+        if (!FServer.FSets.Holds(request.Set, FId)) return Reply(request, EcrError::SetNotYours);
 
         // The client sends the same request again on these, so each real reply
         // is preceded by its own run of them.
         if (FTransientLeft > 0) {
             --FTransientLeft;
-            return reply(FOptions.TransientCode);
+            return Reply(request, FOptions.TransientCode);
         }
         FTransientLeft = FOptions.TransientCount;
 
-        if (command == EcrCommand::Clear) {
-            // A clear request with a fault never reaches the journal.
-            if (FOptions.ClearFault.What == SimFault::None) FServer.FJournal.Clear();
-            return Deliver(FOptions.ClearFault, MakeBlock(set, command, third, ecr, EcrError::Ok, ShortString()));
-        }
+        if (request.Command == EcrCommand::Clear) return AnswerClear(request);
+        return AnswerData(request);
+    }
 
-        // A data request's payload is exactly "CODE;INDEX;".
-        const ShortString codeField = GetField(payload, 1);
-        const ShortString indexField = GetField(payload, 2);
-        std::uint32_t dataCode = 0, index = 0;
-        if (payload.size() != codeField.size() + indexField.size() + 2 ||
-            !ParseNumber(codeField.view(), dataCode) || !ParseNumber(indexField.view(), index) ||
-            dataCode != JournalDataCode || index == 0)
-            return reply(EcrError::Syntax);
+    static bool IsKnownCommand(std::uint8_t command) {
+        return command == EcrCommand::CopReq || command == EcrCommand::Data || command == EcrCommand::Clear;
+    }
 
-        const SimFault fault = FOptions.FaultAt(index);
-        char number[16];
+    bool AnswerCopReq(const Request& request) {
+        if (FOptions.DenySet || !FServer.FSets.Take(request.Set, {FId, FFd}))
+            return Reply(request, EcrError::SetTaken);
+        return Reply(request, EcrError::Ok);
+    }
+
+    bool AnswerClear(const Request& request) {
+        // A clear request with a fault never reaches the journal.
+        if (FOptions.ClearFault.What == SimFault::None) FServer.FJournal.Clear();
+        return Deliver(FOptions.ClearFault, ReplyBlock(request, EcrError::Ok));
+    }
+
+    bool AnswerData(const Request& request) {
+        const std::optional<std::uint32_t> index = PageIndex(request.Payload);
+        if (!index) return Reply(request, EcrError::Syntax);
+        const SimFault fault = FOptions.FaultAt(*index);
         ShortString page;
-        page.Append("35;");
-        page.Append(std::string_view(number, std::to_chars(number, number + sizeof number, index).ptr - number));
-        page.PushBack(';');
-        const bool found = FServer.FJournal.AppendPage(index, FOptions.End, page);
-        const bool answered = Deliver(fault, MakeBlock(set, command, third, ecr,
-                                                       found ? EcrError::Ok : EcrError::EcrReports,
-                                                       found ? page : ShortString()));
+        AppendDataFields(page, EcrJournal::DataCode, *index);
+        const bool found = FServer.FJournal.AppendPage(*index, FOptions.End, page);
+        const bool answered =
+            Deliver(fault, found ? ReplyBlock(request, EcrError::Ok, page) : ReplyBlock(request, EcrError::EcrReports));
         // A sale made once the client has its page.
-        if (const std::uint32_t sales = FOptions.GrowAt(index); sales != 0 && fault.What == SimFault::None) {
+        if (const std::uint32_t sales = FOptions.GrowAt(*index); sales != 0 && fault.What == SimFault::None) {
             FServer.FJournal.Grow(sales);
             Log("journal grew", nullptr);
         }
         return answered;
     }
+
+    // The index of a data request's payload, which is exactly "35;INDEX;" with
+    // INDEX from 1; nullopt for any other payload.
+    static std::optional<std::uint32_t> PageIndex(const ShortString& payload) {
+        constexpr auto DataCode = static_cast<std::uint32_t>(EcrJournal::DataCode);
+        const ShortString code = GetField(payload, 1);
+        const ShortString index = GetField(payload, 2);
+        if (payload.size() != code.size() + index.size() + 2 || !ParseDecimal(code.view(), DataCode, DataCode))
+            return std::nullopt;
+        return ParseDecimal(index.view(), 1, UINT32_MAX);
+    }
+
+    // The reply to request: its first four header bytes, code and payload.
+    static TBlock ReplyBlock(const Request& request, std::uint8_t code, const ShortString& payload = ShortString()) {
+        return MakeBlock(request.Set, request.Command, request.Third, request.Ecr, code, payload);
+    }
+
+    bool Reply(const Request& request, std::uint8_t code) { return Send(ReplyBlock(request, code)); }
 
     // Sends block, or what fault makes of it; false when the connection is to end.
     bool Deliver(const SimFault& fault, TBlock block) {
@@ -229,9 +240,9 @@ void SimServer::Stop() noexcept {
     {
         std::lock_guard lock(FLock);
         for (Connection& connection : FConnections) {
-            if (connection.Fd == SocketApi::NoSocket) continue;
+            if (!connection.Fd.Valid()) continue;
             connection.Wake.Set();
-            SocketApi::Interrupt(connection.Fd);
+            SocketApi::Interrupt(connection.Fd.Get());
         }
     }
     // No thread adds or removes list nodes any more: the accept thread has ended.
@@ -257,21 +268,22 @@ void SimServer::AcceptLoop() {
         }
         ReapFinished();
         SocketApi::SetNoDelay(fd);
+        // Closed by its SimFd whatever happens below: here, or with its connection.
+        SimFd accepted(fd);
         const std::uint64_t id = FNextId++;
         try {
             Connection& connection = FConnections.emplace_back();
             connection.Id = id;
+            connection.Fd = std::move(accepted);
             if (const int code = connection.Wake.Open()) throw ESimServer(SocketErrorText(static_cast<std::uint32_t>(code)));
             if (const int code = SocketApi::Tie(fd, connection.Wake))
                 throw ESimServer(SocketErrorText(static_cast<std::uint32_t>(code)));
-            connection.Fd = fd;
             connection.Thread = std::thread([this, &connection] { Serve(connection); });
         } catch (const std::exception& error) {
             // No thread (RLIMIT_NPROC, memory) or no wake: this one connection is
             // refused, the others are served on.
             if (!FConnections.empty() && FConnections.back().Id == id && !FConnections.back().Thread.joinable())
                 FConnections.pop_back();
-            SocketApi::Close(fd);
             if (FOptions.Log)
                 std::fprintf(stderr, "connection %llu: refused, no thread to serve it: %s\n", static_cast<unsigned long long>(id),
                              error.what());
@@ -302,8 +314,7 @@ void SimServer::Serve(Connection& connection) {
     // while it holds one, so it must still be open then.
     FSets.ReleaseAll(connection.Id);
     std::lock_guard lock(FLock);
-    SocketApi::Close(connection.Fd);
-    connection.Fd = SocketApi::NoSocket;
+    connection.Fd.Reset();
     connection.Wake.Close();
     connection.Finished = true;
 }

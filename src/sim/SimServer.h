@@ -21,7 +21,7 @@
 #include "sim/SimJournal.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSetTable.h"
-#include "sim/SimSocket.h"
+#include "sim/SimFd.h"
 
 class ESimServer : public Exception {
 public:
@@ -45,7 +45,7 @@ public:
 private:
     struct Connection {
         std::uint64_t Id = 0;
-        SocketApi::TSocket Fd = SocketApi::NoSocket;  // owned; closed by its own thread under FLock
+        SimFd Fd;  // closed by its own thread under FLock
         // Ends the thread's waits on Fd; open while Fd is, set by Stop under FLock.
         SocketApi::TWake Wake;
         bool Finished = false;  // under FLock

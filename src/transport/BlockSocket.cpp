@@ -1,6 +1,9 @@
 #include "transport/BlockSocket.h"
 
 #include <atomic>
+#include <optional>
+
+#include "transport/Ipv4Address.h"
 
 namespace {
 
@@ -10,20 +13,11 @@ std::atomic<int> clientCount{0};
 
 constexpr std::uint16_t SocketsVersion = 0x0101;
 
-// Each of these failure messages is followed by SocketErrorText of the code.
-[[noreturn]] void Fail(const char* step, int code) {
-    throw EBlockSockException(std::string(step) + SocketErrorText(static_cast<std::uint32_t>(code)));
-}
-
 void Check(int code, const char* step) {
-    if (code != 0) Fail(step, code);
+    if (code != 0) FailSocketStep(step, code);
 }
 
 }  // namespace
-
-std::string SocketErrorText(std::uint32_t code) {
-    return std::to_string(code) + "\r\n" + SocketApi::ErrorText(code);
-}
 
 class TBlockSockClient::Use {
 public:
@@ -57,7 +51,7 @@ public:
     // Fails as Connect does when the client was cancelled before.
     explicit Waking(TBlockSockClient& client) : FClient(client) {
         std::lock_guard lock(FClient.FLock);
-        if (FClient.FCancelled) Fail("Socket connect error: ", SocketApi::CancelledError());
+        if (FClient.FCancelled) FailSocketStep("Socket connect error: ", SocketApi::CancelledError());
         Check(FClient.FWake.Open(), "Socket error: ");
     }
     // The connection is made: the wake now lives as long as its socket.
@@ -78,7 +72,7 @@ private:
 TBlockSockClient::TBlockSockClient() {
     if (clientCount.load() < 1) {
         if (int code = SocketLibrary::Startup(SocketsVersion, StartupData))
-            Fail("WSAStartUp fail ! Error:", code);
+            FailSocketStep("WSAStartUp fail ! Error:", code);
     }
     ++clientCount;
 }
@@ -97,21 +91,22 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
     // The new descriptor stays private to this call until the connection is made:
     // a cancel meanwhile only sets the wake, and this thread closes it.
     const SocketApi::TSocket fd = SocketApi::OpenStream();
-    if (fd == SocketApi::NoSocket) Fail("Socket error: ", SocketApi::LastError());
+    if (fd == SocketApi::NoSocket) FailSocketStep("Socket error: ", SocketApi::LastError());
     try {
         Check(SocketApi::SetNoDelay(fd), "SetSockOpt NODELAY error: ");
         Check(SocketApi::SetKeepAlive(fd), "SetSockOpt KEEPALIVE error: ");
 
         const std::string hostText(host);
-        PeerAddress = SocketApi::ParseAddress(hostText.c_str());
-        if (PeerAddress == SocketApi::AddressNone)
+        const std::optional<std::uint32_t> address = ParseIpv4Address(hostText, TIpv4Text::Classic);
+        if (!address || *address == Ipv4Broadcast)
             throw EBlockSockException("Invalid IP address ! Text: " + hostText);
+        PeerAddress = *address;
         PeerPort = port;
         Check(SocketApi::Connect(fd, PeerAddress, port, FWake), "Socket connect error: ");
 
         std::lock_guard lock(FLock);
         // A cancel that came after the connect ended but before this point.
-        if (FCancelled) Fail("Socket connect error: ", SocketApi::CancelledError());
+        if (FCancelled) FailSocketStep("Socket connect error: ", SocketApi::CancelledError());
         SocketHandle = fd;
         FHost = hostText;
         FPort = port;
@@ -123,43 +118,11 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
     }
 }
 
-void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size, const SocketApi::TWake* wake) {
-    const auto* position = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const long sent = SocketApi::Send(fd, position, size, wake);
-        if (sent < 0) Fail("Socket - send error: ", SocketApi::LastError());
-        if (sent == 0) throw EBlockSockException("Socket - Graceful close!");
-        position += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-}
-
-void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TWake* wake) {
-    SendBytes(fd, block.Raw(), block.size() + 1, wake);
-}
-
-std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake) {
-    std::uint8_t length;
-    const long got = SocketApi::Receive(fd, &length, 1, wake);
-    if (got == 0) throw EBlockSockException("Socket - Graceful close!");
-    if (got < 0) Fail("Socket receive error: ", SocketApi::LastError());
-    std::uint8_t* body = buffer.Raw() + 1;
-    std::size_t received = 0;
-    while (received < length) {
-        const long more = SocketApi::Receive(fd, body + received, length - received, wake);
-        if (more == 0) throw EBlockSockException("Socket - Graceful close!");
-        if (more < 0) Fail("Socket - receive error: ", SocketApi::LastError());
-        received += static_cast<std::size_t>(more);
-    }
-    buffer.Resize(length);
-    return length;
-}
-
 void TBlockSockClient::SendBlock(const TBlock& block) {
     // The observer hears of a block once it has gone out, or that its send failed.
     try {
         Use use(*this);
-        if (use.Fd == SocketApi::NoSocket) Fail("Socket - send error: ", SocketApi::NotSocketError());
+        if (use.Fd == SocketApi::NoSocket) FailSocketStep("Socket - send error: ", SocketApi::NotSocketError());
         SendBlockOn(use.Fd, block, use.Wake());
     } catch (const EBlockSockException&) {
         if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::SendFailed, block);
@@ -170,7 +133,7 @@ void TBlockSockClient::SendBlock(const TBlock& block) {
 
 std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
     Use use(*this);
-    if (use.Fd == SocketApi::NoSocket) Fail("Socket receive error: ", SocketApi::NotSocketError());
+    if (use.Fd == SocketApi::NoSocket) FailSocketStep("Socket receive error: ", SocketApi::NotSocketError());
     const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer, use.Wake());
     if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Received, buffer);
     return length;

@@ -16,34 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Exception.h"
-#include "platform/ShortString.h"
 #include "platform/SocketApi.h"
 #include "platform/SocketLibrary.h"
-
-// A block in its wire form: the length byte and up to 255 bytes.
-using TBlock = ShortString;
-
-class EBlockSockException : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// The code in decimal, "\r\n", and the system's text for it: English in every
-// locale, like every other message; empty when the system has none.
-std::string SocketErrorText(std::uint32_t code);
-
-// Whole transfers on a connected socket that the caller owns and keeps open
-// meanwhile: the only loops over send and recv, so EINTR and partial transfers
-// are handled here alone. Failures are EBlockSockException, with the messages of
-// TBlockSockClient's SendBlock and ReceiveBlock. Any thread.
-// wake: the one fd is tied to (SocketApi::Tie), whose Set ends the transfer; or
-// nullptr for a socket in blocking mode.
-void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size, const SocketApi::TWake* wake = nullptr);
-void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TWake* wake = nullptr);
-// Receives one block into buffer; its length is set only once the whole body is
-// in, so a failed receive never leaves a buffer that claims bytes it does not hold.
-std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake = nullptr);
+#include "transport/BlockTransfer.h"
 
 // Sent: the whole block went out. SendFailed: the send of the block failed, and
 // none, part or all of it may be on the wire.

@@ -40,7 +40,7 @@ void TfmEcrComm::FormShow(QObject*) {
         Thread->OnStatus = [this](TEcrBaseThread* sender, const std::string& text) { ThreadStatus(sender, text); };
         Thread->Resume();
     } else {
-        PostMessage(this, WM_ECRDONE, 0, 0);
+        PostMessage(this, WM_ECRDONE);
     }
 }
 
@@ -52,7 +52,7 @@ void TfmEcrComm::FormCloseQuery(QObject*, bool&) {
     Thread->FatalError.reset();
 }
 
-void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE, 0, 0); }
+void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE); }
 
 void TfmEcrComm::ThreadStatus(TEcrBaseThread*, const std::string& Text) {
     // A person sees no more than the display's frames; setting and painting

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "platform/CodePage.h"
 #include <QMessageBox>
@@ -10,8 +11,6 @@
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
 #include "window/WindowRules.h"
-
-TfmMain* fmMain = nullptr;
 
 namespace {
 constexpr int ReadButtonRightGap = 415 - 333 - 75;  // from the stored layout

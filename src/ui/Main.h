@@ -29,9 +29,6 @@ protected:
 // Esc and the close box); whether the answer was Yes.
 bool ConfirmClear();
 
-// The main window, once the start-up has created it.
-extern TfmMain* fmMain;
-
 // The text of lines as Memo1 gives it back: their text form decoded from
 // CP1251, each line followed by a line break.
 QString MemoText(const TStringList& lines);

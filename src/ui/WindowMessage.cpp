@@ -7,6 +7,6 @@ QEvent::Type TMessageEvent::EventType() {
     return type;
 }
 
-void PostMessage(QObject* window, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    QCoreApplication::postEvent(window, new TMessageEvent(TMessage{msg, wParam, lParam}));
+void PostMessage(QObject* window, unsigned msg) {
+    QCoreApplication::postEvent(window, new TMessageEvent(TMessage{msg}));
 }

@@ -11,12 +11,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TApplication application;
     TfmMain form;
-    fmMain = &form;
     TApplication::SetMainForm(&form);
     // Centred on the screen.
     form.move(form.screen()->availableGeometry().center() - form.rect().center());
     form.show();
-    const int status = app.exec();
-    fmMain = nullptr;
-    return status;
+    return app.exec();
 }

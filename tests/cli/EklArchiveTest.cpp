@@ -77,7 +77,7 @@ TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
         EXPECT_EQ(r.Err, c.err);
         EXPECT_EQ(bench.File(), c.file);
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.status == 0) << sim.Stderr();
+        EXPECT_EQ(ClearWasLogged(sim, c.status == 0), c.status == 0) << sim.Stderr();
         // Read after the archive only as far as its first page reaches, so that
         // this read adds no sale of its own.
         const EklResult after = bench.Ekl({"read"}, sim);

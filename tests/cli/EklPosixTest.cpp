@@ -32,11 +32,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// For its lifetime the umask of this process, and so of the ekl it starts, is mask.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : FPrevious(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(FPrevious); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    const mode_t FPrevious;
+};
 
 // Every file under folder, with its path inside it, sorted.
 std::vector<std::string> AllFiles(const std::string& folder) {
@@ -70,6 +76,7 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     const std::string file = folder / "ekl.txt";
     WriteFileText(file, "old export\n");
     ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
+    const ScopedUmask mask(027);
     const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "");
@@ -78,7 +85,7 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});  // no temporary file left
     struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, NewFileMode());
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
 }
 
 TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
@@ -447,6 +454,6 @@ TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
         EXPECT_EQ(r.Err, c.err);
         EXPECT_EQ(bench.File(), c.file);
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.file == Journal);
+        EXPECT_EQ(ClearWasLogged(sim, c.file == Journal), c.file == Journal) << sim.Stderr();
     }
 }

@@ -2,6 +2,7 @@
 // What the ekl tests share: scripted journals and the runs against them, the
 // archive's workbench, and the system's text of a refused connection.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ struct Workbench {
 
 // The clear request as the simulator logs it.
 inline constexpr const char* ClearLogged = "CMD 11";
+
+// Whether the simulator logged a clear request. Its log reaches the test after
+// ekl has ended, so one that is expected is waited for (bounded to catch a hang).
+inline bool ClearWasLogged(SimProcess& sim, bool expected) {
+    return expected ? sim.WaitForStderr(ClearLogged, std::chrono::seconds(10))
+                    : sim.Stderr().find(ClearLogged) != std::string::npos;
+}
 
 inline std::vector<std::string> Archive(std::vector<std::string> more = {}) {
     more.insert(more.begin(), {"archive", "--yes", "-o", "ekl.txt"});

@@ -227,6 +227,7 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "clear"},
         {"read", "--port"},
         {"read", "--host", "localhost"},
+        {"read", "--host", "127.1"},
         {"read", "--port", "0"},
         {"read", "--port", "65536"},
         {"read", "--port", "12x"},
@@ -250,6 +251,26 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         EXPECT_EQ(r.Err.rfind("ekl: ", 0), 0u) << r.Err;
         EXPECT_NE(r.Err.find("\nusage: ekl "), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST(Ekl, AnOptionGivenTwiceIsRefusedAsInTheSimulator) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"read", "--port", "1", "--port", "2"}, "ekl: option --port is given twice\n"},
+        {{"--host=127.0.0.1", "read", "--host", "127.0.0.2"}, "ekl: option --host is given twice\n"},
+        {{"read", "-o", "a", "--output", "b"}, "ekl: option --output is given twice\n"},
+        {{"-q", "read", "-q"}, "ekl: option -q is given twice\n"},
+        {{"clear", "--yes", "-y"}, "ekl: option -y is given twice\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempFolder folder;
+        const EklResult r = RunEkl(c.args, folder);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err.substr(0, r.Err.find("usage: ")), c.err);
     }
 }
 

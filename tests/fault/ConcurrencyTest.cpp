@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t JournalLines = 40;
 
-std::string Failure(const TEcrBaseThread& job) { return job.FatalError ? job.FatalError->Message() : ""; }
-
 }  // namespace
 
 TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal) {
@@ -31,15 +29,15 @@ TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal)
     ASSERT_TRUE(second.WaitFor(HangBound));
     ASSERT_TRUE(first.WaitFor(HangBound));
 
-    EXPECT_EQ(Failure(second), "ECR Server error code: 2\r\nCOP_REQ error: ");
+    EXPECT_EQ(FatalMessage(second), "ECR Server error code: 2\r\nCOP_REQ error: ");
     EXPECT_EQ(second.Lines.Count(), 0u);
-    EXPECT_EQ(Failure(first), "");
+    EXPECT_EQ(FatalMessage(first), "");
     EXPECT_EQ(first.Lines.Count(), JournalLines);
 
     // Once the first has closed, the SET is free again.
     TEcrReadEKLThread third;
     ASSERT_TRUE(RunToEnd(third, sim.Port()));
-    EXPECT_EQ(Failure(third), "");
+    EXPECT_EQ(FatalMessage(third), "");
     EXPECT_EQ(third.Lines.Items(), first.Lines.Items());
 }
 
@@ -49,7 +47,7 @@ TEST(Concurrency, ReadersRightAfterEachOtherAllGetTheSet) {
         SCOPED_TRACE("reader " + std::to_string(i + 1));
         TEcrReadEKLThread job;
         ASSERT_TRUE(RunToEnd(job, sim.Port()));
-        EXPECT_EQ(Failure(job), "");
+        EXPECT_EQ(FatalMessage(job), "");
         EXPECT_EQ(job.Lines.Count(), JournalLines);
     }
 }

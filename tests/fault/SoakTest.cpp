@@ -19,6 +19,7 @@
 #include "Descriptors.h"
 #include "FaultSupport.h"
 #include "SimProcess.h"
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 
 namespace {

@@ -13,7 +13,9 @@
 #include "Descriptors.h"
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
+#include "JobSupport.h"
 #include "WireBytes.h"
+#include "jobs/EcrClearEKLThread.h"
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -44,20 +46,10 @@ struct JobRun {
     }
 };
 
-std::string FatalMessage(const TEcrBaseThread& job) {
-    return job.FatalError ? job.FatalError->Message() : "";
-}
-
 // Waits until the server has received bytes that end with tail, serving the
 // main thread's queue meanwhile (bounded to catch a hang).
 bool WaitReceived(const FakeEcrServer& server, const std::string& tail) {
-    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-        const std::string got = server.Received();
-        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
-            return true;
-        if (!CheckSynchronize()) std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return ServeUntil([&] { return server.Received().ends_with(tail); });
 }
 
 struct ReadCase {
@@ -134,6 +126,7 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     ASSERT_TRUE(refused.FatalError);
     EXPECT_EQ(typeid(*refused.FatalError), typeid(Exception));
     EXPECT_EQ(FatalMessage(refused), "ECR Server error code: 2\r\nCOP_REQ error: ");
+    EXPECT_FALSE(refused.ConnectionFailed);
 
     // Code 13 ends only the data requests; in the reply to COP_REQ it is a failure.
     FakeEcrServer thirteen;
@@ -154,6 +147,7 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     run2.Run(dropped, dropping.Port());
     EXPECT_EQ(FatalMessage(dropped), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
     EXPECT_EQ(typeid(*dropped.FatalError), typeid(Exception));
+    EXPECT_TRUE(dropped.ConnectionFailed);
     EXPECT_EQ(run2.doneCalls, 1);
 }
 

@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/StringList.h"
-
 namespace {
 
 class Worker : public TThread {
@@ -119,13 +117,4 @@ TEST(Thread, BoundedWaitForServesCallsAndReportsWhetherTheWorkerEnded) {
     for (int i = 0; i < 1000 && !ended; ++i) ended = w.WaitFor(std::chrono::milliseconds(10));
     EXPECT_TRUE(ended);
     EXPECT_TRUE(w.Finished());
-}
-
-TEST(StringList, TextEndsEveryLineWithCrLf) {
-    TStringList list;
-    EXPECT_EQ(list.Text(), "");
-    list.Add("a");
-    list.Add("");
-    list.Add("a");
-    EXPECT_EQ(list.Text(), "a\r\n\r\na\r\n");
 }

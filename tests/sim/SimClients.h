@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JobSupport.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
@@ -27,6 +28,6 @@ inline std::vector<std::string> ReadAll(std::uint16_t port, std::string& failure
     if (maxLines) job.MaxLines = maxLines;
     job.Resume();
     job.WaitFor();
-    failure = job.FatalError ? job.FatalError->Message() : "";
+    failure = FatalMessage(job);
     return job.Lines.Items();
 }

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "JobSupport.h"
 #include "SimProcess.h"
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "protocol/EcrClasses.h"
 #include "protocol/Tools.h"
@@ -53,7 +55,7 @@ std::vector<std::string> ReadAll(std::uint16_t port, std::string* failure = null
     TEcrReadEKLThread job;
     StartRead(job, port);
     job.WaitFor();
-    if (failure) *failure = job.FatalError ? job.FatalError->Message() : "";
+    if (failure) *failure = FatalMessage(job);
     else EXPECT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
     return job.Lines.Items();
 }

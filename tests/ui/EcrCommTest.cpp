@@ -21,6 +21,7 @@
 #include "FullBacklogListener.h"
 #include "ModalDriver.h"
 #include "SimProcess.h"
+#include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 
@@ -343,7 +344,7 @@ TEST(ProgressDialog, LateDoneMessageHasNoEffect) {
     dialog.Thread = &job;
     dialog.exec();
     job.WaitFor();
-    PostMessage(&dialog, WM_ECRDONE, 0, 0);
+    PostMessage(&dialog, WM_ECRDONE);
     QApplication::processEvents();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);

@@ -27,12 +27,10 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<TfmMain>();
-        fmMain = form.get();
         TApplication::SetMainForm(form.get());
         form->show();
     }
     void TearDown() override {
-        fmMain = nullptr;
         TApplication::SetMainForm(nullptr);
     }
 
@@ -235,7 +233,9 @@ TEST_F(MainWindow, ClearAsksFirstAndNoSendsNothing) {
             switch (answer) {
             case Answer::NoButton: box.button(QMessageBox::No)->click(); break;
             case Answer::EscKey: QTest::keyClick(&box, Qt::Key_Escape); break;
-            case Answer::EnterKey: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            // To the box itself: which child has the focus is up to the platform
+            // (offscreen may have no focused window at all), the default is not.
+            case Answer::EnterKey: QTest::keyClick(&box, Qt::Key_Return); break;
             }
         });
         form->btnClearEKL->click();

@@ -1,7 +1,7 @@
 #pragma once
 // A socket owned by one object (closed exactly once, by its owner). Any thread
 // may use a SimFd it owns; a SimFd is moved, never copied. Whole transfers over
-// a socket are the transport's (SendBytes, ReceiveBlockOn).
+// a socket are the transport's (BlockTransfer.h).
 
 #include "platform/SocketApi.h"
 

@@ -1,4 +1,4 @@
-#include "sim/SimSocket.h"
+#include "sim/SimFd.h"
 
 SimFd& SimFd::operator=(SimFd&& other) noexcept {
     if (this != &other) {

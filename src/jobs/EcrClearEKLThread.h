@@ -1,0 +1,10 @@
+#pragma once
+// The clear job on ECR 1: takes the SET and has the server clear the EKL. A stop
+// before the clear request sends none. Threads as for every job (EcrThreads.h).
+
+#include "jobs/EcrThreads.h"
+
+class TEcrClearEKLThread : public TEcrInLineThread {
+protected:
+    void Run() override;
+};

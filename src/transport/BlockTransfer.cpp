@@ -1,0 +1,41 @@
+#include "transport/BlockTransfer.h"
+
+std::string SocketErrorText(std::uint32_t code) {
+    return std::to_string(code) + "\r\n" + SocketApi::ErrorText(code);
+}
+
+void FailSocketStep(const char* step, int code) {
+    throw EBlockSockException(std::string(step) + SocketErrorText(static_cast<std::uint32_t>(code)));
+}
+
+void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size, const SocketApi::TWake* wake) {
+    const auto* position = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const long sent = SocketApi::Send(fd, position, size, wake);
+        if (sent < 0) FailSocketStep("Socket - send error: ", SocketApi::LastError());
+        if (sent == 0) throw EBlockSockException("Socket - Graceful close!");
+        position += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+}
+
+void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TWake* wake) {
+    SendBytes(fd, block.Raw(), block.size() + 1, wake);
+}
+
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake) {
+    std::uint8_t length;
+    const long got = SocketApi::Receive(fd, &length, 1, wake);
+    if (got == 0) throw EBlockSockException("Socket - Graceful close!");
+    if (got < 0) FailSocketStep("Socket receive error: ", SocketApi::LastError());
+    std::uint8_t* body = buffer.Raw() + 1;
+    std::size_t received = 0;
+    while (received < length) {
+        const long more = SocketApi::Receive(fd, body + received, length - received, wake);
+        if (more == 0) throw EBlockSockException("Socket - Graceful close!");
+        if (more < 0) FailSocketStep("Socket - receive error: ", SocketApi::LastError());
+        received += static_cast<std::size_t>(more);
+    }
+    buffer.Resize(length);
+    return length;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Blocks on a connected socket: the length-byte framing of the stream, one length
+// byte L and then L bytes, moved whole. These are the only loops over send and
+// recv, so interrupted and partial transfers are handled here alone. The socket
+// belongs to the caller, who keeps it open meanwhile; TBlockSockClient and the
+// simulator's connections both transfer through here. Any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Exception.h"
+#include "platform/ShortString.h"
+#include "platform/SocketApi.h"
+
+// A block in its wire form: the length byte and up to 255 bytes.
+using TBlock = ShortString;
+
+// The failure of any socket step; its message names the step.
+class EBlockSockException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The code in decimal, "\r\n", and the system's text for it: English in every
+// locale, like every other message; empty when the system has none.
+std::string SocketErrorText(std::uint32_t code);
+// Throws EBlockSockException: the step's text followed by SocketErrorText(code).
+[[noreturn]] void FailSocketStep(const char* step, int code);
+
+// wake: the one fd is tied to (SocketApi::Tie), whose Set ends the transfer; or
+// nullptr for a socket in blocking mode.
+// Sends every byte. Failures: "Socket - send error: " and the code, or
+// "Socket - Graceful close!" when the peer takes nothing more.
+void SendBytes(SocketApi::TSocket fd, const void* data, std::size_t size, const SocketApi::TWake* wake = nullptr);
+void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TWake* wake = nullptr);
+// Receives one block into buffer and returns its length; the length is set only
+// once the whole body is in, so a failed receive never leaves a buffer that claims
+// bytes it does not hold. Failures: "Socket receive error: " (the length byte) or
+// "Socket - receive error: " (the body) and the code, or "Socket - Graceful
+// close!" when the peer closed.
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake = nullptr);
