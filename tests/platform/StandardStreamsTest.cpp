@@ -8,19 +8,11 @@
 #include <iterator>
 #include <string>
 
-namespace {
-
-#ifdef _WIN32
-constexpr const char* NullDevice = "NUL";
-#else
-constexpr const char* NullDevice = "/dev/null";
-#endif
-
-}  // namespace
+#include "SystemCodes.h"
 
 TEST(StandardStreams, NeitherAFileNorTheNullDeviceIsAConsole) {
     const auto path = std::filesystem::temp_directory_path() / "readekl-streams-test.txt";
-    for (const std::string& name : {path.string(), std::string(NullDevice)}) {
+    for (const std::string& name : {path.string(), std::string(SystemCodes::NullDevice())}) {
         std::FILE* file = std::fopen(name.c_str(), "w");
         ASSERT_NE(file, nullptr) << name;
         EXPECT_FALSE(IsConsole(fileno(file))) << name;

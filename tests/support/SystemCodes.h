@@ -1,7 +1,7 @@
 #pragma once
-// The system's codes that tests expect in messages, one implementation file per
-// system: a test builds the expected text from the code and the platform's own
-// text for it (SocketApi::ErrorText).
+// The system's codes that tests expect in messages, and its names, one
+// implementation file per system: a test builds the expected text from the code
+// and the platform's own text for it (SocketApi::ErrorText).
 
 #include <cstdint>
 
@@ -11,5 +11,7 @@ namespace SystemCodes {
 std::uint32_t Refused();
 // A file made in a folder that does not exist.
 std::uint32_t NoSuchFolder();
+// The file name of the null device.
+const char* NullDevice();
 
 }  // namespace SystemCodes

@@ -6,5 +6,6 @@ namespace SystemCodes {
 
 std::uint32_t Refused() { return ECONNREFUSED; }
 std::uint32_t NoSuchFolder() { return ENOENT; }
+const char* NullDevice() { return "/dev/null"; }
 
 }  // namespace SystemCodes

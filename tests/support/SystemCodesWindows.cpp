@@ -6,5 +6,6 @@ namespace SystemCodes {
 
 std::uint32_t Refused() { return WSAECONNREFUSED; }
 std::uint32_t NoSuchFolder() { return ERROR_PATH_NOT_FOUND; }
+const char* NullDevice() { return "NUL"; }
 
 }  // namespace SystemCodes
