@@ -32,9 +32,13 @@ constexpr int MemoBorder = 2;  // the sunken edge, each side
 constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102;
 
 constexpr UINT_PTR FillTimer = 1;
-// A slice of a fill: about 1,500 journal lines, some 30 ms of the control's
-// work under wine; a fill stops after FillTurn, or sooner when a message waits.
-constexpr std::size_t FillSliceUnits = 32 * 1024;
+// A slice of a fill: about 5,000 journal lines, some 100 ms of the control's
+// work under wine when it holds 400,000 lines already. Each slice costs the
+// control a walk over all its lines besides, so smaller slices fill slower:
+// 400,000 lines took 10 s in slices of this size, 17 s in slices of a
+// quarter of it, and 8 s in one piece, during which the window was frozen.
+// A fill stops after FillTurn, or sooner when a message waits.
+constexpr std::size_t FillSliceUnits = 128 * 1024;
 constexpr auto FillTurn = std::chrono::milliseconds(50);
 
 void RegisterFormClass() {
