@@ -60,6 +60,11 @@ HICON TApplication::ProgramIcon(bool small) {
                                            LR_DEFAULTCOLOR | LR_SHARED));
 }
 
+void SetProgramIcon(HWND window) {
+    ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(TApplication::ProgramIcon(false)));
+    ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(TApplication::ProgramIcon(true)));
+}
+
 HWND TApplication::MainForm() { return mainForm; }
 void TApplication::SetMainForm(HWND form) { mainForm = form; }
 

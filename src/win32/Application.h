@@ -33,6 +33,10 @@ private:
     std::unique_ptr<TSynchronizeWake> FWake;
 };
 
+// Gives window the program's icon, large and small, as its own: the title bar,
+// the task bar and Alt+Tab show it, and anyone may ask the window for it.
+void SetProgramIcon(HWND window);
+
 // Serves messages until ended() holds; true then. A WM_QUIT ends it too, with
 // false, and is posted again for the loop outside.
 template <class Ended>

@@ -68,6 +68,7 @@ TfmEcrComm::TfmEcrComm() {
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
     ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
+    SetProgramIcon(Handle);
     // Created in the tab order: Panel1 with btnCancel, then eStat.
     btnCancel = CreateControl(Handle, L"BUTTON", u"Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, btnCancelBounds, IDCANCEL,
                               FFont.get());

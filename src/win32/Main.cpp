@@ -84,6 +84,7 @@ TfmMain::TfmMain() {
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
     ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
+    SetProgramIcon(Handle);
     // Created in the tab order: Panel1 with "Read EKL" and "Clear EKL", then Memo1.
     btnReadEKL = CreateControl(Handle, L"BUTTON", u"Read EKL", WS_TABSTOP | BS_PUSHBUTTON, 0, btnReadEKLBounds,
                                btnReadEKLId, FFont.get());
