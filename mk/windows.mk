@@ -14,8 +14,8 @@ WIN_ZIP        = $(WIN_BUILD)/readekl-$(VERSION)-win64.zip
 windows-build: deps
 	$(call build_dir,$(WIN_BUILD),RelWithDebInfo,-DCMAKE_TOOLCHAIN_FILE=$(abspath $(WIN_TOOLCHAIN)))
 
+# The build makes the zip too (its test looks into it).
 windows: windows-build
-	@$(CMAKE) --build $(WIN_BUILD) --target windows_zip
 	@echo "Windows package: $(WIN_ZIP)"
 
 test-windows: windows-build
