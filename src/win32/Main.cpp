@@ -60,13 +60,16 @@ void RegisterFormClass() {
 
 // Tab and Esc are the form's keys, not the memo's: a multi-line edit asks for
 // every key, would take Tab in and close its parent on Esc. Ctrl+Tab still
-// types a tab; Return breaks the line (ES_WANTRETURN).
+// types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
+// memo's selection, as in the Qt window, instead of selecting the whole
+// journal for the next key to replace.
 LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     LRESULT result = ::DefSubclassProc(memo, msg, wParam, lParam);
-    if (msg == WM_GETDLGCODE && lParam) {
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (msg != WM_GETDLGCODE) return result;
+    result &= ~DLGC_HASSETSEL;
+    if (const auto* key = reinterpret_cast<const MSG*>(lParam); key && key->message == WM_KEYDOWN) {
         const bool navigation = (key->wParam == VK_TAB && ::GetKeyState(VK_CONTROL) >= 0) || key->wParam == VK_ESCAPE;
-        if (key->message == WM_KEYDOWN && navigation) result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+        if (navigation) result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
     }
     return result;
 }

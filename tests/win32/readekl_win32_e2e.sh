@@ -151,7 +151,13 @@ clear)
     # Enter there takes the default, No: nothing goes to the server.
     xdotool key Tab
     wait_for 20 focus_is TfmMain "Button Read EKL" || fail "Tab from the memo: $(probe focus TfmMain)"
-    for next in "Button Clear EKL" "Edit kept" "Button Read EKL" "Button Clear EKL"; do
+    # Back into the memo: its text is not selected, so a key adds to it.
+    xdotool key shift+Tab
+    wait_for 20 focus_is TfmMain "Edit kept" || fail "Shift+Tab: $(probe focus TfmMain)"
+    xdotool type "!"
+    wait_for 20 memo_is "kept!" || fail "a key after Tab replaced the memo's text: $(probe_text TfmMain EDIT:0)"
+    xdotool key Tab
+    for next in "Button Clear EKL" "Edit kept!" "Button Read EKL" "Button Clear EKL"; do
         xdotool key Tab
         wait_for 20 focus_is TfmMain "$next" || fail "Tab: $(probe focus TfmMain), not $next"
     done
@@ -176,7 +182,7 @@ clear)
     wait_for 300 grep -q 'request .*CMD 11 ECR 1' "$work/sim.err" || fail "Yes sent no clear request"
     wait_for 300 eval '! probe text TfmEcrComm >/dev/null' || fail "the dialog stayed after the clear"
     ! box_shown || fail "the clear showed a box: $(probe text '#32770' '#65535')"
-    memo_is kept || fail "the clear changed the memo"
+    memo_is "kept!" || fail "the clear changed the memo"
     echo "clear: Yes sent the clear request, the memo kept"
     ;;
 
