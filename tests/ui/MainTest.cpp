@@ -235,7 +235,11 @@ TEST_F(MainWindow, ClearAsksFirstAndNoSendsNothing) {
             switch (answer) {
             case Answer::NoButton: box.button(QMessageBox::No)->click(); break;
             case Answer::EscKey: QTest::keyClick(&box, Qt::Key_Escape); break;
-            case Answer::EnterKey: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            case Answer::EnterKey:
+                // The key goes where the focus is, once the box has taken it.
+                ASSERT_TRUE(ProcessUntil([] { return QApplication::focusWidget() != nullptr; }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                break;
             }
         });
         form->btnClearEKL->click();

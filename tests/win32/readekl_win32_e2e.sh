@@ -144,6 +144,7 @@ cancel)
 
 clear)
     start_sim
+    expected_journal
     start_readekl
     click_memo
     xdotool type "kept"
@@ -170,8 +171,12 @@ clear)
     wait_for 20 focus_is '#32770' "Button &No" || fail "the default is not No: $(probe focus '#32770')"
     xdotool key Return
     wait_for 100 eval '! box_shown' || fail "the question stayed after Enter"
-    sleep 1
-    [ "$(connections)" = "$before" ] || fail "No sent something to the server"
+    # A read after it: the one connection since the question is the read's,
+    # which comes after anything the answer could have started.
+    click_read
+    wait_for 300 memo_is "$(cat "$work/expected.txt")" || fail "the read after No did not fill the memo"
+    [ "$(connections)" = $((before + 1)) ] || fail "No made a connection"
+    ! grep -q 'CMD 11' "$work/sim.err" || fail "No sent a clear request"
     echo "clear: asked first, No sent nothing"
     # Yes: the clear request goes out.
     click_clear
@@ -182,7 +187,7 @@ clear)
     wait_for 300 grep -q 'request .*CMD 11 ECR 1' "$work/sim.err" || fail "Yes sent no clear request"
     wait_for 300 eval '! probe text TfmEcrComm >/dev/null' || fail "the dialog stayed after the clear"
     ! box_shown || fail "the clear showed a box: $(probe text '#32770' '#65535')"
-    memo_is "kept!" || fail "the clear changed the memo"
+    memo_is "$(cat "$work/expected.txt")" || fail "the clear changed the memo"
     echo "clear: Yes sent the clear request, the memo kept"
     ;;
 
