@@ -50,6 +50,6 @@ bool PressFocusedButton(HWND form);
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
 
 // The shared rules give UTF-16 as char16_t; the wide calls take the same units
-// as wchar_t.
+// as wchar_t (16 bits on Windows).
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 inline const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-inline std::u16string FromWide(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
