@@ -1,0 +1,15 @@
+#pragma once
+// What readekl.exe does with its command line before a window is made: --help
+// and --version answer without a window, as the Qt program does. A Windows
+// program has no console of its own, so the answer goes to the standard output
+// it was given (a pipe or a file), else to the console of the program that
+// started it, else into a message box. Other arguments are ignored: the
+// program takes none. Main thread, at the start of the program.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The exit status when the program ends here, or nullopt when the window may
+// start.
+std::optional<int> StartUp(const std::vector<std::string>& arguments);

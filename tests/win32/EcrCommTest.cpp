@@ -1,0 +1,179 @@
+// The Win32 progress dialog and its runners, in this process under wine: what
+// the dialog shows, every way of closing it, and what the runner raises.
+#include "win32/EcrComm.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ModalDriver.h"
+#include "platform/Exception.h"
+#include "win32/Application.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A job that reports the given statuses once its gate opens, then fails with
+// failure (when set), or holds until it is stopped.
+class GateJob : public TEcrBaseThread {
+public:
+    std::vector<std::string> Statuses;
+    std::string Failure;
+    bool Gated = false;
+    bool HoldUntilStopped = false;
+
+    void Open() {
+        std::lock_guard lock(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    void Stop() override {
+        TEcrBaseThread::Stop();
+        Open();
+    }
+    ~GateJob() override { StopAndWait(); }
+
+protected:
+    void Run() override {
+        if (Gated) Wait([this] { return FOpen; });
+        for (const auto& s : Statuses) SetStatus(s);
+        if (!Failure.empty()) throw Exception(Failure);
+        if (HoldUntilStopped) {
+            Wait([this] { return Terminated(); });
+            throw Exception("Socket - Graceful close!");
+        }
+    }
+
+private:
+    template <class P>
+    void Wait(P ready) {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, ready);
+    }
+    std::mutex FLock;  // the gate, between the test (main thread) and the worker
+    std::condition_variable FChanged;
+    bool FOpen = false;
+};
+
+// The message of the failure that run raises; empty when it returns normally.
+std::string FailureOf(const std::function<void()>& run) {
+    try {
+        run();
+        return "";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+[[nodiscard]] ModalWatch WhenDialog(std::function<void(TfmEcrComm&)> action) {
+    return ModalWatch(L"TfmEcrComm", [action = std::move(action)](HWND window) {
+        action(*TfmEcrComm::FromHandle(window));
+    }, 20s);
+}
+
+class ProgressDialog : public ::testing::Test {
+protected:
+    TApplication application{::GetModuleHandleW(nullptr)};
+};
+
+// The ways an operator can close the dialog, as the window system hands them
+// to the program's loop.
+enum class CloseBy { CancelButton, EscKey, EnterOnCancel, CloseBox };
+
+void CloseDialog(TfmEcrComm& d, CloseBy how) {
+    const auto key = [&](WPARAM vk) {
+        ::SetFocus(d.btnCancel);
+        ::PostMessageW(d.btnCancel, WM_KEYDOWN, vk, 1);
+        ::PostMessageW(d.btnCancel, WM_KEYUP, vk, 0xC0000001);
+    };
+    switch (how) {
+    case CloseBy::CancelButton: ::SendMessageW(d.btnCancel, BM_CLICK, 0, 0); break;
+    case CloseBy::EscKey: key(VK_ESCAPE); break;
+    case CloseBy::EnterOnCancel: key(VK_RETURN); break;
+    case CloseBy::CloseBox: ::PostMessageW(d.Handle, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    }
+}
+
+}  // namespace
+
+TEST_F(ProgressDialog, WithoutAJobClosesByItself) {
+    TfmEcrComm dialog;
+    EXPECT_EQ(dialog.Thread, nullptr);
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);  // returns only once the posted done message closed it
+    EXPECT_FALSE(::IsWindowVisible(dialog.Handle));
+}
+
+TEST_F(ProgressDialog, IsAFixedSizeDialogWithASystemMenuAndTheStockCancel) {
+    TfmEcrComm dialog;
+    RECT client{};
+    ::GetClientRect(dialog.Handle, &client);
+    EXPECT_EQ(client.right, 360);
+    EXPECT_EQ(client.bottom, 92);
+    const auto style = ::GetWindowLongW(dialog.Handle, GWL_STYLE);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX));
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_EQ(TextOf(dialog.btnCancel), L"Cancel");
+    EXPECT_EQ(TextOf(dialog.Label1), L"Status:");
+    EXPECT_EQ(::GetDlgCtrlID(dialog.btnCancel), IDCANCEL);
+}
+
+TEST_F(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
+    GateJob job;
+    job.Gated = true;
+    job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
+    job.HoldUntilStopped = true;
+    auto watch = WhenDialog([&](TfmEcrComm& d) {
+        EXPECT_EQ(TextOf(d.Handle), L"Read EKL from ECR 1");
+        EXPECT_EQ(TextOf(d.eStat), L"");
+        job.Open();
+        EXPECT_TRUE(ProcessUntil([&] { return TextOf(d.eStat) == L"Read EKL Line 2"; }));
+        CloseDialog(d, CloseBy::CancelButton);
+    });
+    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "");
+}
+
+TEST_F(ProgressDialog, EveryWayOfClosingStopsTheJobWithoutAFailure) {
+    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::EnterOnCancel, CloseBy::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        GateJob job;
+        job.HoldUntilStopped = true;
+        auto watch = WhenDialog([&](TfmEcrComm& d) { CloseDialog(d, how); });
+        EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), "");
+        EXPECT_TRUE(job.Terminated());
+        EXPECT_EQ(job.FatalError, nullptr);
+    }
+}
+
+TEST_F(ProgressDialog, RunnerRaisesTheJobsFailure) {
+    GateJob job;
+    job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
+    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), job.Failure);
+}
+
+TEST_F(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
+    GateJob job;
+    job.Gated = true;
+    job.Failure = "boom";
+    auto watch = WhenDialog([&](TfmEcrComm& d) {
+        job.Open();
+        // Without serving messages, so the done message is still queued.
+        while (!job.Done()) std::this_thread::yield();
+        CloseDialog(d, CloseBy::CancelButton);
+    });
+    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "boom");
+}
+
+TEST_F(ProgressDialog, LateDoneMessageHasNoEffect) {
+    TfmEcrComm dialog;
+    GateJob job;
+    dialog.Thread = &job;
+    dialog.ShowModal();
+    job.WaitFor();
+    ::PostMessageW(dialog.Handle, WM_ECRDONE, 0, 0);
+    ProcessUntil([] { return false; }, 50ms);
+    EXPECT_FALSE(::IsWindowVisible(dialog.Handle));
+}

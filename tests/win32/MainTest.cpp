@@ -1,0 +1,79 @@
+// The Win32 main window in this process under wine: its text area's text and
+// the fill that puts a long journal in while the window goes on serving.
+#include "win32/Main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ModalDriver.h"
+#include "win32/Application.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.Show(SW_SHOWNORMAL);
+        TApplication::SetMainForm(form.Handle);
+    }
+    std::wstring Memo() const {
+        std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(form.Memo1)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(::GetWindowTextW(form.Memo1, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+    static std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+    TApplication application{::GetModuleHandleW(nullptr)};
+    TfmMain form;
+};
+
+TStringList Lines(std::size_t count) {
+    TStringList lines;
+    for (std::size_t i = 0; i < count; ++i) lines.Add("\xd7\xe5\xea \xb9 " + std::to_string(i));  // Чек № i
+    return lines;
+}
+
+}  // namespace
+
+TEST(MemoText, LinesDecodedEachFollowedByCrLfWithNulShownAsReplacement) {
+    TStringList lines;
+    for (const std::string& line : {std::string("\xd7\xc5\xca"), std::string(), std::string("nul\0byte", 8),
+                                    std::string("undefined \x98")})
+        lines.Add(line);
+    EXPECT_EQ(MemoText(lines), u"\u0427\u0415\u041a\r\n\r\nnul\ufffdbyte\r\nundefined \ufffd\r\n");
+    EXPECT_EQ(MemoText(TStringList()), u"");
+}
+
+TEST_F(MainWindow, FillOfALongJournalEndsWithEveryLineAndTheWindowServesMeanwhile) {
+    const TStringList lines = Lines(40000);  // some 600,000 characters: several slices
+    ::SetWindowTextW(form.Memo1, L"typed by the operator");
+    form.FillMemo(lines);
+    EXPECT_TRUE(form.Filling());
+    // The first slice is in at once, from the journal's first line.
+    EXPECT_EQ(Memo().rfind(L"\u0427\u0435\u043a \u2116 0\r\n", 0), 0u);
+    int servedWhileFilling = 0;
+    ASSERT_TRUE(ProcessUntil([&] {
+        servedWhileFilling += form.Filling();
+        return !form.Filling();
+    }, 120s));
+    EXPECT_GT(servedWhileFilling, 1);
+    EXPECT_EQ(Memo(), Wide(MemoText(lines)));
+    // The view stays at the top.
+    EXPECT_EQ(::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+TEST_F(MainWindow, NewFillReplacesOneUnderWayAndAnEmptyOneEmptiesTheText) {
+    form.FillMemo(Lines(40000));
+    ASSERT_TRUE(form.Filling());
+    const TStringList few = Lines(3);
+    form.FillMemo(few);
+    EXPECT_FALSE(form.Filling());
+    EXPECT_EQ(Memo(), Wide(MemoText(few)));
+    ProcessUntil([] { return false; }, 100ms);
+    EXPECT_EQ(Memo(), Wide(MemoText(few)));
+    form.FillMemo(TStringList());
+    EXPECT_EQ(Memo(), L"");
+}

@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# readekl.exe for real, under wine on an X server of its own: the simulator on
+# the window's endpoint, the input through the X server as a person gives it
+# (xdotool), and what the window shows read from outside by window_probe.exe.
+# usage: readekl_win32_e2e.sh CASE WINE_RUN PREFIX READEKL PROBE SIM EKL VERSION
+#   CASE     read | cancel | clear | layout | large
+#   WINE_RUN the wine wrapper of PREFIX, the window tests' own wine prefix
+#            (every wine process of it is ended afterwards)
+#   SIM, EKL the simulator and ekl; a program ending in .exe runs under wine
+set -euo pipefail
+case_name=$1 wine=$2 prefix=$3 readekl=$4 probe_exe=$5 sim=$6 ekl=$7 version=$8
+loader=${READEKL_WINE:-/usr/lib/wine/wine64}
+end_wine() { WINEPREFIX=$prefix "${loader%64}server" -k 2>/dev/null || true; }
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Whatever still runs in the prefix (the desktop process too) goes with
+    # this test's X server.
+    end_wine
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.err; do [ -s "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }; done
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tries=$1; shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+is_exe() { [[ $1 == *.exe ]]; }
+probe() { "$wine" "$probe_exe" "$@" 2>/dev/null; }
+# The text without CR: the memo breaks its lines with CR LF, ekl with LF.
+probe_text() { probe text "$@" | tr -d '\r'; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+pids+=($!)
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+end_wine  # nothing of an earlier display stays
+
+sim_pid=
+start_sim() {
+    [ -n "$sim_pid" ] && { kill "$sim_pid"; wait "$sim_pid" 2>/dev/null || true; }
+    if is_exe "$sim"; then
+        "$wine" "$sim" --port 4999 --log "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    else
+        "$sim" --port 4999 --log "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    fi
+    sim_pid=$!
+    pids+=($sim_pid)
+    wait_for 600 grep -q listening "$work/sim.out" || fail "ecr-server-sim did not start"
+}
+
+start_readekl() {
+    "$wine" "$readekl" 2>"$work/readekl.err" &
+    pids+=($!)
+    wait_for 300 probe bounds TfmMain >/dev/null || fail "the main window did not appear"
+    window=$(xdotool search --name '^Read EKL$' | head -n 1)
+    [ -n "$window" ] || fail "no X window for the main window"
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/win_/')"
+}
+
+# The buttons as the stored layout puts them, in the client area, which is the
+# X window here (no window manager draws a frame).
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click_read() { click $((win_WIDTH - 7 - 37)) $((win_HEIGHT - 36 + 18)); }
+click_clear() { click 43 $((win_HEIGHT - 36 + 18)); }
+click_memo() { click 100 100; }
+
+memo_is() { [ "$(probe_text TfmMain EDIT:0)" = "$1" ]; }
+box_shown() { probe text '#32770' >/dev/null; }
+dialog_status_is() { [ "$(probe text TfmEcrComm EDIT:0)" = "$1" ]; }
+focus_is() { [ "$(probe focus "$1")" = "$2" ]; }
+
+# What ekl reads from the simulator: the window must show the same.
+expected_journal() {
+    if is_exe "$ekl"; then "$wine" "$ekl" read --port 4999; else "$ekl" read --port 4999; fi | tr -d '\r' >"$work/expected.txt"
+    [ -s "$work/expected.txt" ] || fail "ekl read gave nothing"
+}
+
+# Answers the failure box with Enter, after checking its title and text.
+expect_failure_box() {
+    wait_for 300 box_shown || fail "no failure box"
+    [ "$(probe text '#32770')" = readekl ] || fail "box title: $(probe text '#32770')"
+    [ "$(probe text '#32770' '#65535')" = "$1" ] || fail "box text: $(probe text '#32770' '#65535')"
+    xdotool key Return
+    wait_for 100 eval '! box_shown' || fail "the failure box stayed after Enter"
+}
+
+case $case_name in
+read)
+    # The sample journal as ekl reads it; then a failed read keeps it.
+    start_sim
+    expected_journal
+    start_readekl
+    click_read
+    wait_for 300 memo_is "$(cat "$work/expected.txt")" ||
+        { probe_text TfmMain EDIT:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the journal"; }
+    echo "memo shows the journal: $(wc -l <"$work/expected.txt") lines"
+    start_sim --fail 2:22
+    click_read
+    expect_failure_box $'ECR Server error code: 22\r\nCommand to ECR is not executed.'
+    memo_is "$(cat "$work/expected.txt")" || fail "a failed read changed the memo"
+    echo "failed read: box shown, memo kept"
+    ;;
+
+cancel)
+    # Request 3 is never answered; each way of cancelling ends the read at once
+    # with the 8 lines of requests 1 and 2 in the memo, and no box.
+    start_sim
+    expected_journal
+    start_sim --stall 3
+    start_readekl
+    for how in Escape alt+F4 button; do
+        click_memo
+        xdotool type "typed"
+        click_read
+        wait_for 300 dialog_status_is "Read EKL Line 3" || fail "$how: the dialog did not reach request 3"
+        [ "$(probe text TfmEcrComm)" = "Read EKL from ECR 1" ] || fail "dialog title: $(probe text TfmEcrComm)"
+        pressed=$(now_ms)
+        if [ "$how" = button ]; then
+            dialog=$(xdotool search --name '^Read EKL from ECR 1$' | head -n 1)
+            xdotool mousemove --window "$dialog" $((278 + 37)) $((62 + 12)) click 1
+        else
+            xdotool key "$how"
+        fi
+        gone=$(probe gone TfmEcrComm 30) || fail "$how: the dialog stayed"
+        echo "$how: the dialog went $((gone - pressed)) ms after the key or click"
+        [ $((gone - pressed)) -lt 1000 ] || fail "$how: the cancel took longer than a second"
+        wait_for 50 memo_is "$(head -n 8 "$work/expected.txt")" || fail "$how: the memo is not the lines read so far"
+        ! box_shown || fail "$how: a cancel showed a box"
+    done
+    ;;
+
+clear)
+    start_sim
+    expected_journal
+    start_readekl
+    click_memo
+    xdotool type "kept"
+    # Tab runs Read, Clear, memo; Enter on the focused "Clear EKL" asks, and
+    # Enter there takes the default, No: nothing goes to the server.
+    xdotool key Tab
+    wait_for 20 focus_is TfmMain "Button Read EKL" || fail "Tab from the memo: $(probe focus TfmMain)"
+    # Back into the memo: its text is not selected, so a key adds to it.
+    xdotool key shift+Tab
+    wait_for 20 focus_is TfmMain "Edit kept" || fail "Shift+Tab: $(probe focus TfmMain)"
+    xdotool type "!"
+    wait_for 20 memo_is "kept!" || fail "a key after Tab replaced the memo's text: $(probe_text TfmMain EDIT:0)"
+    xdotool key Tab
+    for next in "Button Clear EKL" "Edit kept!" "Button Read EKL" "Button Clear EKL"; do
+        xdotool key Tab
+        wait_for 20 focus_is TfmMain "$next" || fail "Tab: $(probe focus TfmMain), not $next"
+    done
+    connections() { grep -c ': connected' "$work/sim.err" || true; }
+    before=$(connections)
+    xdotool key Return
+    wait_for 300 box_shown || fail "Enter on Clear EKL did not ask"
+    [ "$(probe text '#32770' '#65535')" = "Clear the EKL of ECR 1?" ] || fail "question: $(probe text '#32770' '#65535')"
+    [ "$(probe text '#32770')" = readekl ] || fail "question title: $(probe text '#32770')"
+    wait_for 20 focus_is '#32770' "Button &No" || fail "the default is not No: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 100 eval '! box_shown' || fail "the question stayed after Enter"
+    # A read after it: the one connection since the question is the read's,
+    # which comes after anything the answer could have started.
+    click_read
+    wait_for 300 memo_is "$(cat "$work/expected.txt")" || fail "the read after No did not fill the memo"
+    [ "$(connections)" = $((before + 1)) ] || fail "No made a connection"
+    ! grep -q 'CMD 11' "$work/sim.err" || fail "No sent a clear request"
+    echo "clear: asked first, No sent nothing"
+    # Yes: the clear request goes out.
+    click_clear
+    wait_for 300 box_shown || fail "Clear EKL did not ask"
+    xdotool key shift+Tab
+    wait_for 20 focus_is '#32770' "Button &Yes" || fail "no Yes: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 300 grep -q 'request .*CMD 11 ECR 1' "$work/sim.err" || fail "Yes sent no clear request"
+    wait_for 300 eval '! probe text TfmEcrComm >/dev/null' || fail "the dialog stayed after the clear"
+    ! box_shown || fail "the clear showed a box: $(probe text '#32770' '#65535')"
+    memo_is "$(cat "$work/expected.txt")" || fail "the clear changed the memo"
+    echo "clear: Yes sent the clear request, the memo kept"
+    ;;
+
+layout)
+    start_readekl
+    check_bounds() {
+        local what=$1 control=$2 want=$3 got
+        got=$(probe bounds TfmMain $control)
+        [ "$got" = "$want" ] || fail "$what at $got, not $want"
+    }
+    check_layout() {
+        local w=$1 h=$2
+        check_bounds "the client area" "" "0 0 $w $h"
+        check_bounds "Memo1" EDIT:0 "0 0 $w $((h - 36))"
+        check_bounds "Read EKL" BUTTON:0 "$((w - 7 - 75)) $((h - 30)) 75 25"
+        check_bounds "Clear EKL" BUTTON:1 "6 $((h - 30)) 75 25"
+    }
+    check_layout 415 341
+    xdotool windowsize "$window" 600 400
+    wait_for 50 eval '[ "$(probe bounds TfmMain)" = "0 0 600 400" ]' || fail "no resize: $(probe bounds TfmMain)"
+    check_layout 600 400
+    # Made as small as can be, the window stops where the buttons stand apart
+    # with one line of the memo above them.
+    xdotool windowsize "$window" 10 10
+    wait_for 50 eval '[ "$(probe bounds TfmMain)" != "0 0 600 400" ]' || fail "no resize to the minimum"
+    read -r _ _ min_width min_height <<<"$(probe bounds TfmMain)"
+    [ "$min_width" -ge $((6 + 75 + 6 + 75 + 7)) ] && [ "$min_height" -gt 36 ] || fail "minimum size ${min_width}x$min_height"
+    read -r read_left _ _ _ <<<"$(probe bounds TfmMain BUTTON:0)"
+    [ "$read_left" -ge $((6 + 75 + 6)) ] || fail "Read EKL at $read_left overlaps Clear EKL"
+    echo "layout: anchored at 415x341 and 600x400; smallest ${min_width}x$min_height"
+    # The icon the window system shows holds the drawing's blue (#2f5d8a of
+    # packaging/readekl.svg), not wine's stand-in.
+    xprop -id "$window" -notype 32x _NET_WM_ICON | grep -qi 0xff2f5d8a || fail "the window has not the program's icon"
+    [ "$(probe version "Z:$readekl")" = "$version" ] || fail "version resource: $(probe version "Z:$readekl")"
+    echo "layout: icon and version $version"
+    ;;
+
+large)
+    # 400,000 lines served at full speed: the status line is painted while
+    # the read runs, the memo ends up holding every line, and the window
+    # answers throughout.
+    lines=400000
+    awk -v n=$lines 'BEGIN { for (i = 1; i <= n; i++) printf "Чек № %d  сумма %d.%02d руб.\n", i, i % 977, i % 100 }' \
+        >"$work/journal.txt"
+    start_sim --journal "$work/journal.txt"
+    start_readekl
+    started=$(now_ms)
+    click_read
+    wait_for 300 probe text TfmEcrComm >/dev/null || fail "no dialog"
+    dialog=$(xdotool search --name '^Read EKL from ECR 1$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/dialog_/')"
+    for i in 1 2 3 4 5; do
+        sleep 0.5
+        import -window root -crop 343x22+$((dialog_X + 9))+$((dialog_Y + 28)) "$work/status$i.png"
+    done
+    painted=$(md5sum "$work"/status*.png | cut -d' ' -f1 | sort -u | wc -l)
+    echo "large: the status line showed $painted different pictures in 5 samples"
+    [ "$painted" -ge 3 ] || fail "the status line is not painted while the read runs"
+    # The memo's length in UTF-16 units: CR LF breaks, one unit a character.
+    length=$(( $(iconv -f UTF-8 -t UTF-16LE "$work/journal.txt" | wc -c) / 2 + lines ))
+    result=$(probe fill TfmMain EDIT:0 $length 900) || fail "the memo did not fill"
+    filled=$(now_ms)
+    memo_is "$(cat "$work/journal.txt")" || fail "the memo is not the journal"
+    answer=$(echo "$result" | sed -n 's/.*answer-at-most \([0-9]*\).*/\1/p')
+    echo "large: $lines lines, click to filled memo $(( (filled - started) / 1000 )).$(( (filled - started) % 1000 / 100 )) s; the window answered within $answer ms at most"
+    [ "$answer" -lt 5000 ] || fail "the window stopped answering for $answer ms"
+    ;;
+
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
