@@ -1,13 +1,15 @@
 # The Windows programs, cross-built with mingw-w64 in their own folder and
 # tested under wine64 (the toolchain file runs every test through it, with a
 # wine prefix inside the folder).
-#   make windows       -> $(WIN_BUILD)/readekl-VERSION-win64.zip
+#   make windows       -> $(WIN_BUILD)/readekl-VERSION-win64.zip and
+#                         $(WIN_BUILD)/readekl-VERSION-x64.msi (the installer)
 #   make test-windows  builds the Windows tests and runs them under wine
 # `make test` runs test-windows.
 
 WIN_BUILD     ?= $(BUILD)-win64
 WIN_TOOLCHAIN := cmake/toolchain-mingw-w64-x86_64.cmake
 WIN_ZIP        = $(WIN_BUILD)/readekl-$(VERSION)-win64.zip
+WIN_MSI        = $(WIN_BUILD)/readekl-$(VERSION)-x64.msi
 
 .PHONY: windows windows-build test-windows clean-windows
 
@@ -17,6 +19,8 @@ windows-build: deps
 windows: windows-build
 	@$(CMAKE) --build $(WIN_BUILD) --target windows_zip
 	@echo "Windows package: $(WIN_ZIP)"
+	@$(CMAKE) --build $(WIN_BUILD) --target windows_msi
+	@echo "Windows installer: $(WIN_MSI)"
 
 test-windows: windows-build
 	@$(call ctest_dir,$(WIN_BUILD))
