@@ -11,7 +11,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${stage}/RE
   @ONLY NEWLINE_STYLE CRLF)
 
 set(zip_programs)
-foreach(program ekl ecr-server-sim)
+foreach(program readekl ekl ecr-server-sim)
   if(TARGET ${program})
     list(APPEND zip_programs ${program})
   endif()

@@ -1,11 +1,15 @@
 #include "ui/DisplayText.h"
 
-#include "platform/CodePage.h"
+#include "window/DisplayText.h"
 
 QString DisplayText(std::string_view bytes) {
-    const auto& decode = Cp1251ToUtf16Table();
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char byte : bytes) *out++ = decode[static_cast<unsigned char>(byte)];
+    WriteDisplayText(bytes, reinterpret_cast<char16_t*>(text.data()));
+    return text;
+}
+
+QString DisplayText(const TStringList& lines, const TLineBreaks& breaks) {
+    QString text(static_cast<qsizetype>(JournalTextSize(lines, breaks)), Qt::Uninitialized);
+    WriteJournalText(lines, breaks, reinterpret_cast<char16_t*>(text.data()));
     return text;
 }

@@ -1,11 +1,15 @@
 #pragma once
-// Text of the system (8-bit, in the register's code page CP1251) as Qt shows it.
-// Any thread.
+// Text of the system as Qt shows it: the decoding of window/DisplayText, written
+// straight into a QString. Any thread.
 
 #include <QString>
 
 #include <string_view>
 
-// bytes decoded from CP1251 in one pass; the byte CP1251 leaves undefined shows
-// as U+FFFD.
+#include "window/DisplayText.h"
+
+// bytes decoded from CP1251 in one pass; the byte CP1251 leaves undefined
+// shows as U+FFFD.
 QString DisplayText(std::string_view bytes);
+// The journal text of lines joined with breaks (window/DisplayText).
+QString DisplayText(const TStringList& lines, const TLineBreaks& breaks);

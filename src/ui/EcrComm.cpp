@@ -8,10 +8,6 @@
 #include "ui/DisplayText.h"
 #include "ui/FormLayout.h"
 
-namespace {
-constexpr std::chrono::milliseconds StatusFrame{16};  // about 60 paints a second
-}
-
 TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     // System menu and close box only: no minimise, maximise or help button; a
@@ -27,7 +23,7 @@ TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     PressOnEnter(*btnCancel);
     FPaintTimer.setSingleShot(true);
     connect(&FPaintTimer, &QTimer::timeout, this, [this] {
-        if (FStatusPending) PaintStatus();
+        if (FPace.Pending()) PaintStatus();
     });
     FormCreate(this);
 }
@@ -55,21 +51,14 @@ void TfmEcrComm::FormCloseQuery(QObject*, bool&) {
 void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE, 0, 0); }
 
 void TfmEcrComm::ThreadStatus(TEcrBaseThread*, const std::string& Text) {
-    // A person sees no more than the display's frames; setting and painting
-    // every status would cost more than the request that it announces.
-    FStatus.assign(Text);  // keeps its capacity: no allocation per status
-    FStatusPending = true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= FNextPaint) PaintStatus();
-    else if (!FPaintTimer.isActive())
-        FPaintTimer.start(std::chrono::ceil<std::chrono::milliseconds>(FNextPaint - now));
+    const auto wait = FPace.Take(Text, std::chrono::steady_clock::now());
+    if (wait == wait.zero()) PaintStatus();
+    else if (!FPaintTimer.isActive()) FPaintTimer.start(wait);
 }
 
 void TfmEcrComm::PaintStatus() {
     FPaintTimer.stop();
-    FStatusPending = false;
-    FNextPaint = std::chrono::steady_clock::now() + StatusFrame;
-    eStat->setText(DisplayText(FStatus));
+    eStat->setText(DisplayText(FPace.Paint(std::chrono::steady_clock::now())));
     // Painted at once: a deferred update waits for a frame of the event loop,
     // which a worker that reports a status per request keeps busy.
     eStat->repaint();
@@ -81,7 +70,7 @@ void TfmEcrComm::done(int result) {
     bool canClose = true;
     FormCloseQuery(this, canClose);
     if (!canClose) return;
-    if (FStatusPending) PaintStatus();  // the last status is on screen when the dialog goes
+    if (FPace.Pending()) PaintStatus();  // the last status is on screen when the dialog goes
     QDialog::done(result);
 }
 

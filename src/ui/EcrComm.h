@@ -12,12 +12,12 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <chrono>
 #include <string>
 
 #include "jobs/EcrThreads.h"
 #include "ui/WindowMessage.h"
 #include "ui_EcrComm.h"
+#include "window/StatusPace.h"
 
 constexpr unsigned WM_ECRDONE = WM_USER + 1;
 
@@ -48,14 +48,8 @@ private:
     void PaintStatus();
 
     bool FShown = false;
-    // A status is shown at most once a frame. One that comes sooner waits in
-    // FStatus: the next status after the frame shows it, or FPaintTimer when
-    // the job goes quiet. Qt's own deferred update cannot do this: during a
-    // full-speed read the next status always comes before it.
-    std::string FStatus;
-    bool FStatusPending = false;
-    std::chrono::steady_clock::time_point FNextPaint{};
-    QTimer FPaintTimer;
+    TStatusPace FPace;
+    QTimer FPaintTimer;  // paints a status that waits when the job goes quiet
 };
 
 // Runs Thread (created suspended, not started) under the dialog titled Caption

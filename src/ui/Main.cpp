@@ -1,9 +1,8 @@
 #include "ui/Main.h"
 
-#include "jobs/EcrReadEKLThread.h"
-#include "platform/CodePage.h"
 #include <QMessageBox>
 
+#include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
 #include "ui/DisplayText.h"
@@ -59,29 +58,10 @@ void TfmMain::resizeEvent(QResizeEvent* e) {
     AnchorRight(*btnReadEKL, ReadButtonRightGap);
 }
 
-namespace {
-
-// Decodes every line in one pass into one string, each line followed by
-// groupBreak after every groupSize-th line and by lineBreak otherwise.
-QString JoinLines(const TStringList& lines, std::size_t groupSize, char16_t lineBreak, char16_t groupBreak) {
-    const auto& decode = Cp1251ToUtf16Table();
-    std::size_t size = lines.Count();
-    for (const std::string& line : lines.Items()) size += line.size();
-    QString text(static_cast<qsizetype>(size), Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    std::size_t n = 0;
-    for (const std::string& line : lines.Items()) {
-        for (const char byte : line) *out++ = decode[static_cast<unsigned char>(byte)];
-        *out++ = ++n % groupSize == 0 ? groupBreak : lineBreak;
-    }
-    return text;
-}
-
-}  // namespace
-
-QString MemoText(const TStringList& lines) { return JoinLines(lines, 1, u'\n', u'\n'); }
+QString MemoText(const TStringList& lines) { return DisplayText(lines, {.Line = u"\n"}); }
 
 QString MemoFillText(const TStringList& lines) {
     // A paragraph per line costs the document far more than the text itself.
-    return JoinLines(lines, LinesPerBlock, QChar::LineSeparator, u'\n');
+    // U+2028 is QChar::LineSeparator: a break inside a block.
+    return DisplayText(lines, {.Line = u"\u2028", .GroupSize = LinesPerBlock, .Group = u"\n"});
 }

@@ -1,0 +1,222 @@
+#include "win32/EcrComm.h"
+
+#include <algorithm>
+
+#include "win32/Application.h"
+#include "window/DisplayText.h"
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"TfmEcrComm";
+// The stored form: a fixed client area of 360 x 92, Panel1 the bottom 37
+// pixels of it; the system menu with its close box, no other border icons.
+constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD FormExStyle = 0;
+constexpr int ClientWidth = 360, ClientHeight = 92;
+constexpr TBounds Panel1Bounds{0, 55, 360, 37};
+constexpr TBounds btnCancelBounds{Panel1Bounds.Left + 278, Panel1Bounds.Top + 7, 75, 25};
+constexpr TBounds eStatBounds{9, 28, 343, 22};
+constexpr TBounds Label1Bounds{9, 8, 48, 16};
+constexpr UINT_PTR PaintTimer = 1;
+// The size of the stock Cancel glyph.
+constexpr int GlyphSize = 16;
+
+void RegisterFormClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+        windowClass.hInstance = TApplication::Instance();
+        windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.hIcon = TApplication::ProgramIcon(false);
+        windowClass.hIconSm = TApplication::ProgramIcon(true);
+        windowClass.lpszClassName = ClassName;
+        if (!::RegisterClassExW(&windowClass)) RaiseLastWindowError("Window class registration");
+        return true;
+    }();
+    (void)registered;
+}
+
+// Where the dialog goes: centred over the main form when it is shown, else on
+// the screen; inside the work area either way.
+POINT CentredPosition(HWND dialog) {
+    RECT own{}, over{};
+    ::GetWindowRect(dialog, &own);
+    HWND main = TApplication::MainForm();
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
+    const RECT area = over;
+    if (main && ::IsWindowVisible(main) && !::IsIconic(main)) ::GetWindowRect(main, &over);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    POINT at{over.left + (over.right - over.left - width) / 2, over.top + (over.bottom - over.top - height) / 2};
+    at.x = std::max<LONG>(area.left, std::min<LONG>(at.x, area.right - width));
+    at.y = std::max<LONG>(area.top, std::min<LONG>(at.y, area.bottom - height));
+    return at;
+}
+
+}  // namespace
+
+TfmEcrComm::TfmEcrComm() {
+    RegisterFormClass();
+    FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    FBoldFont = FormFont(L"MS Sans Serif", 13, true, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    FStatusBrush = ::GetSysColorBrush(COLOR_WINDOW);
+    const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, FormStyle, FormExStyle);
+    Handle = ::CreateWindowExW(FormExStyle, ClassName, L"fmEcrComm", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                               size.cx, size.cy, TApplication::MainForm(), nullptr, TApplication::Instance(), nullptr);
+    if (!Handle) RaiseLastWindowError("Window creation");
+    ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
+    // Created in the tab order: Panel1 with btnCancel, then eStat.
+    btnCancel = CreateControl(Handle, L"BUTTON", u"Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, btnCancelBounds, IDCANCEL,
+                              FFont.get());
+    if (auto glyph = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32513), IMAGE_ICON, GlyphSize,
+                                                      GlyphSize, LR_SHARED)))  // the system's stop sign
+        ::SendMessageW(btnCancel, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
+    eStat = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0,
+                          eStatBounds, 0, FBoldFont.get());
+    Label1 = CreateControl(Handle, L"STATIC", u"Status:", SS_LEFT | SS_NOPREFIX, 0, Label1Bounds, 0, FBoldFont.get());
+    FormCreate(this);
+}
+
+TfmEcrComm::~TfmEcrComm() {
+    if (Handle) {
+        ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+        ::DestroyWindow(Handle);
+    }
+}
+
+TfmEcrComm* TfmEcrComm::FromHandle(HWND window) {
+    return reinterpret_cast<TfmEcrComm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void TfmEcrComm::SetCaption(const std::string& caption) { ::SetWindowTextW(Handle, Wide(WideDisplayText(caption))); }
+
+void TfmEcrComm::FormCreate(TfmEcrComm*) { Thread = nullptr; }
+
+void TfmEcrComm::FormShow(TfmEcrComm*) {
+    if (Thread) {
+        Thread->OnDone = [this](TObject* sender) { ThreadDone(sender); };
+        Thread->OnStatus = [this](TEcrBaseThread* sender, const std::string& text) { ThreadStatus(sender, text); };
+        Thread->Resume();
+    } else {
+        ::PostMessageW(Handle, WM_ECRDONE, 0, 0);
+    }
+}
+
+void TfmEcrComm::FormCloseQuery(TfmEcrComm*, bool&) {
+    if (!Thread || Thread->Done()) return;
+    Thread->Stop();
+    Thread->WaitFor();
+    // A cancelled job reports nothing: its failure is only the closed connection.
+    Thread->FatalError.reset();
+}
+
+void TfmEcrComm::ThreadDone(TObject*) { ::PostMessageW(Handle, WM_ECRDONE, 0, 0); }
+
+void TfmEcrComm::ThreadStatus(TEcrBaseThread*, const std::string& Text) {
+    const auto wait = FPace.Take(Text, std::chrono::steady_clock::now());
+    if (wait == wait.zero()) {
+        PaintStatus();
+    } else if (!FPaintTimerSet) {
+        ::SetTimer(Handle, PaintTimer, std::max<UINT>(static_cast<UINT>(wait.count()), USER_TIMER_MINIMUM), nullptr);
+        FPaintTimerSet = true;
+    }
+}
+
+void TfmEcrComm::PaintStatus() {
+    if (FPaintTimerSet) {
+        ::KillTimer(Handle, PaintTimer);
+        FPaintTimerSet = false;
+    }
+    ::SetWindowTextW(eStat, Wide(WideDisplayText(FPace.Paint(std::chrono::steady_clock::now()))));
+    // Painted at once: WM_PAINT comes only when no posted message waits, and a
+    // worker that reports a status per request keeps posting.
+    ::UpdateWindow(eStat);
+}
+
+void TfmEcrComm::WMEcrDone(MSG&) { Close(); }
+
+int TfmEcrComm::ShowModal() {
+    HWND owner = TApplication::MainForm();
+    const POINT at = CentredPosition(Handle);
+    ::SetWindowPos(Handle, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool disableOwner = owner && ::IsWindowEnabled(owner);
+    if (disableOwner) ::EnableWindow(owner, FALSE);
+    ::ShowWindow(Handle, SW_SHOW);
+    ::SetFocus(btnCancel);  // the first control in the tab order
+    FModalResult = mrNone;
+    FormShow(this);
+    RunModalLoop([this] { return ModalEnded(); });
+    if (FPace.Pending()) PaintStatus();  // the last status is on screen when the dialog goes
+    // The owner first, so that it, not another program, becomes active.
+    if (disableOwner) ::EnableWindow(owner, TRUE);
+    ::ShowWindow(Handle, SW_HIDE);
+    return mrCancel;
+}
+
+bool TfmEcrComm::ModalEnded() {
+    if (FModalResult == mrNone) return false;
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (!canClose) FModalResult = mrNone;
+    return canClose;
+}
+
+LRESULT CALLBACK TfmEcrComm::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TfmEcrComm* form = FromHandle(window);
+    if (!form) return ::DefWindowProcW(window, msg, wParam, lParam);
+    return form->HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT TfmEcrComm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_ECRDONE: {
+        MSG message{Handle, msg, wParam, lParam, 0, {}};
+        WMEcrDone(message);
+        return 0;
+    }
+    case WM_COMMAND:
+        // Cancel's modal result, from the button or Esc.
+        if (LOWORD(wParam) == IDCANCEL) FModalResult = mrCancel;
+        else if (LOWORD(wParam) == IDOK) PressFocusedButton(Handle);
+        return 0;
+    case WM_CLOSE:  // the close box, Alt+F4, the system menu: Close, not destroy
+        Close();
+        return 0;
+    case WM_TIMER:
+        if (wParam != PaintTimer) break;
+        ::KillTimer(Handle, PaintTimer);
+        FPaintTimerSet = false;
+        if (FPace.Pending()) PaintStatus();
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        // eStat is read-only but keeps the window colour of an edit.
+        if (reinterpret_cast<HWND>(lParam) != eStat) break;
+        ::SetTextColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_WINDOWTEXT));
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(FStatusBrush);
+    }
+    return ::DefWindowProcW(Handle, msg, wParam, lParam);
+}
+
+void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption) {
+    TfmEcrComm dialog;
+    dialog.SetCaption(Caption);
+    dialog.Thread = &Thread;
+    dialog.ShowModal();
+    // A WM_QUIT ends the modal loop without a close query; stop the job then as
+    // Cancel would, instead of waiting for a server that may never answer.
+    if (!Thread.Done()) {
+        bool canClose = true;
+        dialog.FormCloseQuery(&dialog, canClose);
+    }
+    Thread.WaitFor();
+    if (Thread.FatalError) throw Exception(*Thread.FatalError);
+}
+
+void RunEcrThreadClass(TEcrThreadClass ThreadClass, const std::string& Caption) {
+    const std::unique_ptr<TEcrBaseThread> thread = ThreadClass();
+    RunEcrThread(*thread, Caption);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The progress dialog that every job runs under, and the two routines that run a
+// job with it, as the Qt front end has them. The dialog starts the job when it
+// is shown, shows each status in eStat, closes when the job is done, and stops
+// the job when the operator closes it first (Cancel, Esc, the close box: every
+// way of closing asks FormCloseQuery).
+//
+// Owns: its window and controls, and their fonts. Does not own Thread; of the
+// job it frees only a captured failure, on cancel. Threads: main thread, except
+// ThreadDone, which the job calls on its worker and which only posts WM_ECRDONE.
+
+#include <windows.h>
+
+#include <string>
+
+#include "jobs/EcrThreads.h"
+#include "win32/FormControls.h"
+#include "window/StatusPace.h"
+
+constexpr UINT WM_ECRDONE = WM_USER + 1;
+
+// The modal results of the platform: none yet, and Cancel.
+constexpr int mrNone = 0;
+constexpr int mrCancel = IDCANCEL;
+
+class TfmEcrComm {
+public:
+    TfmEcrComm();
+    ~TfmEcrComm();
+    TfmEcrComm(const TfmEcrComm&) = delete;
+    TfmEcrComm& operator=(const TfmEcrComm&) = delete;
+
+    HWND Handle = nullptr;     // the dialog's window, hidden until ShowModal
+    HWND btnCancel = nullptr;  // the Panel1 strip is a part of the layout, not a window
+    HWND eStat = nullptr;
+    HWND Label1 = nullptr;
+    TEcrBaseThread* Thread = nullptr;  // the job this dialog runs
+
+    void SetCaption(const std::string& caption);
+    // Shows the dialog over the main form, disables the main form and serves
+    // messages until the dialog closes; the modal result (always mrCancel).
+    int ShowModal();
+    // Asks for the dialog to close; the modal loop asks FormCloseQuery.
+    void Close() { FModalResult = mrCancel; }
+
+    void FormCreate(TfmEcrComm* Sender);
+    void FormShow(TfmEcrComm* Sender);
+    void FormCloseQuery(TfmEcrComm* Sender, bool& CanClose);
+    void ThreadDone(TObject* Sender);
+    void ThreadStatus(TEcrBaseThread* Sender, const std::string& Text);
+    void WMEcrDone(MSG& Message);
+
+    // The dialog of Handle, or null.
+    static TfmEcrComm* FromHandle(HWND window);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Whether the modal loop may end: a modal result, and the close query agrees.
+    bool ModalEnded();
+    // Sets the newest status on eStat and paints it now, whatever the message
+    // loop is busy with.
+    void PaintStatus();
+
+    TFont FFont, FBoldFont;
+    HBRUSH FStatusBrush = nullptr;  // the system's; not owned
+    int FModalResult = mrNone;
+    TStatusPace FPace;
+    bool FPaintTimerSet = false;
+};
+
+// Runs Thread (created suspended, not started) under the dialog titled Caption
+// and returns when its thread has ended; raises the job's failure. The caller
+// keeps and frees Thread.
+void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption);
+// Creates a job of ThreadClass, runs it as RunEcrThread does and frees it.
+void RunEcrThreadClass(TEcrThreadClass ThreadClass, const std::string& Caption);

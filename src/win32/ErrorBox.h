@@ -1,0 +1,31 @@
+#pragma once
+// The default display of a failure and the program's other message boxes: the
+// title is the executable's name by the title rule of window/WindowRules, the
+// text a message in CP1251 decoded (with the period rule for a failure). The
+// boxes are the system's (MessageBoxW), modal to the main form. Main thread only.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+// The title of this process's message boxes.
+std::u16string ApplicationTitle();
+// The text of the failure box for message: the period rule, then decoded; CR LF
+// breaks stay, which the system's box shows as line breaks.
+std::u16string ExceptionBoxText(std::string_view message);
+// A modal box with the error icon and OK.
+void ShowException(const std::exception& e);
+// A modal question with Yes and No, No being the default; whether the answer was
+// Yes.
+bool AskYesNo(std::string_view question);
+
+// Runs a handler of a window message and shows any failure instead of letting
+// it reach the system, which a C++ exception must never cross.
+template <class F>
+void HandleExceptions(F&& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}

@@ -1,0 +1,284 @@
+#include "win32/Main.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "jobs/EcrReadEKLThread.h"
+#include "win32/Application.h"
+#include "win32/EcrComm.h"
+#include "win32/ErrorBox.h"
+#include "window/DisplayText.h"
+#include "window/WindowRules.h"
+
+TfmMain* fmMain = nullptr;
+
+namespace {
+
+constexpr wchar_t ClassName[] = L"TfmMain";
+constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD FormExStyle = 0;
+// The stored form: a client area of 415 x 341, Panel1 the bottom 36 pixels of
+// it, "Read EKL" anchored to the panel's right edge, "Clear EKL" to its left,
+// Memo1 filling the rest.
+constexpr int ClientWidth = 415, ClientHeight = 341;
+constexpr int Panel1Height = 36;
+constexpr TBounds btnReadEKLBounds{333, 6, 75, 25};  // in Panel1
+constexpr TBounds btnClearEKLBounds{6, 6, 75, 25};   // in Panel1
+constexpr int ReadButtonRightGap = ClientWidth - btnReadEKLBounds.Left - btnReadEKLBounds.Width;
+constexpr int MemoBorder = 2;  // the sunken edge, each side
+// Control ids; 1 and 2 are the dialog keys' IDOK and IDCANCEL.
+constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102;
+
+constexpr UINT_PTR FillTimer = 1;
+// A slice of a fill: about 1,500 journal lines, some 30 ms of the control's
+// work under wine; a fill stops after FillTurn, or sooner when a message waits.
+constexpr std::size_t FillSliceUnits = 32 * 1024;
+constexpr auto FillTurn = std::chrono::milliseconds(50);
+
+void RegisterFormClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+        windowClass.hInstance = TApplication::Instance();
+        windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.hIcon = TApplication::ProgramIcon(false);
+        windowClass.hIconSm = TApplication::ProgramIcon(true);
+        windowClass.lpszClassName = ClassName;
+        if (!::RegisterClassExW(&windowClass)) RaiseLastWindowError("Window class registration");
+        return true;
+    }();
+    (void)registered;
+}
+
+// Tab and Esc are the form's keys, not the memo's: a multi-line edit asks for
+// every key, would take Tab in and close its parent on Esc. Ctrl+Tab still
+// types a tab; Return breaks the line (ES_WANTRETURN).
+LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    LRESULT result = ::DefSubclassProc(memo, msg, wParam, lParam);
+    if (msg == WM_GETDLGCODE && lParam) {
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        const bool navigation = (key->wParam == VK_TAB && ::GetKeyState(VK_CONTROL) >= 0) || key->wParam == VK_ESCAPE;
+        if (key->message == WM_KEYDOWN && navigation) result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    }
+    return result;
+}
+
+}  // namespace
+
+TfmMain::TfmMain() {
+    RegisterFormClass();
+    FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    FMemoFont = FormFont(L"Courier New", 13, false, RUSSIAN_CHARSET, FIXED_PITCH | FF_MODERN);
+    const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, FormStyle, FormExStyle);
+    Handle = ::CreateWindowExW(FormExStyle, ClassName, L"Read EKL", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+                               size.cy, nullptr, nullptr, TApplication::Instance(), nullptr);
+    if (!Handle) RaiseLastWindowError("Window creation");
+    ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
+    // Created in the tab order: Panel1 with "Read EKL" and "Clear EKL", then Memo1.
+    btnReadEKL = CreateControl(Handle, L"BUTTON", u"Read EKL", WS_TABSTOP | BS_PUSHBUTTON, 0, btnReadEKLBounds,
+                               btnReadEKLId, FFont.get());
+    btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0, btnClearEKLBounds,
+                                btnClearEKLId, FFont.get());
+    // Word wrap (no ES_AUTOHSCROLL), no scroll bars, editable, Return breaks the line.
+    Memo1 = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                          WS_EX_CLIENTEDGE, {0, 0, ClientWidth, ClientHeight - Panel1Height}, Memo1Id,
+                          FMemoFont.get());
+    // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
+    ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
+    ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
+    if (HDC dc = ::GetDC(Memo1)) {
+        const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        FMemoLineHeight = metrics.tmHeight;
+        ::SelectObject(dc, old);
+        ::ReleaseDC(Memo1, dc);
+    }
+    RECT client{};
+    ::GetClientRect(Handle, &client);
+    Layout(client.right, client.bottom);
+}
+
+TfmMain::~TfmMain() {
+    if (!Handle) return;
+    // Gone with its object: the program does not end by it.
+    ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+    ::DestroyWindow(Handle);
+}
+
+void TfmMain::Show(int showCommand) {
+    // Centred on the screen's work area.
+    RECT area{}, own{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    ::GetWindowRect(Handle, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    ::SetWindowPos(Handle, nullptr, area.left + std::max<int>(0, (area.right - area.left - width) / 2),
+                   area.top + std::max<int>(0, (area.bottom - area.top - height) / 2), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(Handle, showCommand);
+    ::SetFocus(btnReadEKL);
+    ::UpdateWindow(Handle);
+}
+
+void TfmMain::btnReadEKLClick(HWND) {
+    TEcrReadEKLThread thread;
+    RunEcrThread(thread, "Read EKL from ECR 1");
+    FillMemo(thread.Lines);
+}
+
+void TfmMain::btnClearEKLClick(HWND) {
+    if (!ConfirmClear()) return;
+    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
+}
+
+bool ConfirmClear() { return AskYesNo(ClearQuestion); }
+
+void TfmMain::FillMemo(const TStringList& lines) {
+    EndFill();
+    FFill = MemoText(lines);
+    FFillAt = 0;
+    if (!FillSlice()) ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+bool TfmMain::FillSlice() {
+    // The slice ends at a line's end, so each slice adds whole lines.
+    std::size_t end = std::min(FFill.size(), FFillAt + FillSliceUnits);
+    if (end < FFill.size()) end = std::min(FFill.size(), FFill.find(u'\n', end - 1) + 1);
+    // The control takes a NUL-terminated string: the slice's end is made one
+    // for the call.
+    const char16_t after = FFill[end];
+    FFill[end] = u'\0';
+    const wchar_t* slice = reinterpret_cast<const wchar_t*>(FFill.data() + FFillAt);
+    if (FFillAt == 0) {
+        ::SetWindowTextW(Memo1, slice);  // replaces the whole text
+    } else {
+        // Appended behind whatever is there, the operator's view and selection
+        // kept; repainted only while the new lines can be in view.
+        const auto linesBefore = ::SendMessageW(Memo1, EM_GETLINECOUNT, 0, 0);
+        const auto firstVisible = ::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0);
+        RECT view{};
+        ::GetClientRect(Memo1, &view);
+        const bool inView = linesBefore <= firstVisible + view.bottom / std::max(1, FMemoLineHeight) + 1;
+        DWORD selStart = 0, selEnd = 0;
+        ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        ::SendMessageW(Memo1, WM_SETREDRAW, FALSE, 0);
+        const int length = ::GetWindowTextLengthW(Memo1);
+        ::SendMessageW(Memo1, EM_SETSEL, length, length);
+        ::SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
+        ::SendMessageW(Memo1, EM_SETSEL, selStart, selEnd);
+        ::SendMessageW(Memo1, EM_LINESCROLL, 0, firstVisible - ::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::SendMessageW(Memo1, WM_SETREDRAW, TRUE, 0);
+        if (inView) ::InvalidateRect(Memo1, nullptr, TRUE);
+    }
+    FFill[end] = after;
+    FFillAt = end;
+    if (FFillAt < FFill.size()) return false;
+    EndFill();
+    return true;
+}
+
+void TfmMain::EndFill() {
+    ::KillTimer(Handle, FillTimer);
+    std::u16string().swap(FFill);
+    FFillAt = 0;
+}
+
+template <class F>
+void TfmMain::RunClick(F&& handler) {
+    FInClick = true;
+    HandleExceptions(std::forward<F>(handler));
+    FInClick = false;
+    if (FCloseAfterClick && Handle) ::DestroyWindow(Handle);
+}
+
+void TfmMain::Layout(int clientWidth, int clientHeight) {
+    const int panelTop = clientHeight - Panel1Height;
+    MoveControl(Memo1, {0, 0, clientWidth, std::max(0, panelTop)});
+    MoveControl(btnReadEKL, {clientWidth - ReadButtonRightGap - btnReadEKLBounds.Width, panelTop + btnReadEKLBounds.Top,
+                             btnReadEKLBounds.Width, btnReadEKLBounds.Height});
+    MoveControl(btnClearEKL, {btnClearEKLBounds.Left, panelTop + btnClearEKLBounds.Top, btnClearEKLBounds.Width,
+                              btnClearEKLBounds.Height});
+}
+
+SIZE TfmMain::MinimumSize() const {
+    // Never so small that the buttons overlap: "Clear EKL", a gap as wide as its
+    // margin, "Read EKL" and its right gap; the button panel and one line of text.
+    const int width = btnClearEKLBounds.Left * 2 + btnClearEKLBounds.Width + btnReadEKLBounds.Width + ReadButtonRightGap;
+    const int height = Panel1Height + FMemoLineHeight + 2 * MemoBorder;
+    return WindowSizeForClient(width, height, FormStyle, FormExStyle);
+}
+
+LRESULT CALLBACK TfmMain::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<TfmMain*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(window, msg, wParam, lParam);
+    return form->HandleMessage(window, msg, wParam, lParam);
+}
+
+LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == btnReadEKLId)
+            RunClick([this] { btnReadEKLClick(btnReadEKL); });
+        else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == btnClearEKLId)
+            RunClick([this] { btnClearEKLClick(btnClearEKL); });
+        else if (LOWORD(wParam) == IDOK)
+            PressFocusedButton(Handle);
+        return 0;
+    case WM_SIZE:
+        Layout(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_GETMINMAXINFO: {
+        const SIZE minimum = MinimumSize();
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{minimum.cx, minimum.cy};
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam != FillTimer) break;
+        // The fill goes on while no other message waits, one turn at most.
+        for (const auto until = std::chrono::steady_clock::now() + FillTurn;;) {
+            if (FillSlice() || std::chrono::steady_clock::now() >= until ||
+                HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE)))
+                break;
+        }
+        return 0;
+    case WM_ACTIVATE:
+        // The focus goes back to the control that had it.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (HWND focus = ::GetFocus(); focus && ::IsChild(Handle, focus)) FFocus = focus;
+        } else if (!HIWORD(wParam)) {
+            ::SetFocus(FFocus && ::IsWindow(FFocus) ? FFocus : btnReadEKL);
+        }
+        return 0;
+    case WM_CLOSE:
+        // Closing while a click runs (from outside: the window is disabled then)
+        // cancels what the click shows and closes the window after it.
+        if (FInClick) {
+            FCloseAfterClick = true;
+            if (HWND popup = ::GetWindow(Handle, GW_ENABLEDPOPUP)) ::PostMessageW(popup, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        // Closing the main window ends the program.
+        ::PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+        Handle = btnReadEKL = btnClearEKL = Memo1 = nullptr;
+        return ::DefWindowProcW(window, msg, wParam, lParam);
+    }
+    return ::DefWindowProcW(window, msg, wParam, lParam);
+}
+
+std::u16string MemoText(const TStringList& lines) {
+    std::u16string text = JournalText(lines, {.Line = u"\r\n"});
+    std::replace(text.begin(), text.end(), u'\0', u'\ufffd');
+    return text;
+}

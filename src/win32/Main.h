@@ -1,0 +1,76 @@
+#pragma once
+// The program's main window: "Read EKL" reads the EKL of ECR 1 into Memo1,
+// "Clear EKL" clears it once the operator said yes. Each click runs its job
+// under the progress dialog.
+//
+// Owns: its window, its controls and their fonts; the text of a fill under way;
+// a job only for the length of one click. Main thread only.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "platform/StringList.h"
+#include "win32/FormControls.h"
+
+class TfmMain {
+public:
+    TfmMain();
+    ~TfmMain();
+    TfmMain(const TfmMain&) = delete;
+    TfmMain& operator=(const TfmMain&) = delete;
+
+    HWND Handle = nullptr;  // the Panel1 strip is a part of the layout, not a window
+    HWND btnReadEKL = nullptr;
+    HWND btnClearEKL = nullptr;
+    HWND Memo1 = nullptr;
+
+    // Closing the window (the operator's close, not the object's end) ends the
+    // program's message loop; the object outlives its window.
+    // Shows the window, centred on the screen, with the focus on the first
+    // button.
+    void Show(int showCommand = SW_SHOWNORMAL);
+    void btnReadEKLClick(HWND Sender);
+    void btnClearEKLClick(HWND Sender);
+    // Replaces Memo1's whole text with lines (what a finished read shows). The
+    // control takes a long text slowly, so the text goes in in slices, each
+    // when the message queue is idle: the window paints and answers throughout.
+    // A new fill replaces one under way.
+    void FillMemo(const TStringList& lines);
+    // Whether a fill is still under way.
+    bool Filling() const noexcept { return !FFill.empty(); }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Runs a click's handler; a failure shows in the error box. Closing the
+    // window meanwhile waits for the handler's end.
+    template <class F>
+    void RunClick(F&& handler);
+    void Layout(int clientWidth, int clientHeight);
+    SIZE MinimumSize() const;
+    // Puts the next slice of the fill into Memo1; whether the fill is done.
+    bool FillSlice();
+    void EndFill();
+
+    TFont FFont, FMemoFont;
+    int FMemoLineHeight = 0;
+    HWND FFocus = nullptr;  // the control that had the focus when the window was left
+    bool FInClick = false;
+    bool FCloseAfterClick = false;
+    std::u16string FFill;   // the text of a fill under way
+    std::size_t FFillAt = 0;  // how much of it is in Memo1
+};
+
+// Asks ClearQuestion with Yes and No, No being the default; whether the answer
+// was Yes.
+bool ConfirmClear();
+
+// The main window, once the start-up has created it.
+extern TfmMain* fmMain;
+
+// The text of lines as Memo1 holds it: their text form decoded from CP1251,
+// each line followed by CR LF. A NUL byte, which would end the control's text,
+// shows as U+FFFD, as the byte CP1251 leaves undefined does.
+std::u16string MemoText(const TStringList& lines);

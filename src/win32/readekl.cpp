@@ -1,0 +1,25 @@
+// readekl.exe: the main window on ECR 1's electronic journal, native Win32.
+#include <windows.h>
+
+#include <exception>
+
+#include "win32/Application.h"
+#include "win32/ErrorBox.h"
+#include "win32/Main.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    try {
+        TApplication application(instance);
+        TfmMain form;
+        fmMain = &form;
+        TApplication::SetMainForm(form.Handle);
+        form.Show(showCommand);
+        const int status = application.Run();
+        fmMain = nullptr;
+        return status;
+    } catch (const std::exception& e) {
+        // The window could not be made: the one failure before the loop runs.
+        ShowException(e);
+        return 1;
+    }
+}

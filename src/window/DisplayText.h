@@ -1,0 +1,34 @@
+#pragma once
+// Text of the system (8-bit, in the register's code page CP1251) as a window
+// shows it: UTF-16, decoded by the table of platform/CodePage in one pass; the
+// byte CP1251 leaves undefined shows as U+FFFD. Every front end decodes through
+// here and only puts the result into its own string type. No state; any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/StringList.h"
+
+// Writes bytes decoded to out, which has room for bytes.size() units; returns
+// the end of what it wrote.
+char16_t* WriteDisplayText(std::string_view bytes, char16_t* out);
+// bytes decoded, for the wide (UTF-16) calls of a window system.
+std::u16string WideDisplayText(std::string_view bytes);
+
+// How a journal's lines are joined into the text of a text area: each line is
+// followed by Line, except every GroupSize-th, which is followed by Group (a
+// front end whose text area builds one block per paragraph uses it to group
+// lines). GroupSize 0 means no groups.
+struct TLineBreaks {
+    std::u16string_view Line;
+    std::size_t GroupSize = 0;
+    std::u16string_view Group = {};
+};
+
+// The length of the text that WriteJournalText writes for lines.
+std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks);
+// Writes every line decoded, with its break, to out, which has room for
+// JournalTextSize(lines, breaks) units; returns the end.
+char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out);
+std::u16string JournalText(const TStringList& lines, const TLineBreaks& breaks);

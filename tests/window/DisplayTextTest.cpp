@@ -1,0 +1,25 @@
+#include "window/DisplayText.h"
+
+#include <gtest/gtest.h>
+
+TEST(DisplayText, DecodesCp1251WithTheUndefinedByteAsReplacement) {
+    EXPECT_EQ(WideDisplayText("\xd7\xc5\xca \xb9 1"), u"\u0427\u0415\u041a \u2116 1");  // ЧЕК № 1
+    EXPECT_EQ(WideDisplayText("\x98"), u"\ufffd");
+    EXPECT_EQ(WideDisplayText(std::string_view("a\0b", 3)), std::u16string(u"a\0b", 3));
+    EXPECT_EQ(WideDisplayText(""), u"");
+}
+
+TEST(DisplayText, JournalTextFollowsEachLineWithItsBreak) {
+    TStringList lines;
+    for (const char* line : {"\xc0", "", "b", "c", "d"}) lines.Add(line);
+    const std::pair<TLineBreaks, std::u16string> cases[] = {
+        {{.Line = u"\r\n"}, u"\u0410\r\n\r\nb\r\nc\r\nd\r\n"},
+        {{.Line = u"\n"}, u"\u0410\n\nb\nc\nd\n"},
+        {{.Line = u"\u2028", .GroupSize = 2, .Group = u"\n"}, u"\u0410\u2028\nb\u2028c\nd\u2028"},
+    };
+    for (const auto& [breaks, text] : cases) {
+        EXPECT_EQ(JournalText(lines, breaks), text);
+        EXPECT_EQ(JournalTextSize(lines, breaks), text.size());
+    }
+    EXPECT_EQ(JournalText(TStringList(), {.Line = u"\r\n"}), u"");
+}
