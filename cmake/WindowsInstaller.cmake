@@ -13,7 +13,7 @@ set(READEKL_MSI_UPGRADE_CODE D36E5BD7-77B9-474F-9BC8-9156CFC1B197)
 set(READEKL_MSI_MANUFACTURER "readekl maintainers")
 # The icon of the Start-menu shortcut and of the entry in Apps & features.
 if(NOT DEFINED READEKL_WINDOWS_ICON)
-  set(READEKL_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/packaging/readekl.ico)
+  set(READEKL_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/readekl.ico)
 endif()
 set(READEKL_MSI_PROGRAMS readekl ekl ecr-server-sim)
 
