@@ -1,7 +1,7 @@
 # The Windows installer: readekl-VERSION-x64.msi in the build folder, made with
-# wixl (msitools) from packaging/windows/readekl.wxs (`cmake --build build-win64
-# --target windows_msi`, or `make windows` from the top). It needs all three
-# programs and the icon; without them windows_msi fails and says what is missing.
+# wixl (msitools) from packaging/windows/readekl.wxs, by every build (`make
+# windows` from the top). It needs all three programs and the icon; without them
+# the build has no installer, and the target windows_msi says what is missing.
 #
 # Included after src/ (the programs exist) and before tests/ (whose upgrade test
 # builds a second MSI of a later version with readekl_add_msi).
@@ -57,7 +57,8 @@ function(readekl_add_msi target output version)
     DEPENDS ${READEKL_MSI_PROGRAMS} ${wxs} ${stage}/README.txt ${READEKL_WINDOWS_ICON} ${READEKL_MSI_LICENCE}
     COMMENT "Building the installer ${output}"
     VERBATIM)
-  add_custom_target(${target} DEPENDS ${output})
+  # Part of the build, as the zip is, so that the tests find it.
+  add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
 set(missing)

@@ -43,4 +43,19 @@ add_custom_command(OUTPUT ${READEKL_ZIP}
   DEPENDS ${zip_programs} ${stage}/README.txt
   COMMENT "Packing ${READEKL_ZIP_NAME}.zip"
   VERBATIM)
-add_custom_target(windows_zip DEPENDS ${READEKL_ZIP})
+# Part of the build, so that its test finds it.
+add_custom_target(windows_zip ALL DEPENDS ${READEKL_ZIP})
+set(READEKL_ZIP_PROGRAMS ${zip_programs})
+if("LICENSE.txt" IN_LIST zip_files)
+  set(READEKL_ZIP_LICENCE 1)
+else()
+  set(READEKL_ZIP_LICENCE 0)
+endif()
+
+# What the zip holds, and that its programs start (tests/windows/check_zip.sh).
+if(READEKL_BUILD_TESTS)
+  add_test(NAME windows_zip_contents
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/check_zip.sh ${CMAKE_COMMAND} ${READEKL_ZIP}
+            ${CMAKE_CROSSCOMPILING_EMULATOR} ${PROJECT_VERSION} ${READEKL_ZIP_LICENCE} ${READEKL_ZIP_PROGRAMS})
+  set_tests_properties(windows_zip_contents PROPERTIES LABELS core)
+endif()

@@ -16,10 +16,9 @@ WIN_MSI        = $(WIN_BUILD)/readekl-$(VERSION)-x64.msi
 windows-build: deps
 	$(call build_dir,$(WIN_BUILD),RelWithDebInfo,-DCMAKE_TOOLCHAIN_FILE=$(abspath $(WIN_TOOLCHAIN)))
 
+# The build makes the zip and the installer too (their tests look into them).
 windows: windows-build
-	@$(CMAKE) --build $(WIN_BUILD) --target windows_zip
 	@echo "Windows package: $(WIN_ZIP)"
-	@$(CMAKE) --build $(WIN_BUILD) --target windows_msi
 	@echo "Windows installer: $(WIN_MSI)"
 
 test-windows: windows-build

@@ -1,7 +1,5 @@
 #include "cli/EklArchive.h"
 
-#include <unistd.h>
-
 #include <optional>
 
 #include "cli/EklCommands.h"
@@ -9,6 +7,7 @@
 #include "cli/EklJob.h"
 #include "cli/EklProgress.h"
 #include "cli/EklText.h"
+#include "platform/StandardStreams.h"
 
 TEklArchiveOutput::TEklArchiveOutput(const std::string& path, bool raw) : FFile(path), FRaw(raw) {
     if (!FFile.Replaces()) throw EEklOutput("cannot archive into " + path + ": not a regular file");
@@ -43,7 +42,7 @@ void TEklArchiveOutput::Discard() noexcept {
 int RunEklArchive(const TEklOptions& options) {
     // Nothing reaches the server, and no file is made, before the answer.
     if (!options.Yes) {
-        if (!::isatty(STDIN_FILENO)) {
+        if (!IsConsole(0)) {
             EklReport("refusing to archive without confirmation: no terminal to ask on; pass --yes to "
                       "export and clear");
             return EklExit::Usage;

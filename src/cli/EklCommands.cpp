@@ -1,8 +1,5 @@
 #include "cli/EklCommands.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -18,6 +15,8 @@
 #include "cli/EklText.h"
 #include "cli/EklTrace.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "platform/Files.h"
+#include "platform/StandardStreams.h"
 #include "platform/VisibleText.h"
 
 namespace {
@@ -62,23 +61,24 @@ bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
 }  // namespace
 
 bool EklConfirm(std::string_view question) {
-    std::fwrite(question.data(), 1, question.size(), stderr);
-    std::fflush(stderr);
+    WriteMessage(2, question);
     try {
-        // A terminal hands over whole lines: once there is input, getline does not wait.
-        EklWaitFor(STDIN_FILENO, POLLIN);
+        // A terminal hands over whole lines: once there is input, getline does not
+        // wait. (A Windows console is signalled by any input: the read waits for the
+        // line, and a Ctrl-C ends it.)
+        EklWaitFor(0, StopRequest::TDirection::In);
+        std::string answer;
+        const bool answered = static_cast<bool>(std::getline(std::cin, answer));
+        if (EklStopRequested()) throw EEklCancelled();
+        return answered && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES");
     } catch (const EEklCancelled&) {
-        std::fputs("\n", stderr);  // the "ekl: cancelled" goes below the question
+        WriteMessage(2, "\n");  // the "ekl: cancelled" goes below the question
         throw;
     }
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES";
 }
 
 void EklReport(std::string_view message) {
-    const std::string text = "ekl: " + EklOneLine(message) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    WriteMessage(2, "ekl: " + EklOneLine(message) + "\n");
 }
 
 int RunEklRead(const TEklOptions& options) {
@@ -101,7 +101,7 @@ int RunEklRead(const TEklOptions& options) {
 int RunEklClear(const TEklOptions& options) {
     // Nothing reaches the server before the answer.
     if (!options.Yes) {
-        if (!::isatty(STDIN_FILENO)) {
+        if (!IsConsole(0)) {
             EklReport("refusing to clear without confirmation: no terminal to ask on; pass --yes to clear");
             return EklExit::Usage;
         }

@@ -1,8 +1,5 @@
 #include "cli/EklJobRunner.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
 
 #include "cli/EklStop.h"
@@ -15,23 +12,12 @@ using Clock = std::chrono::steady_clock;
 // Ctrl-C is noticed at worst.
 constexpr std::chrono::milliseconds Poll{50};
 
-// The worker inherits the signal mask of the thread that starts it.
-void ResumeWithStopSignalsBlocked(TEcrBaseThread& job) {
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    job.Resume();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
 }  // namespace
 
 TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
                         const std::function<void()>& onPoll) {
     const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    ResumeWithStopSignalsBlocked(job);
+    StopRequest::StartShielded([&] { job.Resume(); });
 
     TEklRunResult result;
     for (;;) {

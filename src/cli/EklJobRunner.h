@@ -5,8 +5,8 @@
 // (Stop, then wait) and discard its failure. A stop ends the job at once in every
 // state, a pending connect included, so the wait after it needs no bound.
 //
-// Threads: main thread only, after InstallEklStopSignals. The worker starts with
-// SIGINT and SIGTERM blocked, so the signals reach the main thread.
+// Threads: main thread only, after InstallEklStopSignals. The worker starts
+// shielded from stop requests, so they reach the main thread.
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "cli/EklOptions.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/SocketApi.h"
 
 const char* const EklUsageLine =
     "usage: ekl [--host ADDR] [--port N] [--timeout SECONDS] [--trace] [-q]\n"
@@ -124,8 +124,7 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
 
         if (name == "--host") {
             o.Host = value();
-            in_addr address{};
-            if (::inet_pton(AF_INET, o.Host.c_str(), &address) != 1)
+            if (!SocketApi::IsDottedAddress(o.Host.c_str()))
                 throw EEklUsage("--host wants an IPv4 address such as 127.0.0.1, not '" + o.Host + "'");
         }
         else if (name == "--port") o.Port = static_cast<std::uint16_t>(Number(name, value(), 65535));

@@ -1,29 +1,27 @@
 #pragma once
 // Where ekl read and ekl archive put their text. Standard output; or a FILE that
 // is replaced only by a complete text: a temporary file beside it is written,
-// flushed to disk, read back and compared, and renamed over it, so a failed or
+// flushed to disk, read back and compared, and put in its place, so a failed or
 // cancelled run leaves an earlier FILE untouched. A FILE that exists and is not a
-// regular file (/dev/null, a FIFO, a terminal) is written directly and never
-// renamed over. A FILE that is a symbolic link is written through it: the file
-// the link points to is replaced (or created, for a dangling link) and the link
-// stays. Every wait for a reader (a pipe, a FIFO, a terminal) ends on a stop
-// signal with EEklCancelled (EklStop.h). One thread at a time: the main thread,
-// or the archive job's worker while the main thread waits for it.
+// regular file (/dev/null, a FIFO, a terminal; NUL on Windows) is written
+// directly and never replaced. A FILE that is a symbolic link is written through
+// it on Linux: the file the link points to is replaced (or created, for a
+// dangling link) and the link stays. Every wait for a reader (a pipe, a FIFO, a
+// terminal) ends on a stop request with EEklCancelled (EklStop.h). The system's
+// calls are the platform's (platform/Files.h). One thread at a time: the main
+// thread, or the archive job's worker while the main thread waits for it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
 
 class EEklOutput : public Exception {
 public:
     using Exception::Exception;
 };
-
-// Writes every byte of text to fd, retrying interrupted and partial writes: the
-// one such loop in ekl. Throws EEklOutput naming name on a failure, EEklCancelled
-// when a stop signal ends a wait for the reader. Any thread.
-void WriteAll(int fd, std::string_view text, std::string_view name);
 
 class TEklOutputFile {
 public:
@@ -31,8 +29,6 @@ public:
     // file is made at once, so a folder that cannot take it fails before anything
     // is asked of the server. Throws EEklOutput.
     explicit TEklOutputFile(std::string path);
-    // Removes the temporary file unless Commit has renamed it into place.
-    ~TEklOutputFile();
     TEklOutputFile(const TEklOutputFile&) = delete;
     TEklOutputFile& operator=(const TEklOutputFile&) = delete;
 
@@ -41,19 +37,17 @@ public:
     void Commit(std::string_view text);
     // Whether FILE is replaced through a temporary file; only then do Stage and
     // Place apply.
-    bool Replaces() const noexcept { return !FTempPath.empty(); }
+    bool Replaces() const noexcept { return FFile && !FFile->Direct(); }
     // Writes text to the temporary file in place of what an earlier Stage wrote,
     // flushes it to disk and reads it back; throws EEklOutput unless the file
     // holds exactly text.
     void Stage(std::string_view text);
-    // Renames the staged file over FILE and flushes the folder. Throws EEklOutput.
+    // Puts the staged file in place of FILE, durably. Throws EEklOutput.
     void Place();
     // Removes the temporary file now; for a caller that leaves without destructors.
     void Discard() noexcept;
 
 private:
     std::string FPath;
-    std::string FTarget;    // FPath with its links followed: the file replaced
-    std::string FTempPath;  // empty when writing directly
-    int FTempFd = -1;
+    std::optional<TReplacedFile> FFile;  // none for standard output
 };

@@ -1,11 +1,9 @@
 #include "cli/EklProgress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
-#include "cli/EklOutputFile.h"
-#include "cli/EklStop.h"
+#include "platform/Files.h"
+#include "platform/StandardStreams.h"
 
 namespace {
 
@@ -16,18 +14,16 @@ constexpr std::chrono::milliseconds RefreshEvery{100};
 constexpr std::chrono::seconds RateWindow{1};
 
 void Put(const char* text, std::size_t size) {
+    // Progress is a courtesy, never a failure; a stop is seen by the wait for the job.
     try {
-        WriteAll(STDERR_FILENO, std::string_view(text, size), "standard error");
-    } catch (const EEklOutput&) {
-        // Progress is a courtesy, never a failure.
-    } catch (const EEklCancelled&) {
-        // The wait for the job sees the stop itself.
+        WriteAll(2, std::string_view(text, size), "standard error");
+    } catch (const EFileError&) {
     }
 }
 
 }  // namespace
 
-TEklProgress::TEklProgress(bool wanted) : FOn(wanted && ::isatty(STDERR_FILENO)), FStart(Clock::now()) {
+TEklProgress::TEklProgress(bool wanted) : FOn(wanted && IsConsole(2)), FStart(Clock::now()) {
     FSamples.fill(Sample{FStart, 0});
 }
 

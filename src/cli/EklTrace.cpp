@@ -1,11 +1,8 @@
 #include "cli/EklTrace.h"
 
-#include <unistd.h>
-
 #include <string_view>
 
-#include "cli/EklOutputFile.h"
-#include "cli/EklStop.h"
+#include "platform/Files.h"
 #include "platform/VisibleText.h"
 
 namespace {
@@ -44,12 +41,11 @@ std::size_t FormatLine(TBlockDirection direction, const TBlock& block, char* lin
 void WriteTrace(void*, TBlockDirection direction, const TBlock& block) {
     char line[LineCapacity + 1];
     const std::size_t size = FormatLine(direction, block, line);
+    // A trace that cannot be shown must not fail the job; one stopped while
+    // stderr's reader did not read ends with the job anyway.
     try {
-        WriteAll(STDERR_FILENO, std::string_view(line, size), "standard error");
-    } catch (const EEklOutput&) {
-        // A trace that cannot be shown must not fail the job.
-    } catch (const EEklCancelled&) {
-        // Stopped while stderr's reader did not read: the job ends anyway.
+        WriteAll(2, std::string_view(line, size), "standard error");
+    } catch (const EFileError&) {
     }
 }
 

@@ -9,16 +9,21 @@
 #include "cli/EklOptions.h"
 #include "cli/EklOutputFile.h"
 #include "cli/EklStop.h"
+#include "platform/ProgramArguments.h"
 #include "platform/StandardStreams.h"
 #include "transport/BlockSocket.h"
 
 int main(int argc, char** argv) {
     // Before anything opens a descriptor: a closed stderr must not become the socket.
     OpenStandardStreams();
+    // Bytes pass unchanged: --raw keeps CR LF as it is, and lines end in "\n" on
+    // every system.
+    SetBinary(1);
+    SetBinary(2);
     InstallEklStopSignals();
     TEklOptions options;
     try {
-        options = ParseEklOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseEklOptions(ProgramArguments(argc, argv));
     } catch (const EEklUsage& e) {
         EklReport(e.Message());
         std::fputs(EklUsageLine, stderr);

@@ -74,6 +74,9 @@ int SetKeepAlive(TSocket s) noexcept;
 // lookup; AddressNone for any other text (which 255.255.255.255 also gives).
 inline constexpr std::uint32_t AddressNone = 0xffffffffu;
 std::uint32_t ParseAddress(const char* text) noexcept;
+// Whether text is an IPv4 address in its strict dotted form (inet_pton): four
+// decimal numbers from 0 to 255, nothing else.
+bool IsDottedAddress(const char* text) noexcept;
 
 // Connects s to address (network byte order) and port and waits until the
 // connection is made, has failed, or wake is set: 0, the failure's code, or
@@ -89,7 +92,8 @@ TSocket ListenLoopback(std::uint16_t port) noexcept;
 std::uint16_t LocalPort(TSocket s) noexcept;
 // Waits for a connection on listener or for wake: the new socket, in blocking
 // mode, tied to nothing and kept from child processes; or NoSocket, with the code
-// in LastError (CancelledError() when the wake ended the wait).
+// in LastError (CancelledError() when the wake ended the wait). A connection
+// that went away before it was taken is skipped.
 TSocket Accept(TSocket listener, const TWake& wake) noexcept;
 // Ties the connected socket s to wake, so that Send and Receive given that wake
 // end when it is set: 0, or the error code. A socket is tied to one wake at a

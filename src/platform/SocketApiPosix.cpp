@@ -91,6 +91,11 @@ int SetKeepAlive(TSocket s) noexcept { return SetOn(s, SOL_SOCKET, SO_KEEPALIVE)
 
 std::uint32_t ParseAddress(const char* text) noexcept { return ::inet_addr(text); }
 
+bool IsDottedAddress(const char* text) noexcept {
+    in_addr address{};
+    return ::inet_pton(AF_INET, text, &address) == 1;
+}
+
 int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& wake) noexcept {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
@@ -149,8 +154,9 @@ TSocket Accept(TSocket listener, const TWake& wake) noexcept {
             return NoSocket;
         }
         if (waits[0].revents == 0) continue;
+        // A connection that went away before it was taken is no failure.
         const int fd = ::accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0 || (errno != EAGAIN && errno != EINTR)) return fd;
+        if (fd >= 0 || (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)) return fd;
     }
 }
 

@@ -8,6 +8,7 @@
 // A tied socket is non-blocking, so Send and Receive try the call first and
 // wait only when it would block.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <windows.h>
 
@@ -137,6 +138,11 @@ int SetKeepAlive(TSocket s) noexcept { return SetOn(s, SOL_SOCKET, SO_KEEPALIVE)
 
 std::uint32_t ParseAddress(const char* text) noexcept { return ::inet_addr(text); }
 
+bool IsDottedAddress(const char* text) noexcept {
+    in_addr address{};
+    return ::inet_pton(AF_INET, text, &address) == 1;
+}
+
 int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& wake) noexcept {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
@@ -204,7 +210,10 @@ TSocket Accept(TSocket listener, const TWake& wake) noexcept {
             }
             return static_cast<TSocket>(s);
         }
-        if (::WSAGetLastError() != WSAEWOULDBLOCK) return NoSocket;
+        // A connection that went away before it was taken is no failure.
+        const int error = ::WSAGetLastError();
+        if (error == WSAECONNRESET) continue;
+        if (error != WSAEWOULDBLOCK) return NoSocket;
         if (const int code = WaitTied(listener, wake)) {
             ::WSASetLastError(code);
             return NoSocket;

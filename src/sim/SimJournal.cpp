@@ -1,16 +1,14 @@
 #include "sim/SimJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -86,26 +84,29 @@ std::string Money(long kopecks) {
 void SimJournal::LoadFile(const std::string& path, const std::string& encoding) {
     // Read line by line, so a bad file is refused at its first bad line: a huge or
     // endless one (a sparse file, /dev/zero) costs no more than that line.
-    auto fail = [&](int error) {
-        throw ESimJournal("Cannot read journal file " + path + ": " + std::strerror(error));
+    auto fail = [&](const EFileError& error) {
+        throw ESimJournal("Cannot read journal file " + path + ": " + error.SystemText());
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(errno);
-    struct Closes {
-        int Fd;
-        ~Closes() { ::close(Fd); }
-    } closes{fd};
+    std::optional<TInputFile> file;
+    try {
+        file.emplace(path);
+    } catch (const EFileError& error) {
+        fail(error);
+    }
 
     TLoad load(*this, encoding, path);
     std::unique_lock lock(FLock);
     ClearLocked();
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail(errno);
+        std::size_t got = 0;
+        try {
+            got = file->Read(buffer, sizeof buffer);
+        } catch (const EFileError& error) {
+            fail(error);
+        }
         if (got == 0) break;
-        load.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+        load.Feed(std::string_view(buffer, got));
     }
     load.Finish();
 }

@@ -1,16 +1,8 @@
 #include "sim/SimServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/VisibleText.h"
@@ -29,9 +21,11 @@ constexpr std::uint32_t JournalDataCode = 35;
 constexpr std::size_t DroppedReplyBytes = 3;
 // A --short-reply block: fewer bytes than the header, so no error code.
 constexpr std::size_t ShortReplyBytes = 3;
+// The sockets library's version the simulator asks for (Windows Sockets 2.2).
+constexpr std::uint16_t SocketsVersion = 0x0202;
 
 [[noreturn]] void Fail(const std::string& what, int error) {
-    throw ESimServer(what + ": " + std::strerror(error));
+    throw ESimServer(what + ": " + SocketApi::ErrorText(static_cast<std::uint32_t>(error)));
 }
 
 // A whole decimal number without sign; false for anything else.
@@ -47,8 +41,8 @@ bool ParseNumber(std::string_view text, std::uint32_t& value) {
 class SimServer::ClientLoop {
 public:
     ClientLoop(SimServer& server, Connection& connection)
-        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd), FId(connection.Id),
-          FTransientLeft(server.FOptions.TransientCount) {}
+        : FServer(server), FOptions(server.FOptions), FFd(connection.Fd), FWake(connection.Wake),
+          FId(connection.Id), FTransientLeft(server.FOptions.TransientCount) {}
 
     void Run() {
         Log("connected", nullptr);
@@ -62,7 +56,7 @@ private:
     // A closed or failed connection simply ends the exchange.
     bool ReadBlock(TBlock& block) {
         try {
-            ReceiveBlockOn(FFd, block);
+            ReceiveBlockOn(FFd, block, &FWake);
             return true;
         } catch (const EBlockSockException&) {
             return false;
@@ -71,7 +65,7 @@ private:
 
     bool Write(const void* data, std::size_t size) {
         try {
-            SendBytes(FFd, data, size);
+            SendBytes(FFd, data, size, &FWake);
             return true;
         } catch (const EBlockSockException&) {
             return false;
@@ -197,31 +191,28 @@ private:
 
     SimServer& FServer;
     const SimOptions& FOptions;
-    const int FFd;
+    const SocketApi::TSocket FFd;
+    const SocketApi::TWake& FWake;
     const std::uint64_t FId;
     std::uint32_t FTransientLeft;
 };
 
 SimServer::SimServer(const SimOptions& options, SimJournal& journal) : FOptions(options), FJournal(journal) {
     const std::string where = "Cannot listen on 127.0.0.1:" + std::to_string(options.Port);
-    FListen = SimFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!FListen.Valid()) Fail(where, errno);
-    // A restarted server must not wait for the old one's connections to time out.
-    int on = 1;
-    if (::setsockopt(FListen.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) Fail(where, errno);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(options.Port);
-    if (::bind(FListen.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        Fail(where, errno);
-    if (::listen(FListen.Get(), SOMAXCONN) != 0) Fail(where, errno);
-    socklen_t size = sizeof address;
-    if (::getsockname(FListen.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) Fail(where, errno);
-    FPort = ntohs(address.sin_port);
+    // The sockets library lives as long as the server, in the client's counted way.
+    if (const int code = SocketLibrary::Startup(SocketsVersion, FStartupData)) Fail(where, code);
+    FStarted = true;
+    FListen = SimFd(SocketApi::ListenLoopback(options.Port));
+    if (!FListen.Valid()) Fail(where, SocketApi::LastError());
+    FPort = SocketApi::LocalPort(FListen.Get());
+    if (FPort == 0) Fail(where, SocketApi::LastError());
+    if (const int code = FAcceptWake.Open()) Fail(where, code);
 }
 
-SimServer::~SimServer() { Stop(); }
+SimServer::~SimServer() {
+    Stop();
+    if (FStarted) SocketLibrary::Cleanup();
+}
 
 void SimServer::Start() { FAcceptThread = std::thread([this] { AcceptLoop(); }); }
 
@@ -232,13 +223,16 @@ void SimServer::Stop() noexcept {
         FStopping = true;
     }
     FStopped.notify_all();
-    // shutdown wakes the blocked accept; the descriptor is closed after the join.
-    if (FListen.Valid()) ::shutdown(FListen.Get(), SHUT_RDWR);
+    // The wake ends the blocked accept; the socket is closed after the join.
+    if (FAcceptWake.IsOpen()) FAcceptWake.Set();
     if (FAcceptThread.joinable()) FAcceptThread.join();
     {
         std::lock_guard lock(FLock);
-        for (Connection& connection : FConnections)
-            if (connection.Fd >= 0) ::shutdown(connection.Fd, SHUT_RDWR);
+        for (Connection& connection : FConnections) {
+            if (connection.Fd == SocketApi::NoSocket) continue;
+            connection.Wake.Set();
+            SocketApi::Interrupt(connection.Fd);
+        }
     }
     // No thread adds or removes list nodes any more: the accept thread has ended.
     for (Connection& connection : FConnections)
@@ -249,35 +243,35 @@ void SimServer::Stop() noexcept {
 
 void SimServer::AcceptLoop() {
     for (;;) {
-        const int fd = ::accept4(FListen.Get(), nullptr, nullptr, SOCK_CLOEXEC);
-        const int error = errno;
+        const SocketApi::TSocket fd = SocketApi::Accept(FListen.Get(), FAcceptWake);
         std::unique_lock lock(FLock);
         if (FStopping) {
-            if (fd >= 0) ::close(fd);
+            if (fd != SocketApi::NoSocket) SocketApi::Close(fd);
             return;
         }
-        if (fd < 0) {
+        if (fd == SocketApi::NoSocket) {
             // A failed accept (connection aborted, descriptors used up) ends
             // nothing; a short pause keeps a lasting one from spinning.
-            if (error != EINTR && error != ECONNABORTED)
-                FStopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return FStopping; });
+            FStopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return FStopping; });
             continue;
         }
         ReapFinished();
-        int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        SocketApi::SetNoDelay(fd);
         const std::uint64_t id = FNextId++;
         try {
             Connection& connection = FConnections.emplace_back();
             connection.Id = id;
+            if (const int code = connection.Wake.Open()) throw ESimServer(SocketErrorText(static_cast<std::uint32_t>(code)));
+            if (const int code = SocketApi::Tie(fd, connection.Wake))
+                throw ESimServer(SocketErrorText(static_cast<std::uint32_t>(code)));
             connection.Fd = fd;
             connection.Thread = std::thread([this, &connection] { Serve(connection); });
         } catch (const std::exception& error) {
-            // No thread (RLIMIT_NPROC, memory): this one connection is refused, the
-            // others are served on.
+            // No thread (RLIMIT_NPROC, memory) or no wake: this one connection is
+            // refused, the others are served on.
             if (!FConnections.empty() && FConnections.back().Id == id && !FConnections.back().Thread.joinable())
                 FConnections.pop_back();
-            ::close(fd);
+            SocketApi::Close(fd);
             if (FOptions.Log)
                 std::fprintf(stderr, "connection %llu: refused, no thread to serve it: %s\n", static_cast<unsigned long long>(id),
                              error.what());
@@ -308,8 +302,9 @@ void SimServer::Serve(Connection& connection) {
     // while it holds one, so it must still be open then.
     FSets.ReleaseAll(connection.Id);
     std::lock_guard lock(FLock);
-    ::close(connection.Fd);
-    connection.Fd = -1;
+    SocketApi::Close(connection.Fd);
+    connection.Fd = SocketApi::NoSocket;
+    connection.Wake.Close();
     connection.Finished = true;
 }
 

@@ -4,8 +4,9 @@
 // the faults the options ask for.
 //
 // Owns the listening socket, the accept thread and every connection thread with
-// its socket. Construct, Start and Stop on one thread (main); Stop (also run by the
-// destructor) wakes every blocked accept, receive and delay, and joins all threads.
+// its socket and wake. Construct, Start and Stop on one thread (main); Stop (also
+// run by the destructor) wakes every blocked accept, receive and delay (by the
+// wakes, and on POSIX the sockets' shutdown), and joins all threads.
 // The options and the journal must outlive the server.
 
 #include <condition_variable>
@@ -15,6 +16,8 @@
 #include <thread>
 
 #include "platform/Exception.h"
+#include "platform/SocketApi.h"
+#include "platform/SocketLibrary.h"
 #include "sim/SimJournal.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSetTable.h"
@@ -42,7 +45,9 @@ public:
 private:
     struct Connection {
         std::uint64_t Id = 0;
-        int Fd = -1;            // owned; closed by its own thread under FLock
+        SocketApi::TSocket Fd = SocketApi::NoSocket;  // owned; closed by its own thread under FLock
+        // Ends the thread's waits on Fd; open while Fd is, set by Stop under FLock.
+        SocketApi::TWake Wake;
         bool Finished = false;  // under FLock
         std::thread Thread;
     };
@@ -57,7 +62,10 @@ private:
     const SimOptions& FOptions;
     SimJournal& FJournal;
     SimSetTable FSets;
+    TSocketStartupData FStartupData;
+    bool FStarted = false;  // the sockets library, started by the constructor
     SimFd FListen;
+    SocketApi::TWake FAcceptWake;  // ends the accept; set by Stop
     std::uint16_t FPort = 0;
     std::thread FAcceptThread;
 

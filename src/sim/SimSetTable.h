@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/SocketApi.h"
+
 class SimSetTable {
 public:
     // A connection: a number unique for the server's life, and its socket, which
     // stays open for as long as the connection may hold a SET.
     struct Holder {
         std::uint64_t Id = 0;  // 0: nobody
-        int Fd = -1;
+        SocketApi::TSocket Fd = SocketApi::NoSocket;
     };
 
     // Takes set for holder; false when another live connection holds it. A holder

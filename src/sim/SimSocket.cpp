@@ -1,8 +1,5 @@
 #include "sim/SimSocket.h"
 
-#include <unistd.h>
-
-
 SimFd& SimFd::operator=(SimFd&& other) noexcept {
     if (this != &other) {
         Reset();
@@ -11,13 +8,13 @@ SimFd& SimFd::operator=(SimFd&& other) noexcept {
     return *this;
 }
 
-int SimFd::Release() noexcept {
-    const int fd = FFd;
-    FFd = -1;
+SocketApi::TSocket SimFd::Release() noexcept {
+    const SocketApi::TSocket fd = FFd;
+    FFd = SocketApi::NoSocket;
     return fd;
 }
 
 void SimFd::Reset() noexcept {
-    if (FFd >= 0) ::close(FFd);
-    FFd = -1;
+    if (Valid()) SocketApi::Close(FFd);
+    FFd = SocketApi::NoSocket;
 }

@@ -1,14 +1,14 @@
-// ecr-server-sim: loads the journal, listens, and serves until SIGINT or SIGTERM.
-
-#include <signal.h>
-#include <unistd.h>
+// ecr-server-sim: loads the journal, listens, and serves until a stop request
+// (SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or closing the console).
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/ProgramArguments.h"
 #include "platform/StandardStreams.h"
+#include "platform/StopRequest.h"
 #include "sim/SimJournal.h"
 #include "sim/SimOptions.h"
 #include "sim/SimServer.h"
@@ -32,25 +32,23 @@ void LoadJournal(const SimOptions& options, SimJournal& journal) {
     }
 }
 
-// While the journal loads there is nothing to stop or save, and the load may
-// wait for ever (a FIFO without a writer): a stop signal ends the program at once.
-extern "C" void LeaveWhileLoading(int) { ::_exit(0); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Before anything opens a descriptor: a closed stderr must not become a
     // connection that --log then writes into.
     OpenStandardStreams();
-    struct sigaction leave{};
-    leave.sa_handler = &LeaveWhileLoading;
-    sigemptyset(&leave.sa_mask);
-    sigaction(SIGINT, &leave, nullptr);
-    sigaction(SIGTERM, &leave, nullptr);
+    // Lines end in "\n" on every system, as a reader of the log expects.
+    SetBinary(1);
+    SetBinary(2);
+    // While the journal loads there is nothing to stop or save, and the load may
+    // wait for ever (a FIFO without a writer): a stop request ends the program at once.
+    StopRequest::SetLeaveAtOnce(true);
+    StopRequest::Watch();
 
     SimOptions options;
     try {
-        options = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseSimOptions(ProgramArguments(argc, argv));
     } catch (const ESimUsage& error) {
         std::fprintf(stderr, "ecr-server-sim: %s\nTry 'ecr-server-sim --help' for more information.\n",
                      error.what());
@@ -65,25 +63,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-
     try {
         SimJournal journal;
         LoadJournal(options, journal);
-        // From here on the signals are taken by sigwait below, never by the
-        // handler, and every thread started inherits them blocked; one that came
-        // meanwhile waits for the sigwait.
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        // From here on a request is recorded and ends the wait below; the
+        // server's threads never take one.
+        StopRequest::SetLeaveAtOnce(false);
         SimServer server(options, journal);
-        server.Start();
+        StopRequest::StartShielded([&] { server.Start(); });
         std::printf("ecr-server-sim listening on 127.0.0.1:%u\n", server.Port());
         std::fflush(stdout);
-        int signal = 0;
-        while (sigwait(&stopSignals, &signal) != 0) {
-        }
+        StopRequest::WaitRequested();
         server.Stop();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ecr-server-sim: %s\n", error.what());

@@ -1,59 +1,19 @@
 // ekl archive end to end: against the real ecr-server-sim, whose journal can grow
 // and whose clear request can fail, and against a scripted server for a journal
-// whose lines change under the reader.
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// whose lines change under the reader. The cases that need what only Linux has
+// are in EklPosixTest.cpp.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "EklChild.h"
-#include "FakeEcrServer.h"
-#include "SimProcess.h"
-#include "WireBytes.h"
+#include "EklScripts.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// Five lines: a full first page and one line on the second.
-const std::string Journal = "Sale 1\nTotal 10.00\n\nSale 2\nTotal 20.00\n";
-
-struct Workbench {
-    TempFolder Folder;
-    std::string JournalPath = Folder / "journal.txt";
-    TempFolder Work;  // where ekl runs and writes ekl.txt
-    explicit Workbench(const std::string& journal = Journal) {
-        WriteFileText(JournalPath, journal);
-        WriteFileText(Work / "ekl.txt", "yesterday\n");
-    }
-    std::vector<std::string> Sim(std::vector<std::string> more) const {
-        more.insert(more.begin(), {"--journal", JournalPath, "--log"});
-        return more;
-    }
-    EklResult Ekl(const std::vector<std::string>& args, const SimProcess& sim) const {
-        return EklChild(WithPort(args, sim), Work.Path()).Wait();
-    }
-    std::string File() const { return ReadFileText(Work / "ekl.txt"); }
-};
-
-// The clear request as the simulator logs it.
-constexpr const char* ClearLogged = "CMD 11";
-
-std::vector<std::string> Archive(std::vector<std::string> more = {}) {
-    more.insert(more.begin(), {"archive", "--yes", "-o", "ekl.txt"});
-    return more;
-}
-
-}  // namespace
 
 TEST(EklArchive, ExportsWhatReadWritesThenClears) {
     struct Case {
@@ -151,48 +111,6 @@ TEST(EklArchive, LineThatChangesOnTheSecondLookStopsWithoutAClear) {
     }
 }
 
-TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
-    struct Case {
-        const char* name;
-        bool readOnlyFolder;     // else: a file size limit the journal does not fit
-        std::string errBegins;   // and "File too large" or the like follows
-    } cases[] = {
-        {"read-only folder", true, "ekl: cannot create a temporary file in "},
-        {"file size limit", false, "ekl: cannot write "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Root writes into a read-only folder all the same.
-        if (c.readOnlyFolder && ::geteuid() == 0) continue;
-        Workbench bench;
-        SimProcess sim({"--generate", "2000", "--log"});
-        EklResult r;
-        if (c.readOnlyFolder) {
-            ASSERT_EQ(::chmod(bench.Work.Path().c_str(), 0555), 0);
-            r = bench.Ekl(Archive(), sim);
-            ::chmod(bench.Work.Path().c_str(), 0755);
-        } else {
-            // The child inherits the limit and the ignored SIGXFSZ, so a write past
-            // 4 KiB fails with EFBIG instead of killing it; the parent keeps its own.
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit saved{};
-            ::getrlimit(RLIMIT_FSIZE, &saved);
-            rlimit limit = saved;
-            limit.rlim_cur = 4096;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-            EklChild child(WithPort(Archive(), sim), bench.Work.Path());
-            ::setrlimit(RLIMIT_FSIZE, &saved);
-            r = child.Wait();
-        }
-        EXPECT_EQ(r.Status, 5);
-        EXPECT_EQ(r.Err.rfind(c.errBegins, 0), 0u) << r.Err;
-        EXPECT_TRUE(r.Err.ends_with("\nekl: EKL not cleared\n")) << r.Err;
-        EXPECT_EQ(bench.File(), "yesterday\n");
-        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
-    }
-}
-
 TEST(EklArchive, ClearThatFailsLeavesACompleteFileAndExits6) {
     struct Case {
         const char* name;
@@ -254,49 +172,6 @@ TEST(EklArchive, SignalOrTimeoutBeforeTheClearClearsNothing) {
         if (c.file != Journal) {
             EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
         }
-    }
-}
-
-TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
-    const std::string prompt = "Export and clear the EKL of ECR 1 into ekl.txt? [y/N] ";
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        const char* answer;  // nullptr: no terminal
-        int status;
-        std::string err, file;
-    } cases[] = {
-        {"yes on a terminal", {"archive", "-o", "ekl.txt"}, "y\n", 0, prompt, Journal},
-        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", "yesterday\n"},
-        {"no terminal", {"archive", "-o", "ekl.txt"}, nullptr, 2,
-         "ekl: refusing to archive without confirmation: no terminal to ask on; pass --yes to export and clear\n",
-         "yesterday\n"},
-        {"not a regular file", {"archive", "--yes", "-o", "/dev/null"}, nullptr, 5,
-         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", "yesterday\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Workbench bench;
-        SimProcess sim(bench.Sim({}));
-        PseudoTerminal terminal;
-        EklChild child(WithPort(c.args, sim), bench.Work.Path(), c.answer ? terminal.Terminal : -1);
-        if (c.answer) {
-            for (auto until = std::chrono::steady_clock::now() + 10s;
-                 child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
-                std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(child.ErrSoFar(), prompt);
-            // Nothing reaches the server before the answer.
-            std::this_thread::sleep_for(50ms);
-            EXPECT_EQ(sim.Stderr().find("connected"), std::string::npos);
-            ASSERT_EQ(::write(terminal.Master, c.answer, std::strlen(c.answer)),
-                      static_cast<ssize_t>(std::strlen(c.answer)));
-        }
-        const EklResult r = child.Wait();
-        EXPECT_EQ(r.Status, c.status);
-        EXPECT_EQ(r.Err, c.err);
-        EXPECT_EQ(bench.File(), c.file);
-        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.file == Journal);
     }
 }
 

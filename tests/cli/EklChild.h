@@ -5,10 +5,16 @@
 // that kills a hung child.
 //
 // Threads: one test thread drives one child.
-
-#include <sys/types.h>
+//
+// Linux: posix_spawn, signals and waitpid (EklChildPosix.cpp). Windows: the test
+// support's ChildProcess (EklChildWindows.cpp), with the standard streams as
+// default only, and the signals standing for what a Windows program takes:
+// SIGINT and SIGTERM press Ctrl-C in the child's console. The pseudo-terminal
+// is Linux's.
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,16 +44,21 @@ public:
     EklChild& operator=(const EklChild&) = delete;
 
     void Signal(int signal);
-    pid_t Pid() const { return FPid; }
+    int Pid() const { return FPid; }
     // What the child wrote to stderr so far.
     std::string ErrSoFar() const;
     // Waits for the end; a child still running after bound is killed and the test fails.
     EklResult Wait(std::chrono::seconds bound = std::chrono::seconds(30));
 
 private:
-    pid_t FPid = -1;
+    int FPid = -1;
     std::string FOutPath, FErrPath;
+    std::shared_ptr<void> FRunner;  // Windows: the ChildProcess
 };
+
+// A UTF-8 name as a path of this system (Windows would read a narrow string in
+// its ANSI code page).
+std::filesystem::path PathOf(const std::string& utf8);
 
 // A fresh empty folder under the temporary folder, removed with everything in it.
 class TempFolder {

@@ -1,64 +1,19 @@
 // ekl end to end: the built program against a scripted ECR Server on a free port.
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The cases that need what only Linux has are in EklPosixTest.cpp.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
-#include <optional>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ClosedPort.h"
-#include "EklChild.h"
-#include "FakeEcrServer.h"
+#include "EklScripts.h"
 #include "FullBacklogListener.h"
-#include "GeneratedLocale.h"
-#include "WireBytes.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// A journal of two requests: Cyrillic CP1251, an empty line, the end marker.
-void ScriptJournal(FakeEcrServer& server) {
-    server.Reply(0)
-        .Reply(0, "35;1;\xcf\xf0\xee\xe4\xe0\xe6\xe0 1;Total 10.00;;x;")
-        .Reply(0, "35;2;\xc8\xf2\xee\xe3\xee;00;");
-}
-const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nx\nИтого\n";
-const std::string JournalRaw = "\xcf\xf0\xee\xe4\xe0\xe6\xe0 1\r\nTotal 10.00\r\n\r\nx\r\n\xc8\xf2\xee\xe3\xee\r\n";
-
-EklResult RunEkl(const std::vector<std::string>& args, const TempFolder& folder) {
-    return EklChild(args, folder.Path()).Wait();
-}
-
-using Script = void (*)(FakeEcrServer&);
-
-// Runs ekl to its end against a server that plays script.
-EklResult RunAgainst(Script script, std::vector<std::string> args, const TempFolder& folder) {
-    FakeEcrServer server;
-    script(server);
-    server.Run();
-    return RunEkl(WithPort(std::move(args), server), folder);
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
 
 TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
     struct Case {
@@ -83,22 +38,6 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
     }
 }
 
-TEST(Ekl, ReadToAFileReplacesItWhole) {
-    TempFolder folder;
-    const std::string file = folder / "ekl.txt";
-    WriteFileText(file, "old export\n");
-    ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
-    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(ReadFileText(file), JournalUtf8);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});  // no temporary file left
-    struct stat st{};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, NewFileMode());
-}
-
 TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
     struct Case {
         const char* name;
@@ -107,7 +46,7 @@ TEST(Ekl, FailedReadLeavesAnEarlierFileUntouched) {
         std::string err;
     } cases[] = {
         {"server error on request 2", false, 1, "ekl: ECR Server error code: 5 Syntax error in command\n"},
-        {"connection refused", true, 3, "ekl: Error in connection with ECR Server: Socket connect error: 111 "},
+        {"connection refused", true, 3, "ekl: Error in connection with ECR Server: Socket connect error: " + RefusedText()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,36 +73,9 @@ TEST(Ekl, ReadToAFolderThatCannotTakeTheFileAsksNothingOfTheServer) {
     server.Run();
     const EklResult r = RunEkl(WithPort({"read", "-o", "missing/ekl.txt"}, server), folder);
     EXPECT_EQ(r.Status, 5);
-    EXPECT_EQ(r.Err, "ekl: cannot create a temporary file in missing: No such file or directory\n");
+    EXPECT_EQ(r.Err, "ekl: cannot create a temporary file in missing: " +
+                         SocketApi::ErrorText(SystemCodes::NoSuchFolder()) + "\n");
     EXPECT_EQ(server.Connections(), 0);
-}
-
-TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
-    TempFolder folder;
-    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "/dev/null"}, folder);
-    EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Err, "");
-    struct stat st{};
-    ASSERT_EQ(::stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
-
-    // A FIFO gets the text and stays a FIFO.
-    const std::string fifo = folder / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    FakeEcrServer server;
-    ScriptJournal(server);
-    server.Run();
-    EklChild child(WithPort({"read", "-o", "pipe"}, server), folder.Path());
-    const int reader = ::open(fifo.c_str(), O_RDONLY);
-    ASSERT_GE(reader, 0);
-    std::string got;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
-    ::close(reader);
-    const EklResult r2 = child.Wait();
-    EXPECT_EQ(r2.Status, 0);
-    EXPECT_EQ(got, JournalUtf8);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
 }
 
 TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
@@ -191,21 +103,6 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
     }
 }
 
-TEST(Ekl, ConnectionRefusedExitsWith3InEveryLocale) {
-    const GeneratedLocale russian("ru_RU", "UTF-8");
-    for (const bool inRussian : {false, true}) {
-        SCOPED_TRACE(inRussian ? russian.Name() : "C");
-        std::optional<ScopedLocale> in;
-        if (inRussian) in.emplace(russian);
-        TempFolder folder;
-        const ClosedPort nothing;
-        const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(nothing.Port())}, folder);
-        EXPECT_EQ(r.Status, 3);
-        EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server: Socket connect error: 111 Connection refused (127.0.0.1:" +
-                             std::to_string(nothing.Port()) + ")\n");
-    }
-}
-
 TEST(Ekl, ClearWithYesSendsTheClearRequest) {
     TempFolder folder;
     FakeEcrServer server;
@@ -227,74 +124,6 @@ TEST(Ekl, ClearWithoutTerminalAndWithoutYesIsRefused) {
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err, "ekl: refusing to clear without confirmation: no terminal to ask on; pass --yes to clear\n");
     EXPECT_EQ(server.Connections(), 0);
-}
-
-TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
-    struct Case {
-        const char* answer;
-        std::string err;
-        std::string sent;
-    } cases[] = {
-        {"y\n", "", CopReqOnWire + ClearRequestOnWire},
-        {"n\n", "ekl: EKL not cleared\n", ""},
-        {"\n", "ekl: EKL not cleared\n", ""},
-    };
-    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        TempFolder folder;
-        FakeEcrServer server;
-        server.Reply(0).Reply(0);
-        server.Run();
-        PseudoTerminal terminal;
-        EklChild child(WithPort({"clear"}, server), folder.Path(), terminal.Terminal);
-        for (auto until = std::chrono::steady_clock::now() + 10s;
-             child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
-            std::this_thread::sleep_for(2ms);
-        ASSERT_EQ(child.ErrSoFar(), prompt);
-        std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(server.Connections(), 0);
-        ASSERT_EQ(::write(terminal.Master, c.answer, std::strlen(c.answer)),
-                  static_cast<ssize_t>(std::strlen(c.answer)));
-        const EklResult r = child.Wait();
-        EXPECT_EQ(r.Status, 0);
-        EXPECT_EQ(r.Err, prompt + c.err);
-        if (!c.sent.empty()) {
-            ASSERT_TRUE(server.WaitIdle());
-        }
-        EXPECT_EQ(server.Received(), c.sent);
-    }
-}
-
-TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
-    struct Case {
-        std::vector<std::string> args;
-        bool progress;
-    } cases[] = {{{"read"}, true}, {{"read", "-q"}, false}, {{"read", "--trace"}, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.back());
-        TempFolder folder;
-        FakeEcrServer server;
-        ScriptJournal(server);
-        server.Run();
-        PseudoTerminal terminal;
-        EklChild child(WithPort(c.args, server), folder.Path(), -1, terminal.Terminal);
-        const std::string shown = terminal.ReadAll();
-        const EklResult r = child.Wait();
-        EXPECT_EQ(r.Status, 0);
-        EXPECT_EQ(r.Out, JournalUtf8);
-        if (c.progress) {
-            EXPECT_EQ(shown.rfind("\rRead EKL Line 1  0 lines  ", 0), 0u) << shown;
-            EXPECT_NE(shown.find(" lines/s\x1b[K"), std::string::npos) << shown;
-            EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
-            EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
-        } else if (c.args.back() == "-q") {
-            EXPECT_EQ(shown, "");
-        } else {
-            EXPECT_EQ(shown.rfind("> [5] ", 0), 0u) << shown;
-            EXPECT_EQ(shown.find("Read EKL Line"), std::string::npos) << shown;
-        }
-    }
 }
 
 TEST(Ekl, TimeoutStopsAStalledReadAndWritesNoFile) {
@@ -388,37 +217,6 @@ TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
               "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
               "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"
               "< [16] 05 04 00 01 00 33 35 3b 31 3b 61 62 3b 30 30 3b  |\\x05\\x04\\x00\\x01\\x0035;1;ab;00;|\n");
-}
-
-TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
-    // The peer answers COP_REQ, then the data request with a transient code, and
-    // resets the connection while ekl is held, so the resent request fails.
-    const ClosedPort listener;
-    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
-    TempFolder folder;
-    EklChild child({"read", "--trace", "--port", std::to_string(listener.Port())}, folder.Path());
-    const int peer = ::accept(listener.Fd(), nullptr, nullptr);
-    ASSERT_GE(peer, 0);
-    char request[16];
-    ASSERT_EQ(::recv(peer, request, 6, MSG_WAITALL), 6);
-    ASSERT_EQ(::send(peer, "\x05\x05\x01\x00\x01\x00", 6, 0), 6);
-    ASSERT_EQ(::recv(peer, request, 11, MSG_WAITALL), 11);
-    child.Signal(SIGSTOP);
-    ASSERT_EQ(::send(peer, "\x05\x05\x04\x00\x01\x0a", 6, 0), 6);
-    const linger reset{1, 0};
-    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(peer);
-    child.Signal(SIGCONT);
-    const EklResult r = child.Wait();
-    EXPECT_EQ(r.Status, 3);
-    EXPECT_EQ(r.Err,
-              "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
-              "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
-              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"
-              "< [5] 05 04 00 01 0a  |\\x05\\x04\\x00\\x01\\x0a|\n"
-              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;| send failed\n"
-              "ekl: Error in connection with ECR Server: Socket - send error: 104 Connection reset by peer (127.0.0.1:" +
-                  std::to_string(listener.Port()) + ")\n");
 }
 
 TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {

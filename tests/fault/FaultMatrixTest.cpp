@@ -5,7 +5,6 @@
 // descriptor left behind.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "Descriptors.h"
 #include "FaultSupport.h"
 #include "SimProcess.h"
+#include "SystemCodes.h"
 #include "jobs/EcrReadEKLThread.h"
 
 using namespace std::chrono_literals;
@@ -60,7 +60,7 @@ constexpr int JournalLines = 40;  // ten full replies, then the marker
 const std::vector<std::string> Journal = {"--generate", std::to_string(JournalLines)};
 const std::string Stalled = "stalled";
 const std::string CopReqArrived = "request 5 bytes: SET 5 CMD 1 ";
-const std::string Refused = ConnectionError + "Socket connect error: 111\r\nConnection refused";
+const std::string Refused = ConnectionError + "Socket connect error: " + SocketErrorText(SystemCodes::Refused());
 
 // Faults of a data request (fail, stall, drop, short reply) leave the clear job alone.
 const std::vector<FaultCase> Cases = {
@@ -125,7 +125,7 @@ void RunCase(const FaultCase& c, bool read, const std::vector<std::string>& jour
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::printf("cancel latency (%s, %s job): %.3f ms\n", c.Name, read ? "read" : "clear", ms);
         } else {
-            sim->Kill(SIGKILL);
+            sim->Kill(SimProcess::KillSignal);
         }
     }
     ASSERT_TRUE(job->WaitFor(HangBound)) << "the job did not end";

@@ -2,21 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
-namespace {
-
-// A refused connection: the code the socket calls of this platform report.
-#ifdef _WIN32
-constexpr std::uint32_t RefusedCode = 10061;  // WSAECONNREFUSED
-#else
-constexpr std::uint32_t RefusedCode = ECONNREFUSED;
-#endif
-
-}  // namespace
+#include "SystemCodes.h"
 
 TEST(SocketApiErrorText, IsTheSystemsTextWithoutALineEnd) {
-    const std::string text = SocketApi::ErrorText(RefusedCode);
+    const std::string text = SocketApi::ErrorText(SystemCodes::Refused());
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("refused"), std::string::npos) << text;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;

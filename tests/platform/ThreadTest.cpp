@@ -78,7 +78,13 @@ TEST(Thread, EventLoopIsWokenAndServesTheQueue) {
     std::atomic<bool> served{false};
     Worker w([&](Worker& self) { self.Sync([&] { served = true; }); });
     w.Resume();
-    while (!w.Finished()) CheckSynchronize();  // what an event loop does
+    // What an event loop does: sleep until woken, then serve. (A loop that serves
+    // without sleeping may take the call before the worker looks for a waker,
+    // and the worker then rightly skips the hook.)
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         wakes == before && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!w.Finished()) CheckSynchronize();
     SetSynchronizeWakeHook(nullptr);
     EXPECT_TRUE(served);
     EXPECT_EQ(wakes, before + 1);

@@ -1,21 +1,24 @@
 #pragma once
-// A program run as a child process for end-to-end tests, the same on both
-// systems: arguments in UTF-8, a working folder, standard input from a file or
-// the null device, standard output and error each into a file or into a pipe
-// that a reader thread of this object drains (so a chatty child never blocks).
-// A bounded wait; the destructor kills and reaps a child that still runs, so a
+// A program run as a child process for the Windows build's end-to-end tests
+// (SimProcess and EklChild run on it there; on Linux they spawn themselves):
+// arguments in UTF-8, a working folder, standard input from a file or the null
+// device, standard output and error each into a file or into a pipe that a
+// reader thread of this object drains (so a chatty child never blocks). A
+// bounded wait; the destructor kills and reaps a child that still runs, so a
 // test never hangs on it.
 //
-// Linux: posix_spawn and waitpid. Windows: CreateProcessW with inherited pipe
-// and file handles (only those: an explicit handle list, so children started
-// at the same time by other threads do not hold each other's pipes open).
-// Ctrl-C is not here: on Linux a test sends SIGINT to Pid(); under wine a
-// console event cannot be sent between processes without a console, so the
-// Windows build presses Ctrl-C from the build machine (kill -INT of the wine
-// process, which wine hands on as CTRL_C_EVENT).
+// CreateProcessW with inherited pipe and file handles (only those: an explicit
+// handle list, so children started at the same time by other threads do not
+// hold each other's pipes open). Each child has a console of its own, which its
+// standard streams do not use: Signal presses Ctrl-C in it, the stop request a
+// Windows program takes (measured under wine: AttachConsole to the child and
+// GenerateConsoleCtrlEvent reach its SetConsoleCtrlHandler). Ctrl-Break cannot
+// be pressed that way under wine (GenerateConsoleCtrlEvent refuses
+// CTRL_BREAK_EVENT with ERROR_INVALID_HANDLE); ekl and the simulator take it on
+// the same path as Ctrl-C.
 //
 // Threads: one object belongs to one thread; Out and Err may be read while the
-// child runs.
+// child runs. Signal may be called from any thread (one press at a time).
 
 #include <chrono>
 #include <condition_variable>
@@ -51,12 +54,18 @@ public:
     std::optional<int> Wait(std::chrono::milliseconds bound = std::chrono::seconds(30));
     // Ends the child at once, without its cooperation, and reaps it.
     void Kill() noexcept;
+    // A stop request, under the name of a Linux signal that stands for it: SIGINT
+    // and SIGTERM both press Ctrl-C. Nothing once the child has ended.
+    void Signal(int signal);
 
     // What the child wrote into its pipes so far.
     std::string Out() const;
     std::string Err() const;
     // Waits until the child's stderr pipe has carried text; false after bound.
     bool WaitForErr(std::string_view text, std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
+    // Waits until both pipes have reached their end (the child has ended and
+    // nothing else holds them), so Out and Err are whole; false after bound.
+    bool WaitForOutputEnd(std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
 
 private:
     struct TSystem;  // the process and pipe handles, per system
@@ -70,4 +79,5 @@ private:
     mutable std::mutex FLock;  // guards what the readers fill in
     mutable std::condition_variable FChanged;
     std::string FOut, FErr;
+    int FOpenPipes = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <csignal>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/WideText.h"
@@ -30,13 +32,15 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
     throw std::runtime_error("ChildProcess: " + what + ": error " + std::to_string(::GetLastError()));
 }
 
-// A handle the child inherits: a file to read or write, or the null device.
+// A handle the child inherits: a file to read or write (made anew), a device
+// or named pipe ("\\.\..."), or the null device.
 HANDLE OpenInherited(const std::string& path, bool write) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const bool device = path.empty() || path.starts_with("\\\\.\\");
     const HANDLE file = ::CreateFileW(WideFromUtf8(path.empty() ? "NUL" : path).c_str(),
                                       write ? GENERIC_WRITE : GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      write && !device ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
     return file;
 }
@@ -86,7 +90,8 @@ ChildProcess::ChildProcess(const TChildStart& start) : FSystem(new TSystem) {
     PROCESS_INFORMATION process{};
     const std::wstring folder = WideFromUtf8(start.Folder);
     const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                          EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE,
+                                          nullptr,
                                           folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &process);
     const DWORD error = ::GetLastError();
     ::DeleteProcThreadAttributeList(list);
@@ -101,8 +106,11 @@ ChildProcess::ChildProcess(const TChildStart& start) : FSystem(new TSystem) {
     ::CloseHandle(process.hThread);
     FSystem->Process = process.hProcess;
     FPid = process.dwProcessId;
-    for (int stream = 0; stream < 2; ++stream)
-        if (FSystem->Read[stream]) FReaders[stream] = std::thread(&ChildProcess::Read, this, stream);
+    for (int stream = 0; stream < 2; ++stream) {
+        if (!FSystem->Read[stream]) continue;
+        ++FOpenPipes;
+        FReaders[stream] = std::thread(&ChildProcess::Read, this, stream);
+    }
 }
 
 ChildProcess::~ChildProcess() {
@@ -124,6 +132,14 @@ void ChildProcess::Read(int stream) {
         (stream == 0 ? FOut : FErr).append(buffer, got);
         FChanged.notify_all();
     }
+    std::lock_guard lock(FLock);
+    --FOpenPipes;
+    FChanged.notify_all();
+}
+
+bool ChildProcess::WaitForOutputEnd(std::chrono::milliseconds bound) const {
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, bound, [&] { return FOpenPipes == 0; });
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds bound) {
@@ -141,6 +157,24 @@ void ChildProcess::Kill() noexcept {
     ::TerminateProcess(FSystem->Process, 137);
     ::WaitForSingleObject(FSystem->Process, INFINITE);
     Wait(std::chrono::milliseconds(0));
+}
+
+void ChildProcess::Signal(int) {
+    if (Wait(std::chrono::milliseconds(0))) return;
+    // This process borrows the child's console for the press, one at a time. The
+    // event reaches this process too, maybe after it has left the console again:
+    // a handler that takes every event keeps it alive, for good.
+    static std::mutex consoleLock;
+    static const BOOL ignoring = ::SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
+    (void)ignoring;
+    const std::lock_guard lock(consoleLock);
+    ::FreeConsole();
+    if (!::AttachConsole(FPid)) Fail("cannot attach to the console of the child");
+    const BOOL pressed = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    const DWORD error = ::GetLastError();
+    ::FreeConsole();
+    ::SetLastError(error);
+    if (!pressed) Fail("cannot press a key in the console of the child");
 }
 
 std::string ChildProcess::Out() const {

@@ -13,8 +13,11 @@
 // Threads: one object belongs to one thread. A reader thread of its own drains the
 // child's stdout and stderr (so a chatty --log never blocks the child); Stderr and
 // WaitForStderr may be called while the child runs.
-
-#include <sys/types.h>
+//
+// Linux: posix_spawn, signals and waitpid (SimProcess.cpp). Windows: ChildProcess,
+// where the signals stand for what a Windows program takes instead
+// (SimProcessWindows.cpp): SIGINT and SIGTERM press Ctrl-C, SIGKILL ends the
+// process; the closed streams are not there.
 
 #include <chrono>
 #include <condition_variable>
@@ -45,10 +48,12 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     std::uint16_t Port() const { return FPort; }
-    pid_t Pid() const { return FPid; }
+    int Pid() const { return FPid; }
 
     // Sends signal to the child (nothing once it has been reaped).
     void Kill(int signal);
+    // The signal that ends the child at once, without its cooperation (SIGKILL).
+    static const int KillSignal;
     // Waits up to bound for the child to end and reaps it. Returns its exit status,
     // or 128 + the signal that ended it (again on later calls); nullopt when it
     // still runs.
@@ -79,9 +84,12 @@ private:
     void Spawn(const std::vector<std::string>& arguments, Closed closed = {});
     void ReadOutput();
     void WaitForListening();
+    // The first line on stdout (empty when none came in time), and stderr so far.
+    std::string WaitForFirstLine(std::string& stderrText);
     void Cleanup() noexcept;
 
-    pid_t FPid = -1;  // -1 once reaped
+    int FPid = -1;  // -1 once reaped
+    class ChildProcess* FChild = nullptr;  // Windows: the runner, owned
     std::optional<int> FStatus;  // set when reaped
     std::uint16_t FPort = 0;
     int FOut = -1, FErr = -1;  // read ends, owned by the reader thread once it runs

@@ -20,9 +20,6 @@ using SocketApi::TSocket;
 // nothing to do on POSIX). Every function below starts them itself.
 void StartSockets();
 
-// The code a connect to a port where nothing listens fails with.
-std::uint32_t RefusedCode();
-
 // A socket bound to 127.0.0.1 and a free port, not listening; throws
 // std::runtime_error when there is none.
 TSocket BoundLoopback(std::uint16_t& port);

@@ -33,8 +33,6 @@ bool OptionOn(TSocket s, int level, int option) {
 
 void StartSockets() {}
 
-std::uint32_t RefusedCode() { return ECONNREFUSED; }
-
 TSocket BoundLoopback(std::uint16_t& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = Loopback(0);

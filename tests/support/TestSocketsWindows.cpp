@@ -44,8 +44,6 @@ void StartSockets() {
     if (!started) throw std::runtime_error("WSAStartup failed");
 }
 
-std::uint32_t RefusedCode() { return WSAECONNREFUSED; }
-
 TSocket BoundLoopback(std::uint16_t& port) {
     const SOCKET s = NewSocket();
     sockaddr_in address = Loopback(0);

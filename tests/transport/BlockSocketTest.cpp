@@ -12,6 +12,7 @@
 #include "Descriptors.h"
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
+#include "SystemCodes.h"
 #include "TestSockets.h"
 
 using namespace std::chrono_literals;
@@ -94,7 +95,7 @@ TEST(BlockSocket, RejectsWhatIsNoDottedAddressWithoutLookupOrLeak) {
 TEST(BlockSocket, RefusedConnectNamesCodeAndTextAndMayBeRetried) {
     ClosedPort nothing;
     TBlockSockClient client;
-    const std::uint32_t refused = TestSockets::RefusedCode();
+    const std::uint32_t refused = SystemCodes::Refused();
     EXPECT_EQ(Message([&] { client.Connect("127.0.0.1", nothing.Port()); }),
               "Socket connect error: " + SocketErrorText(refused));
     EXPECT_EQ(SocketErrorText(refused).rfind(std::to_string(refused) + "\r\n", 0), 0u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 TChildStart Echo(std::vector<std::string> arguments) {
@@ -23,8 +25,7 @@ TEST(ChildProcess, ArgumentsArriveAsGivenAndOutputAndStatusComeBack) {
     std::string expected;
     for (const std::string& argument : arguments) expected += argument + "\n";
     // The reader may still be draining the pipe: the child has ended, its output is finite.
-    for (int i = 0; i < 100 && child.Out().size() < expected.size(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(child.WaitForOutputEnd());
     EXPECT_EQ(child.Out(), expected);
 }
 
@@ -34,4 +35,12 @@ TEST(ChildProcess, KillEndsAChildThatWouldNotEnd) {
     EXPECT_FALSE(child.Wait(std::chrono::milliseconds(100)).has_value());
     child.Kill();
     EXPECT_EQ(child.Wait(std::chrono::milliseconds(0)), 137);
+}
+
+TEST(ChildProcess, SignalPressesCtrlCInTheChildsConsole) {
+    ChildProcess child(Echo({"sleep"}));
+    ASSERT_TRUE(child.WaitForErr("to stderr"));
+    child.Signal(SIGINT);
+    // No handler of its own: the system's ends it.
+    EXPECT_TRUE(child.Wait(std::chrono::seconds(10)).has_value());
 }

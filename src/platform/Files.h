@@ -1,0 +1,96 @@
+#pragma once
+// Files by name and the standard streams, through the system's own calls: POSIX
+// descriptors on Linux, wide-named handles on Windows (names are UTF-8 on both).
+// One implementation file per system. Every failure is an EFileError whose
+// message says what failed, on which name, and the system's English text.
+//
+// Threads: an object belongs to one thread at a time. A wait for a reader or a
+// writer (a pipe, a FIFO, a terminal) ends on a stop request (StopRequest.h),
+// which these calls report by their result; the caller decides what a stop
+// means.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+
+class EFileError : public Exception {
+public:
+    // The message is what, ": " and systemText.
+    EFileError(const std::string& what, std::string systemText);
+    // The system's description of the failure alone.
+    const std::string& SystemText() const noexcept { return FSystemText; }
+
+private:
+    std::string FSystemText;
+};
+
+// Writes every byte of text to fd (0, 1 or 2), retrying interrupted and partial
+// writes: true when all of it is written, false when a stop request ended a
+// wait for the reader. Throws EFileError "cannot write " + name. On Windows a
+// console takes the text as UTF-8 (converted for it); anything else gets the
+// bytes as they are.
+bool WriteAll(int fd, std::string_view text, std::string_view name);
+
+// A message for a person on fd (2, mostly): written whole with no regard to stop
+// requests, like a write to an unbuffered stderr; a failure is ignored. On
+// Windows a console takes the text as UTF-8, as with WriteAll.
+void WriteMessage(int fd, std::string_view text) noexcept;
+
+// A file read from its start to its end, which may be a FIFO or a device that
+// makes a reader wait. Throws EFileError "cannot read " + path.
+class TInputFile {
+public:
+    explicit TInputFile(const std::string& path);
+    ~TInputFile();
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // Up to size bytes into buffer: their count, 0 at the end.
+    std::size_t Read(char* buffer, std::size_t size);
+
+private:
+    std::string FPath;
+    std::intptr_t FHandle;  // the descriptor or HANDLE
+};
+
+// A file that is replaced only by a complete text: a temporary file beside it
+// is written, flushed to disk, read back and compared, and then put in its
+// place, so that a failure leaves an earlier file untouched. A name that exists
+// and is not a regular file (/dev/null, a FIFO or a terminal; on Windows NUL or
+// CON) is written directly instead. Linux follows a symbolic link: the file it
+// points to is replaced (or created, for a dangling link) and the link stays.
+// Windows refuses a read-only file at once, as its rename would at the end.
+class TReplacedFile {
+public:
+    // Looks at path and, unless it is written directly, makes the temporary file
+    // at once, so a folder that cannot take it fails before any work is done.
+    // Throws EFileError.
+    explicit TReplacedFile(const std::string& path);
+    // Removes the temporary file unless Place has put it in place.
+    ~TReplacedFile();
+    TReplacedFile(const TReplacedFile&) = delete;
+    TReplacedFile& operator=(const TReplacedFile&) = delete;
+
+    // Whether the name is written directly, with WriteDirect only.
+    bool Direct() const noexcept { return FTemp.empty(); }
+    // Opens the name and writes text to it: false when a stop request ended a
+    // wait (for a FIFO's reader). Throws EFileError.
+    bool WriteDirect(std::string_view text);
+    // Writes text to the temporary file in place of what an earlier Stage wrote,
+    // gives it the permissions of a new file, flushes it to disk and reads it
+    // back; throws EFileError unless the file holds exactly text.
+    void Stage(std::string_view text);
+    // Puts the staged file in place of the target, durably. Throws EFileError.
+    void Place();
+    // Removes the temporary file now; for a caller that leaves without destructors.
+    void Discard() noexcept;
+
+private:
+    std::string FPath;
+    std::string FTarget;  // FPath with its links followed: the file replaced
+    std::string FTemp;    // empty when written directly
+    std::intptr_t FHandle = -1;  // the temporary file's descriptor or HANDLE
+};

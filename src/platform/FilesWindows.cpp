@@ -1,0 +1,245 @@
+// Files on Windows: wide-named handles, FlushFileBuffers and MoveFileExW. A
+// write to a pipe cannot be waited on, so it runs as a call that a stop request
+// cancels (StopRequest::TCancellableCall). A console gets text through
+// WriteConsoleW, converted from UTF-8, since its code page is seldom UTF-8.
+#include <windows.h>
+
+#include <io.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/Files.h"
+#include "platform/SocketApi.h"
+#include "platform/StopRequest.h"
+#include "platform/WideText.h"
+
+namespace {
+
+// The temporary file's name in the target's folder: ".ekl-" and six letters or
+// digits, as on Linux.
+constexpr std::string_view TempPrefix = ".ekl-";
+constexpr int TempNameTries = 100;
+// One WriteFile or ReadFile moves at most this much.
+constexpr DWORD ChunkBytes = 64 * 1024;
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+[[noreturn]] void Fail(const std::string& what, std::string_view name, DWORD code) {
+    throw EFileError(what + " " + std::string(name), SocketApi::ErrorText(code));
+}
+
+[[noreturn]] void Fail(const std::string& what, std::string_view name) { Fail(what, name, ::GetLastError()); }
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
+    return path.substr(0, slash);
+}
+
+bool IsConsoleOutput(HANDLE handle) {
+    DWORD mode = 0;
+    return ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
+}
+
+// Text on a console, as UTF-16. Its escape sequences (the progress line's)
+// work once the console processes them, which Windows 10 and later do when
+// asked; older ones show them, which is all that is lost there.
+void WriteConsoleText(HANDLE console, std::string_view text, std::string_view name) {
+    static std::atomic<bool> asked{false};
+    if (!asked.exchange(true)) {
+        DWORD mode = 0;
+        if (::GetConsoleMode(console, &mode)) ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+    const std::wstring wide = WideFromUtf8(text);
+    std::wstring_view left(wide);
+    while (!left.empty()) {
+        DWORD written = 0;
+        const DWORD size = left.size() > ChunkBytes / 2 ? ChunkBytes / 2 : static_cast<DWORD>(left.size());
+        if (!::WriteConsoleW(console, left.data(), size, &written, nullptr)) Fail("cannot write", name);
+        left.remove_prefix(written);
+    }
+}
+
+// Writes every byte to handle: false when a stop request ended a write that
+// waited for its reader (or came before it). stoppable false: the stop is not
+// looked at (a message, a disk file).
+bool WriteHandle(HANDLE handle, std::string_view text, std::string_view name, bool stoppable) {
+    while (!text.empty()) {
+        std::optional<StopRequest::TCancellableCall> call;
+        if (stoppable) {
+            call.emplace();
+            if (StopRequest::Requested()) return false;
+        }
+        DWORD written = 0;
+        const DWORD size = text.size() > ChunkBytes ? ChunkBytes : static_cast<DWORD>(text.size());
+        if (!::WriteFile(handle, text.data(), size, &written, nullptr)) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_OPERATION_ABORTED && stoppable && StopRequest::Requested()) return false;
+            Fail("cannot write", name, code);
+        }
+        if (written == 0) Fail("cannot write", name, ERROR_WRITE_FAULT);  // no progress: do not loop on it
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+HANDLE StreamHandle(int fd, std::string_view name) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) Fail("cannot write", name, ERROR_INVALID_HANDLE);
+    return handle;
+}
+
+// A name for the temporary file that no earlier try has used.
+std::string TempNameFor(const std::string& folder) {
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ ++counter;
+    // splitmix64: one round spreads the bits.
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    std::string name = folder;
+    if (name.back() != '\\' && name.back() != '/') name += '\\';
+    name += TempPrefix;
+    for (int i = 0; i < 6; ++i, x /= 62) name += Letters[x % 62];
+    return name;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view text, std::string_view name) {
+    const HANDLE handle = StreamHandle(fd, name);
+    if (IsConsoleOutput(handle)) {
+        WriteConsoleText(handle, text, name);
+        return true;
+    }
+    return WriteHandle(handle, text, name, true);
+}
+
+void WriteMessage(int fd, std::string_view text) noexcept {
+    try {
+        const HANDLE handle = StreamHandle(fd, "standard error");
+        if (IsConsoleOutput(handle)) WriteConsoleText(handle, text, "standard error");
+        else WriteHandle(handle, text, "standard error", false);
+    } catch (const EFileError&) {
+    }
+}
+
+TInputFile::TInputFile(const std::string& path)
+    : FPath(path),
+      FHandle(reinterpret_cast<std::intptr_t>(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+    if (Handle(FHandle) == INVALID_HANDLE_VALUE) Fail("cannot read", path);
+}
+
+TInputFile::~TInputFile() { ::CloseHandle(Handle(FHandle)); }
+
+std::size_t TInputFile::Read(char* buffer, std::size_t size) {
+    DWORD got = 0;
+    const DWORD wanted = size > ChunkBytes ? ChunkBytes : static_cast<DWORD>(size);
+    if (::ReadFile(Handle(FHandle), buffer, wanted, &got, nullptr)) return got;
+    const DWORD code = ::GetLastError();
+    // A pipe whose writer has gone is at its end.
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    Fail("cannot read", FPath, code);
+}
+
+TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(path) {
+    const std::wstring wide = WideFromUtf8(path);
+    // Opened for its attributes only; backup semantics lets a folder open too.
+    const HANDLE existing = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        const DWORD type = ::GetFileType(existing);
+        BY_HANDLE_FILE_INFORMATION information{};
+        const bool known = type == FILE_TYPE_DISK && ::GetFileInformationByHandle(existing, &information);
+        ::CloseHandle(existing);
+        // NUL, CON, a pipe: written directly.
+        if (type != FILE_TYPE_DISK) return;
+        // A folder cannot be written, nor a read-only file replaced: said now,
+        // before any work, in the words the system uses for both.
+        if (known && (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+            Fail("cannot write", path, ERROR_ACCESS_DENIED);
+    }
+    const std::string folder = FolderOf(FTarget);
+    for (int tries = 0; tries < TempNameTries; ++tries) {
+        std::string temp = TempNameFor(folder);
+        const HANDLE handle = ::CreateFileW(WideFromUtf8(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            FTemp = std::move(temp);
+            FHandle = reinterpret_cast<std::intptr_t>(handle);
+            return;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    Fail("cannot create a temporary file in", folder);
+}
+
+TReplacedFile::~TReplacedFile() { Discard(); }
+
+void TReplacedFile::Discard() noexcept {
+    if (FHandle != -1) ::CloseHandle(Handle(FHandle));
+    FHandle = -1;
+    if (!FTemp.empty()) ::DeleteFileW(WideFromUtf8(FTemp).c_str());
+    FTemp.clear();
+}
+
+bool TReplacedFile::WriteDirect(std::string_view text) {
+    const HANDLE handle = ::CreateFileW(WideFromUtf8(FPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) Fail("cannot open", FPath);
+    bool written = false;
+    try {
+        written = IsConsoleOutput(handle) ? (WriteConsoleText(handle, text, FPath), true)
+                                          : WriteHandle(handle, text, FPath, true);
+    } catch (...) {
+        ::CloseHandle(handle);
+        throw;
+    }
+    ::CloseHandle(handle);
+    return written;
+}
+
+void TReplacedFile::Stage(std::string_view text) {
+    if (FHandle == -1) throw std::logic_error("TReplacedFile::Stage without a temporary file");
+    const HANDLE handle = Handle(FHandle);
+    const LARGE_INTEGER start{};
+    // A later stage replaces what an earlier one wrote.
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) Fail("cannot write", FTemp);
+    WriteHandle(handle, text, FTemp, false);
+    if (!::FlushFileBuffers(handle)) Fail("cannot write", FTemp);
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) Fail("cannot read back", FTemp);
+    char buffer[16384];
+    std::size_t done = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) Fail("cannot read back", FTemp);
+        if (got == 0) break;
+        if (got > text.size() - done || std::memcmp(buffer, text.data() + done, got) != 0) break;
+        done += got;
+    }
+    DWORD more = 0;
+    if (done != text.size() || !::ReadFile(handle, buffer, 1, &more, nullptr) || more != 0)
+        throw EFileError("cannot verify " + FTemp, "it does not read back as written");
+}
+
+void TReplacedFile::Place() {
+    const HANDLE handle = Handle(FHandle);
+    FHandle = -1;
+    if (!::CloseHandle(handle)) Fail("cannot write", FTemp);
+    // Write-through: the move is on the disk when it returns.
+    if (!::MoveFileExW(WideFromUtf8(FTemp).c_str(), WideFromUtf8(FTarget).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("cannot rename the temporary file to", FTarget);
+    FTemp.clear();
+}

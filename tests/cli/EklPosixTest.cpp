@@ -1,0 +1,452 @@
+// ekl end to end, the cases that need what only Linux has: file permissions and
+// a read-only folder, /dev/null and FIFOs, pseudo-terminals (the clear question,
+// the progress line), symbolic links, closed standard streams, a generated
+// locale, SIGSTOP and a file size limit. The Windows build leaves this file out;
+// its own cases (NUL, a read-only file, a Cyrillic name, bytes through a pipe)
+// are in EklWindowsTest.cpp.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClosedPort.h"
+#include "EklScripts.h"
+#include "GeneratedLocale.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Every file under folder, with its path inside it, sorted.
+std::vector<std::string> AllFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Waits until the pipe whose read end is fd holds as much as it can take.
+bool WaitUntilFull(int fd) {
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+        int queued = 0;
+        if (::ioctl(fd, FIONREAD, &queued) == 0 && queued >= capacity) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Ekl, ReadToAFileReplacesItWhole) {
+    TempFolder folder;
+    const std::string file = folder / "ekl.txt";
+    WriteFileText(file, "old export\n");
+    ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFileText(file), JournalUtf8);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});  // no temporary file left
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, NewFileMode());
+}
+
+TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
+    TempFolder folder;
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "/dev/null"}, folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    struct stat st{};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    // A FIFO gets the text and stays a FIFO.
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FakeEcrServer server;
+    ScriptJournal(server);
+    server.Run();
+    EklChild child(WithPort({"read", "-o", "pipe"}, server), folder.Path());
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    ::close(reader);
+    const EklResult r2 = child.Wait();
+    EXPECT_EQ(r2.Status, 0);
+    EXPECT_EQ(got, JournalUtf8);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
+}
+
+TEST(Ekl, ConnectionRefusedExitsWith3InEveryLocale) {
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) in.emplace(russian);
+        TempFolder folder;
+        const ClosedPort nothing;
+        const EklResult r = RunEkl({"clear", "--yes", "--port", std::to_string(nothing.Port())}, folder);
+        EXPECT_EQ(r.Status, 3);
+        EXPECT_EQ(r.Err, "ekl: Error in connection with ECR Server: Socket connect error: 111 Connection refused (127.0.0.1:" +
+                             std::to_string(nothing.Port()) + ")\n");
+    }
+}
+
+TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
+    struct Case {
+        const char* answer;
+        std::string err;
+        std::string sent;
+    } cases[] = {
+        {"y\n", "", CopReqOnWire + ClearRequestOnWire},
+        {"n\n", "ekl: EKL not cleared\n", ""},
+        {"\n", "ekl: EKL not cleared\n", ""},
+    };
+    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TempFolder folder;
+        FakeEcrServer server;
+        server.Reply(0).Reply(0);
+        server.Run();
+        PseudoTerminal terminal;
+        EklChild child(WithPort({"clear"}, server), folder.Path(), terminal.Terminal);
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(child.ErrSoFar(), prompt);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(server.Connections(), 0);
+        ASSERT_EQ(::write(terminal.Master, c.answer, std::strlen(c.answer)),
+                  static_cast<ssize_t>(std::strlen(c.answer)));
+        const EklResult r = child.Wait();
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, prompt + c.err);
+        if (!c.sent.empty()) {
+            ASSERT_TRUE(server.WaitIdle());
+        }
+        EXPECT_EQ(server.Received(), c.sent);
+    }
+}
+
+TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
+    struct Case {
+        std::vector<std::string> args;
+        bool progress;
+    } cases[] = {{{"read"}, true}, {{"read", "-q"}, false}, {{"read", "--trace"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        PseudoTerminal terminal;
+        EklChild child(WithPort(c.args, server), folder.Path(), -1, terminal.Terminal);
+        const std::string shown = terminal.ReadAll();
+        const EklResult r = child.Wait();
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, JournalUtf8);
+        if (c.progress) {
+            EXPECT_EQ(shown.rfind("\rRead EKL Line 1  0 lines  ", 0), 0u) << shown;
+            EXPECT_NE(shown.find(" lines/s\x1b[K"), std::string::npos) << shown;
+            EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+            EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+        } else if (c.args.back() == "-q") {
+            EXPECT_EQ(shown, "");
+        } else {
+            EXPECT_EQ(shown.rfind("> [5] ", 0), 0u) << shown;
+            EXPECT_EQ(shown.find("Read EKL Line"), std::string::npos) << shown;
+        }
+    }
+}
+
+TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
+    // The peer answers COP_REQ, then the data request with a transient code, and
+    // resets the connection while ekl is held, so the resent request fails.
+    const ClosedPort listener;
+    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+    TempFolder folder;
+    EklChild child({"read", "--trace", "--port", std::to_string(listener.Port())}, folder.Path());
+    const int peer = ::accept(listener.Fd(), nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    char request[16];
+    ASSERT_EQ(::recv(peer, request, 6, MSG_WAITALL), 6);
+    ASSERT_EQ(::send(peer, "\x05\x05\x01\x00\x01\x00", 6, 0), 6);
+    ASSERT_EQ(::recv(peer, request, 11, MSG_WAITALL), 11);
+    child.Signal(SIGSTOP);
+    ASSERT_EQ(::send(peer, "\x05\x05\x04\x00\x01\x0a", 6, 0), 6);
+    const linger reset{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(peer);
+    child.Signal(SIGCONT);
+    const EklResult r = child.Wait();
+    EXPECT_EQ(r.Status, 3);
+    EXPECT_EQ(r.Err,
+              "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;|\n"
+              "< [5] 05 04 00 01 0a  |\\x05\\x04\\x00\\x01\\x0a|\n"
+              "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;| send failed\n"
+              "ekl: Error in connection with ECR Server: Socket - send error: 104 Connection reset by peer (127.0.0.1:" +
+                  std::to_string(listener.Port()) + ")\n");
+}
+
+TEST(EklHostile, StopSignalEndsEveryWaitAndLeavesNoTemporaryFile) {
+    enum Blocked { PipeNotRead, FifoNotRead, FifoWithoutReader, ClearQuestion };
+    const struct {
+        const char* name;
+        Blocked blocked;
+        int signal;
+    } cases[] = {
+        {"stdout a pipe that is not read, SIGINT", PipeNotRead, SIGINT},
+        {"stdout a pipe that is not read, SIGTERM", PipeNotRead, SIGTERM},
+        {"-o FIFO whose reader does not read", FifoNotRead, SIGINT},
+        {"-o FIFO without a reader, SIGINT", FifoWithoutReader, SIGINT},
+        {"-o FIFO without a reader, SIGTERM", FifoWithoutReader, SIGTERM},
+        {"the clear question on a terminal", ClearQuestion, SIGINT},
+    };
+    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        // Far more text than a pipe holds.
+        SimProcess sim({"--generate", "20000", "--log"});
+        const std::string fifo = folder / "pipe";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int pipeEnds[2] = {-1, -1};
+        int reader = -1;
+        PseudoTerminal terminal;
+        std::vector<std::string> args{"read"};
+        EklStreams streams;
+        if (c.blocked == PipeNotRead) {
+            ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+            streams.Out = pipeEnds[1];
+            reader = pipeEnds[0];
+        }
+        if (c.blocked == FifoNotRead) reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (c.blocked == FifoNotRead || c.blocked == FifoWithoutReader) args = {"read", "-o", "pipe"};
+        if (c.blocked == ClearQuestion) {
+            args = {"clear"};
+            streams.In = terminal.Terminal;
+        }
+        EklChild child(WithPort(args, sim), folder.Path(), streams);
+        if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+
+        if (c.blocked == ClearQuestion) {
+            for (auto until = std::chrono::steady_clock::now() + 10s;
+                 child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+                std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(child.ErrSoFar(), prompt);
+        } else {
+            // The read is done (ekl closed its connection) and ekl waits on its output.
+            ASSERT_TRUE(sim.WaitForStderr("connection 1: closed", 20s)) << sim.Stderr();
+            if (reader >= 0) {
+                ASSERT_TRUE(WaitUntilFull(reader));
+            }
+        }
+        std::this_thread::sleep_for(20ms);
+        child.Signal(c.signal);
+        const EklResult r = child.Wait(10s);
+        EXPECT_EQ(r.Status, 130);
+        EXPECT_EQ(r.Err, (c.blocked == ClearQuestion ? prompt + "\n" : "") + "ekl: cancelled\n");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe"});
+        if (reader >= 0) ::close(reader);
+    }
+}
+
+TEST(EklHostile, ClosedStandardStreamsNeverCarryTheProtocol) {
+    const struct {
+        const char* name;
+        EklStreams streams;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"stderr closed, with --trace", {EklStreams::Default, EklStreams::Default, EklStreams::Closed},
+         {"read", "--trace"}, JournalUtf8},
+        {"stdout closed", {EklStreams::Default, EklStreams::Closed, EklStreams::Default}, {"read"}, ""},
+        {"all three closed, with --trace", {EklStreams::Closed, EklStreams::Closed, EklStreams::Closed},
+         {"read", "--trace"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        const EklResult r = EklChild(WithPort(c.args, server), folder.Path(), c.streams).Wait(10s);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out, c.out);
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received(), JournalOnWire);
+    }
+}
+
+TEST(EklHostile, OutputFileOfAnyNameAndThroughSymbolicLinks) {
+    const std::string longest(255, 'n');  // the most a Linux file system takes
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // made before: name, target
+        std::string output, written;  // -o, and the file that gets the text
+        std::vector<std::string> files;  // all there afterwards
+    } cases[] = {
+        {"name of 248 bytes", {}, std::string(248, 'n'), std::string(248, 'n'), {std::string(248, 'n')}},
+        {"name of 255 bytes", {}, longest, longest, {longest}},
+        {"link to a file", {{"link", "real.txt"}}, "link", "real.txt", {"link", "real.txt"}},
+        {"dangling link", {{"link", "new.txt"}}, "link", "new.txt", {"link", "new.txt"}},
+        {"link to a link in a folder", {{"link", "sub/hop"}, {"sub/hop", "real.txt"}}, "link", "sub/real.txt",
+         {"link", "sub", "sub/hop", "sub/real.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directory(folder / "sub");
+        WriteFileText(folder / "real.txt", "old\n");
+        WriteFileText(folder / "sub/real.txt", "old\n");
+        for (const auto& [name, target] : c.links) ASSERT_EQ(::symlink(target.c_str(), (folder / name).c_str()), 0);
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        const EklResult r = EklChild(WithPort({"read", "-o", c.output}, server), folder.Path()).Wait();
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(ReadFileText(folder / c.written), JournalUtf8);
+        for (const auto& link : c.links) EXPECT_TRUE(IsLink(folder / link.first)) << link.first;
+        // The untouched ones keep their text; no temporary file is left.
+        std::vector<std::string> expected = c.files;
+        for (const char* old : {"real.txt", "sub", "sub/real.txt"})
+            if (std::find(expected.begin(), expected.end(), old) == expected.end()) expected.push_back(old);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(AllFiles(folder.Path()), expected);
+    }
+}
+
+TEST(EklHostile, ProgressLineFollowsAStalledRead) {
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;f;g;h;").Stall();
+    server.Run();
+    PseudoTerminal terminal;
+    EklChild child(WithPort({"read"}, server), folder.Path(), -1, terminal.Terminal);
+    // Request 3 went out and nothing comes back: the line says so, and the rate
+    // falls to 0.
+    EXPECT_TRUE(terminal.ReadUntil("\rRead EKL Line 3  8 lines  0 lines/s\x1b[K")) << terminal.Shown();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(10s).Status, 130);
+}
+
+TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;     // else: a file size limit the journal does not fit
+        std::string errBegins;   // and "File too large" or the like follows
+    } cases[] = {
+        {"read-only folder", true, "ekl: cannot create a temporary file in "},
+        {"file size limit", false, "ekl: cannot write "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes into a read-only folder all the same.
+        if (c.readOnlyFolder && ::geteuid() == 0) continue;
+        Workbench bench;
+        SimProcess sim({"--generate", "2000", "--log"});
+        EklResult r;
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(::chmod(bench.Work.Path().c_str(), 0555), 0);
+            r = bench.Ekl(Archive(), sim);
+            ::chmod(bench.Work.Path().c_str(), 0755);
+        } else {
+            // The child inherits the limit and the ignored SIGXFSZ, so a write past
+            // 4 KiB fails with EFBIG instead of killing it; the parent keeps its own.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit limit = saved;
+            limit.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            EklChild child(WithPort(Archive(), sim), bench.Work.Path());
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            r = child.Wait();
+        }
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err.rfind(c.errBegins, 0), 0u) << r.Err;
+        EXPECT_TRUE(r.Err.ends_with("\nekl: EKL not cleared\n")) << r.Err;
+        EXPECT_EQ(bench.File(), "yesterday\n");
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
+    }
+}
+
+TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
+    const std::string prompt = "Export and clear the EKL of ECR 1 into ekl.txt? [y/N] ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* answer;  // nullptr: no terminal
+        int status;
+        std::string err, file;
+    } cases[] = {
+        {"yes on a terminal", {"archive", "-o", "ekl.txt"}, "y\n", 0, prompt, Journal},
+        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", "yesterday\n"},
+        {"no terminal", {"archive", "-o", "ekl.txt"}, nullptr, 2,
+         "ekl: refusing to archive without confirmation: no terminal to ask on; pass --yes to export and clear\n",
+         "yesterday\n"},
+        {"not a regular file", {"archive", "--yes", "-o", "/dev/null"}, nullptr, 5,
+         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", "yesterday\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        PseudoTerminal terminal;
+        EklChild child(WithPort(c.args, sim), bench.Work.Path(), c.answer ? terminal.Terminal : -1);
+        if (c.answer) {
+            for (auto until = std::chrono::steady_clock::now() + 10s;
+                 child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+                std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(child.ErrSoFar(), prompt);
+            // Nothing reaches the server before the answer.
+            std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(sim.Stderr().find("connected"), std::string::npos);
+            ASSERT_EQ(::write(terminal.Master, c.answer, std::strlen(c.answer)),
+                      static_cast<ssize_t>(std::strlen(c.answer)));
+        }
+        const EklResult r = child.Wait();
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(bench.File(), c.file);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(sim.Stderr().find(ClearLogged) != std::string::npos, c.file == Journal);
+    }
+}

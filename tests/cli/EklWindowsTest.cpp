@@ -1,0 +1,117 @@
+// ekl end to end, the cases of the Windows build: a Cyrillic -o name, a
+// read-only target, NUL, --raw bytes through a pipe, and Ctrl-C while ekl is
+// blocked writing into a pipe nobody reads (the console handler cancels the
+// write). The SIGINT and SIGTERM cases of the other files press Ctrl-C here.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "EklScripts.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// ekl with its standard output into a pipe of the runner's.
+TChildStart EklThroughPipes(std::vector<std::string> args, const TempFolder& folder) {
+    TChildStart start;
+    start.Program = EKL_PATH;
+    start.Arguments = std::move(args);
+    start.Folder = folder.Path();
+    return start;
+}
+
+}  // namespace
+
+TEST(EklWindows, RawBytesAndTextLinesPassAPipeUnchanged) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"--raw keeps CR LF and CP1251", {"read", "--raw"}, JournalRaw},
+        {"text ends lines with LF alone", {"read"}, JournalUtf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        ChildProcess child(EklThroughPipes(WithPort(c.args, server), folder));
+        ASSERT_EQ(child.Wait(), 0);
+        ASSERT_TRUE(child.WaitForOutputEnd());
+        EXPECT_EQ(child.Out(), c.out);
+        EXPECT_EQ(child.Err(), "");
+    }
+}
+
+TEST(EklWindows, CyrillicOutputNameIsTheFileWritten) {
+    TempFolder folder;
+    const std::string name = "журнал.txt";
+    WriteFileText(folder / name, "old export\n");
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", name}, folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFileText(folder / name), JournalUtf8);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{name});  // no temporary file left
+}
+
+TEST(EklWindows, ReadOnlyTargetIsRefusedBeforeTheServerIsAsked) {
+    TempFolder folder;
+    const std::string file = folder / "ekl.txt";
+    WriteFileText(file, "old export\n");
+    ASSERT_TRUE(::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_READONLY));
+    FakeEcrServer server;
+    ScriptJournal(server);
+    server.Run();
+    const EklResult r = RunEkl(WithPort({"read", "-o", "ekl.txt"}, server), folder);
+    EXPECT_EQ(r.Status, 5);
+    EXPECT_EQ(r.Err, "ekl: cannot write ekl.txt: " + SocketApi::ErrorText(ERROR_ACCESS_DENIED) + "\n");
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+    ::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileText(file), "old export\n");
+}
+
+TEST(EklWindows, NulTakesTheTextDirectly) {
+    TempFolder folder;
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "NUL"}, folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(EklWindows, CtrlCEndsAWriteIntoAPipeThatIsNotRead) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        // Far more text than the pipe holds.
+        SimProcess sim({"--generate", "5000", "--log"});
+        const std::string pipeName = "\\\\.\\pipe\\readekl-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                     std::to_string(signal);
+        const HANDLE pipe = ::CreateNamedPipeW(PathOf(pipeName).c_str(), PIPE_ACCESS_INBOUND,
+                                               PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+        TChildStart start = EklThroughPipes(WithPort({"read"}, sim), folder);
+        start.StdoutPath = pipeName;
+        {
+            ChildProcess child(start);
+            // The read is done (ekl closed its connection) and ekl waits on its output.
+            ASSERT_TRUE(sim.WaitForStderr("connection 1: closed", 20s)) << sim.Stderr();
+            EXPECT_FALSE(child.Wait(200ms).has_value());
+            child.Signal(signal);
+            ASSERT_EQ(child.Wait(10s), 130);
+            ASSERT_TRUE(child.WaitForOutputEnd());
+            EXPECT_EQ(child.Err(), "ekl: cancelled\n");
+        }
+        ::CloseHandle(pipe);
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
