@@ -33,8 +33,8 @@ function(readekl_add_msi target output version)
     @ONLY NEWLINE_STYLE CRLF)
   set(defines -D Version=${version} -D UpgradeCode=${READEKL_MSI_UPGRADE_CODE}
     -D "Manufacturer=${READEKL_MSI_MANUFACTURER}")
-  # The same version is the same product, whichever build made it: installing a
-  # rebuild over it replaces it instead of adding a second entry.
+  # The same version is the same product, whichever build made it: a rebuild of
+  # the installed version is never installed as a second product beside it.
   string(UUID product_code NAMESPACE ${READEKL_MSI_UPGRADE_CODE} NAME "readekl ${version}"
     TYPE SHA1 UPPER)
   list(APPEND defines -D ProductCode=${product_code})
