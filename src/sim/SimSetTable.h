@@ -22,7 +22,9 @@ public:
     // Takes set for holder; false when another live connection holds it. A holder
     // whose peer has already closed counts as gone: a client that closes and at
     // once connects again must not find its own SET taken just because the old
-    // connection's thread has not yet seen the close.
+    // connection's thread has not yet seen the close. Since that close may still
+    // be on its way through a busy machine's network stack, a holder that looks
+    // alive is looked at again for a moment before the SET counts as taken.
     bool Take(std::uint8_t set, Holder holder);
     bool Holds(std::uint8_t set, std::uint64_t id) const;
     // Gives back every SET that id holds.
