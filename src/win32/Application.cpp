@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "win32/FormControls.h"
 #include "win32/ProgramResources.h"
 
 namespace {
@@ -58,6 +59,20 @@ HICON TApplication::ProgramIcon(bool small) {
     const int size = ::GetSystemMetrics(small ? SM_CXSMICON : SM_CXICON);
     return static_cast<HICON>(::LoadImageW(programInstance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size,
                                            LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+void RegisterFormClass(const wchar_t* className) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+    windowClass.hInstance = TApplication::Instance();
+    windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.hIcon = TApplication::ProgramIcon(false);
+    windowClass.hIconSm = TApplication::ProgramIcon(true);
+    windowClass.lpszClassName = className;
+    if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        RaiseLastWindowError("Window class registration");
 }
 
 void SetProgramIcon(HWND window) {

@@ -33,6 +33,11 @@ private:
     std::unique_ptr<TSynchronizeWake> FWake;
 };
 
+// Registers the window class of a form, once: the program's icon, the arrow
+// cursor and the button face as background; each window sets its own procedure
+// when it is created. Raises EWindow when the system refuses.
+void RegisterFormClass(const wchar_t* className);
+
 // Gives window the program's icon, large and small, as its own: the title bar,
 // the task bar and Alt+Tab show it, and anyone may ask the window for it.
 void SetProgramIcon(HWND window);

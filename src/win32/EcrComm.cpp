@@ -21,23 +21,6 @@ constexpr UINT_PTR PaintTimer = 1;
 // The size of the stock Cancel glyph.
 constexpr int GlyphSize = 16;
 
-void RegisterFormClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
-        windowClass.hInstance = TApplication::Instance();
-        windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.hIcon = TApplication::ProgramIcon(false);
-        windowClass.hIconSm = TApplication::ProgramIcon(true);
-        windowClass.lpszClassName = ClassName;
-        if (!::RegisterClassExW(&windowClass)) RaiseLastWindowError("Window class registration");
-        return true;
-    }();
-    (void)registered;
-}
-
 // Where the dialog goes: centred over the main form when it is shown, else on
 // the screen; inside the work area either way.
 POINT CentredPosition(HWND dialog) {
@@ -57,7 +40,7 @@ POINT CentredPosition(HWND dialog) {
 }  // namespace
 
 TfmEcrComm::TfmEcrComm() {
-    RegisterFormClass();
+    RegisterFormClass(ClassName);
     FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
     FBoldFont = FormFont(L"MS Sans Serif", 13, true, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
     FStatusBrush = ::GetSysColorBrush(COLOR_WINDOW);

@@ -42,23 +42,6 @@ constexpr UINT_PTR FillTimer = 1;
 constexpr std::size_t FillSliceUnits = 128 * 1024;
 constexpr auto FillTurn = std::chrono::milliseconds(50);
 
-void RegisterFormClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
-        windowClass.hInstance = TApplication::Instance();
-        windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.hIcon = TApplication::ProgramIcon(false);
-        windowClass.hIconSm = TApplication::ProgramIcon(true);
-        windowClass.lpszClassName = ClassName;
-        if (!::RegisterClassExW(&windowClass)) RaiseLastWindowError("Window class registration");
-        return true;
-    }();
-    (void)registered;
-}
-
 // Tab and Esc are the form's keys, not the memo's: a multi-line edit asks for
 // every key, would take Tab in and close its parent on Esc. Ctrl+Tab still
 // types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
@@ -78,7 +61,7 @@ LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 }  // namespace
 
 TfmMain::TfmMain() {
-    RegisterFormClass();
+    RegisterFormClass(ClassName);
     FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
     FMemoFont = FormFont(L"Courier New", 13, false, RUSSIAN_CHARSET, FIXED_PITCH | FF_MODERN);
     const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, FormStyle, FormExStyle);

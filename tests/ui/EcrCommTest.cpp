@@ -19,6 +19,7 @@
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "FullBacklogListener.h"
+#include "GateJob.h"
 #include "ModalDriver.h"
 #include "SimProcess.h"
 #include "jobs/EcrClearEKLThread.h"
@@ -28,48 +29,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A job that reports the given statuses once its gate opens, then fails with
-// failure (when set), or holds until it is stopped.
-class GateJob : public TEcrBaseThread {
-public:
-    std::vector<std::string> Statuses;
-    std::string Failure;
-    bool Gated = false;
-    bool HoldUntilStopped = false;
-
-    void Open() {
-        std::lock_guard lock(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
-    void Stop() override {
-        TEcrBaseThread::Stop();
-        Open();
-    }
-    ~GateJob() override { StopAndWait(); }
-
-protected:
-    void Run() override {
-        if (Gated) Wait([this] { return FOpen; });
-        for (const auto& s : Statuses) SetStatus(s);
-        if (!Failure.empty()) throw Exception(Failure);
-        if (HoldUntilStopped) {
-            Wait([this] { return Terminated(); });
-            throw EBlockSockException("Socket - Graceful close!");
-        }
-    }
-
-private:
-    template <class P>
-    void Wait(P ready) {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, ready);
-    }
-    std::mutex FLock;  // the gate, between the test (main thread) and the worker
-    std::condition_variable FChanged;
-    bool FOpen = false;
-};
 
 QString StatusOf(TfmEcrComm& d) { return d.eStat->text(); }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "GateJob.h"
 #include "ModalDriver.h"
 #include "platform/Exception.h"
 #include "win32/Application.h"
@@ -16,48 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A job that reports the given statuses once its gate opens, then fails with
-// failure (when set), or holds until it is stopped.
-class GateJob : public TEcrBaseThread {
-public:
-    std::vector<std::string> Statuses;
-    std::string Failure;
-    bool Gated = false;
-    bool HoldUntilStopped = false;
-
-    void Open() {
-        std::lock_guard lock(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
-    void Stop() override {
-        TEcrBaseThread::Stop();
-        Open();
-    }
-    ~GateJob() override { StopAndWait(); }
-
-protected:
-    void Run() override {
-        if (Gated) Wait([this] { return FOpen; });
-        for (const auto& s : Statuses) SetStatus(s);
-        if (!Failure.empty()) throw Exception(Failure);
-        if (HoldUntilStopped) {
-            Wait([this] { return Terminated(); });
-            throw Exception("Socket - Graceful close!");
-        }
-    }
-
-private:
-    template <class P>
-    void Wait(P ready) {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, ready);
-    }
-    std::mutex FLock;  // the gate, between the test (main thread) and the worker
-    std::condition_variable FChanged;
-    bool FOpen = false;
-};
 
 // The message of the failure that run raises; empty when it returns normally.
 std::string FailureOf(const std::function<void()>& run) {
