@@ -17,7 +17,7 @@ DEBIAN_PACKAGES := \
 	clang libclang-rt-14-dev valgrind \
 	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
 	locales libc-l10n \
-	g++-mingw-w64-x86-64-posix wine64 googletest zip wixl msitools
+	g++-mingw-w64-x86-64-posix wine64 googletest zip wixl msitools imagemagick
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

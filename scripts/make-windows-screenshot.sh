@@ -3,10 +3,10 @@
 # readekl.exe after a read of the simulator's sample journal, under wine on an
 # X server of its own. wine's virtual desktop draws the frame and the caption
 # (with wine's Marlett font for the caption buttons, from fonts-wine when it is
-# there). Needs a Windows build (make windows); the picture is committed, so
-# this script's tools (ImageMagick's import and convert) are not among the
-# packages the build needs. Run it inside netns-run or where 127.0.0.1:4999 is
-# free.
+# there). Needs a Windows build (make windows) and ImageMagick's import and
+# convert (among the packages `make deps` installs, since the window's tests
+# grab the screen with import too). Run it inside netns-run or where
+# 127.0.0.1:4999 is free.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win64}
