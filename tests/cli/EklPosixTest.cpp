@@ -409,7 +409,7 @@ TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
         EXPECT_EQ(r.Status, 5);
         EXPECT_EQ(r.Err.rfind(c.errBegins, 0), 0u) << r.Err;
         EXPECT_TRUE(r.Err.ends_with("\nekl: EKL not cleared\n")) << r.Err;
-        EXPECT_EQ(bench.File(), "yesterday\n");
+        EXPECT_EQ(bench.File(), "");
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
     }
@@ -425,12 +425,12 @@ TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
         std::string err, file;
     } cases[] = {
         {"yes on a terminal", {"archive", "-o", "ekl.txt"}, "y\n", 0, prompt, Journal},
-        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", "yesterday\n"},
+        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", ""},
         {"no terminal", {"archive", "-o", "ekl.txt"}, nullptr, 2,
          "ekl: refusing to archive without confirmation: no terminal to ask on; pass --yes to export and clear\n",
-         "yesterday\n"},
+         ""},
         {"not a regular file", {"archive", "--yes", "-o", "/dev/null"}, nullptr, 5,
-         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", "yesterday\n"},
+         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
