@@ -70,7 +70,7 @@ const char* const EklHelpText =
     "  5    the output could not be written\n"
     "  6    (archive) exported, not cleared: FILE is complete, but the clear failed\n"
     "       or was stopped\n"
-    "  130  cancelled by Ctrl-C (SIGINT) or SIGTERM\n"
+    "  130  cancelled by Ctrl-C (SIGINT), SIGTERM or SIGHUP\n"
     "An archive that ends with 1, 3, 4, 5 or 130 has cleared nothing and left an\n"
     "earlier FILE as it was.\n"
     "\n"

@@ -63,11 +63,18 @@ private:
 // CON) is written directly instead. Linux follows a symbolic link: the file it
 // points to is replaced (or created, for a dangling link) and the link stays.
 // Windows refuses a read-only file at once, as its rename would at the end.
+//
+// The temporary file has no name until it is needed, so that a process killed
+// before then (kill -9, a lost terminal) leaves nothing behind: on Linux it is
+// made unnamed at once where the file system can (O_TMPFILE) and gets its name
+// only in Place, right before the rename; elsewhere, and on Windows (hidden
+// there), it is made by the first Stage. Every failure names the file given,
+// since the temporary file is gone by the time anyone reads the message.
 class TReplacedFile {
 public:
-    // Looks at path and, unless it is written directly, makes the temporary file
-    // at once, so a folder that cannot take it fails before any work is done.
-    // Throws EFileError.
+    // Looks at path and, on Linux, makes the unnamed temporary file at once where
+    // the file system can, so that a folder that cannot take it fails before any
+    // work is done. Throws EFileError.
     explicit TReplacedFile(const std::string& path);
     // Removes the temporary file unless Place has put it in place.
     ~TReplacedFile();
@@ -75,7 +82,9 @@ public:
     TReplacedFile& operator=(const TReplacedFile&) = delete;
 
     // Whether the name is written directly, with WriteDirect only.
-    bool Direct() const noexcept { return FTemp.empty(); }
+    bool Direct() const noexcept { return FDirect; }
+    // The file replaced: the name given with its links followed.
+    const std::string& Target() const noexcept { return FTarget; }
     // Opens the name and writes text to it: false when a stop request ended a
     // wait (for a FIFO's reader). Throws EFileError.
     bool WriteDirect(std::string_view text);
@@ -83,14 +92,24 @@ public:
     // gives it the permissions of a new file, flushes it to disk and reads it
     // back; throws EFileError unless the file holds exactly text.
     void Stage(std::string_view text);
-    // Puts the staged file in place of the target, durably. Throws EFileError.
+    // Puts the staged file in place of the target, durably: each step (closing
+    // the file, the rename, and on Linux opening and flushing the folder) must
+    // succeed, or it throws EFileError naming the step.
     void Place();
     // Removes the temporary file now; for a caller that leaves without destructors.
     void Discard() noexcept;
 
 private:
+    void MakeTemp();  // the named temporary file, at the first Stage
+
     std::string FPath;
     std::string FTarget;  // FPath with its links followed: the file replaced
-    std::string FTemp;    // empty when written directly
+    std::string FTemp;    // the temporary file's name; empty while it has none
     std::intptr_t FHandle = -1;  // the temporary file's descriptor or HANDLE
+    bool FDirect = false;
 };
+
+// A name for a temporary file, ".ekl-" and six letters or digits, different on
+// each call; seed (the process id) keeps two processes apart. For the systems'
+// TReplacedFile.
+std::string TempFileName(std::uint64_t seed);

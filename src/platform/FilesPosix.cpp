@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/Files.h"
 #include "platform/SocketApi.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr std::string_view TempName = ".ekl-XXXXXX";
 // As many links as the system itself follows before it gives up (ELOOP).
 constexpr int MaxLinks = 40;
+// How often a name for the temporary file is tried before the folder counts as
+// unable to take one.
+constexpr int TempNameTries = 100;
 // How often an open waits again for a FIFO's reader.
 constexpr std::chrono::milliseconds ReaderPoll{50};
 
@@ -31,6 +35,8 @@ constexpr std::chrono::milliseconds ReaderPoll{50};
 }
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+
 
 // The permissions a file created now would get: 0666 less the umask. umask can
 // only be read by setting it; nothing else creates files meanwhile.
@@ -146,14 +152,18 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
             errno = EISDIR;
             Fail("cannot write", FPath);
         }
+        FDirect = true;
         return;
     }
     const std::string folder = FolderOf(FTarget);
-    std::string temp = (folder == "/" ? "" : folder) + "/" + std::string(TempName);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) Fail("cannot create a temporary file in", folder);
-    FTemp = std::move(temp);
-    FHandle = fd;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        FHandle = fd;
+        return;
+    }
+    // A file system without unnamed files: the named one comes with the first
+    // Stage. Any other failure (a read-only folder) is said now.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("cannot create a temporary file in", folder);
 }
 
 TReplacedFile::~TReplacedFile() { Discard(); }
@@ -163,6 +173,15 @@ void TReplacedFile::Discard() noexcept {
     FHandle = -1;
     if (!FTemp.empty()) ::unlink(FTemp.c_str());
     FTemp.clear();
+}
+
+void TReplacedFile::MakeTemp() {
+    const std::string folder = FolderOf(FTarget);
+    std::string temp = (folder == "/" ? "" : folder) + "/" + std::string(TempName);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) Fail("cannot create a temporary file in", folder);
+    FTemp = std::move(temp);
+    FHandle = fd;
 }
 
 bool TReplacedFile::WriteDirect(std::string_view text) {
@@ -180,13 +199,14 @@ bool TReplacedFile::WriteDirect(std::string_view text) {
 }
 
 void TReplacedFile::Stage(std::string_view text) {
-    if (FHandle < 0) throw std::logic_error("TReplacedFile::Stage without a temporary file");
+    if (FDirect) throw std::logic_error("TReplacedFile::Stage of a file written directly");
+    if (FHandle < 0) MakeTemp();
     const int fd = Fd(FHandle);
     // A later stage replaces what an earlier one wrote.
-    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail("cannot write", FTemp);
-    WriteAllTo(fd, text, FTemp);  // a regular file: no wait, no stop
-    if (::fchmod(fd, NewFileMode()) != 0) Fail("cannot set the permissions of", FTemp);
-    if (::fsync(fd) != 0) Fail("cannot write", FTemp);
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail("cannot write", FPath);
+    WriteAllTo(fd, text, FPath);  // a regular file: no wait, no stop
+    if (::fchmod(fd, NewFileMode()) != 0) Fail("cannot set the permissions of", FPath);
+    if (::fsync(fd) != 0) Fail("cannot write", FPath);
     // Clean pages leave the cache where the system allows it, so that what is
     // read back comes from the disk rather than from memory.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -196,7 +216,7 @@ void TReplacedFile::Stage(std::string_view text) {
         const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            Fail("cannot read back", FTemp);
+            Fail("cannot read back", FPath);
         }
         if (got == 0) break;
         const auto size = static_cast<std::size_t>(got);
@@ -204,19 +224,37 @@ void TReplacedFile::Stage(std::string_view text) {
         done += size;
     }
     if (done != text.size() || ::pread(fd, buffer, 1, static_cast<off_t>(done)) != 0)
-        throw EFileError("cannot verify " + FTemp, "it does not read back as written");
+        throw EFileError("cannot verify " + FPath, "it does not read back as written");
 }
 
 void TReplacedFile::Place() {
+    if (FHandle < 0) throw std::logic_error("TReplacedFile::Place without a Stage");
+    const std::string folder = FolderOf(FTarget);
+    if (FTemp.empty()) {
+        // The unnamed file gets a name beside the target, for the rename only.
+        const std::string own = "/proc/self/fd/" + std::to_string(Fd(FHandle));
+        for (int tries = 0; FTemp.empty(); ++tries) {
+            std::string temp = (folder == "/" ? "" : folder) + "/" + TempFileName(static_cast<std::uint64_t>(::getpid()));
+            if (::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(Fd(FHandle), "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+                FTemp = std::move(temp);
+            else if (errno != EEXIST || tries == TempNameTries) Fail("cannot write", FPath);
+        }
+    }
     const int fd = Fd(FHandle);
     FHandle = -1;
-    if (::close(fd) != 0) Fail("cannot write", FTemp);
-    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("cannot rename the temporary file to", FTarget);
+    if (::close(fd) != 0) Fail("cannot write", FPath);
+    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("cannot rename the temporary file to", FPath);
     FTemp.clear();
-    // The rename itself reaches the disk with the folder's entry.
-    const int folder = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    // The rename itself reaches the disk with the folder's entry; until then a
+    // power loss may bring the earlier file back.
+    const int entry = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (entry < 0) Fail("cannot open the folder of", FPath);
+    if (::fsync(entry) != 0) {
+        const int error = errno;
+        ::close(entry);
+        errno = error;
+        Fail("cannot flush the folder of", FPath);
     }
+    ::close(entry);
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -68,6 +69,31 @@ bool WaitUntilFull(int fd) {
     }
     return false;
 }
+
+// For its lifetime the ekl children started get the fault shim preloaded, with
+// fault as EKL_FAULT (FaultShim.cpp). A sanitizer's run-time would refuse a
+// library loaded before it, unless told not to look.
+class ScopedFault {
+public:
+    explicit ScopedFault(const char* fault) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        FAsan = asan ? std::optional<std::string>(asan) : std::nullopt;
+        ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
+        ::setenv("LD_PRELOAD", EKL_FAULT_SHIM, 1);
+        ::setenv("EKL_FAULT", fault, 1);
+    }
+    ~ScopedFault() {
+        ::unsetenv("LD_PRELOAD");
+        ::unsetenv("EKL_FAULT");
+        if (FAsan) ::setenv("ASAN_OPTIONS", FAsan->c_str(), 1);
+        else ::unsetenv("ASAN_OPTIONS");
+    }
+    ScopedFault(const ScopedFault&) = delete;
+    ScopedFault& operator=(const ScopedFault&) = delete;
+
+private:
+    std::optional<std::string> FAsan;
+};
 
 }  // namespace
 
@@ -455,5 +481,75 @@ TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
         EXPECT_EQ(bench.File(), c.file);
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         EXPECT_EQ(ClearWasLogged(sim, c.file == Journal), c.file == Journal) << sim.Stderr();
+    }
+}
+
+TEST(EklArchive, FolderThatCannotBeFlushedClearsNothing) {
+    // The rename reaches the disk only with the folder's flush: until that has
+    // succeeded, nothing is cleared, and read -o fails as well.
+    for (const bool archive : {true, false}) {
+        SCOPED_TRACE(archive ? "archive" : "read -o");
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        const std::vector<std::string> args = archive ? Archive() : std::vector<std::string>{"read", "-o", "ekl.txt"};
+        std::optional<EklChild> child;
+        {
+            const ScopedFault fault("folder-fsync");
+            child.emplace(WithPort(args, sim), bench.Work.Path());
+        }
+        const EklResult r = child->Wait();
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err, "ekl: cannot flush the folder of ekl.txt: " + SocketApi::ErrorText(EIO) + "\n" +
+                             (archive ? "ekl: EKL not cleared\n" : ""));
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_FALSE(ClearWasLogged(sim, false)) << sim.Stderr();
+    }
+}
+
+TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
+    // The server stalls during the read, or on the archive's second look at the
+    // end (after the export is written and read back); ekl is killed or its
+    // terminal hangs up there.
+    const std::string readOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2);
+    const std::string checkOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(1);
+    const struct {
+        const char* name;
+        const char* page1;
+        const std::string* stallsOn;
+        std::vector<std::string> args;
+        int signal, status;
+        const char* err;  // nullptr: not looked at
+    } cases[] = {
+        {"read -o, kill -9 during the read", "35;1;a;b;c;d;", &readOn, {"read", "-o", "new.txt"}, SIGKILL, 128 + SIGKILL,
+         nullptr},
+        {"archive, kill -9 during the read", "35;1;a;b;c;d;", &readOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr},
+        {"archive, kill -9 during the check", "35;1;a;00;", &checkOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr},
+        {"read -o, SIGHUP during the read", "35;1;a;b;c;d;", &readOn, {"read", "-o", "new.txt"}, SIGHUP, 130,
+         "ekl: cancelled\n"},
+        {"archive, SIGHUP during the check", "35;1;a;00;", &checkOn, Archive(), SIGHUP, 130,
+         "ekl: cancelled\nekl: EKL not cleared\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        WriteFileText(folder / "ekl.txt", "");
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, c.page1).Stall();
+        server.Run();
+        EklChild child(WithPort(c.args, server), folder.Path());
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             server.Received() != *c.stallsOn && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(server.Received(), *c.stallsOn);
+        child.Signal(c.signal);
+        const EklResult r = child.Wait(10s);
+        EXPECT_EQ(r.Status, c.status);
+        if (c.err) {
+            EXPECT_EQ(r.Err, c.err);
+        }
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "");
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received(), *c.stallsOn);  // no clear
     }
 }
