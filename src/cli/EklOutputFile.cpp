@@ -14,6 +14,8 @@ void Output(Call call) {
         done = call();
     } catch (const EFileError& e) {
         throw EEklOutput(e.Message());
+    } catch (const EFileBusy& e) {
+        throw EEklOutput(e.Message());
     }
     if (!done) throw EEklCancelled();
 }
@@ -30,6 +32,15 @@ TEklOutputFile::TEklOutputFile(std::string path) : FPath(std::move(path)) {
 
 void TEklOutputFile::Discard() noexcept {
     if (FFile) FFile->Discard();
+}
+
+bool TEklOutputFile::HoldsData() const {
+    bool holds = false;
+    Output([&] {
+        holds = FFile && !FFile->Direct() && FFile->TargetHoldsData();
+        return true;
+    });
+    return holds;
 }
 
 void TEklOutputFile::Commit(std::string_view text) {

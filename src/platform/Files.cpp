@@ -20,3 +20,13 @@ std::string TempFileName(std::uint64_t seed) {
     for (int i = 0; i < 6; ++i, x /= 62) name += Letters[x % 62];
     return name;
 }
+
+std::string LockName(std::string_view fileName) {
+    // FNV-1a, 64 bits.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : fileName) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string name = "ekl-lock-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += Hex[(hash >> shift) & 15];
+    return name;
+}

@@ -27,6 +27,12 @@ private:
     std::string FSystemText;
 };
 
+// FILE is being replaced by another program that holds its lock (TReplacedFile).
+class EFileBusy : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Writes every byte of text to fd (0, 1 or 2), retrying interrupted and partial
 // writes: true when all of it is written, false when a stop request ended a
 // wait for the reader. Throws EFileError "cannot write " + name. On Windows a
@@ -70,21 +76,30 @@ private:
 // only in Place, right before the rename; elsewhere, and on Windows (hidden
 // there), it is made by the first Stage. Every failure names the file given,
 // since the temporary file is gone by the time anyone reads the message.
+//
+// For its whole life an object holds a lock on the target's name, so that two
+// programs that replace the same file never interleave (one's rename putting
+// back what the other's read before): a second one is refused at once. The lock
+// ends with the process however it ends and leaves no file: on Linux an
+// abstract Unix socket address made from the folder's identity and the name
+// (it holds within one network namespace), on Windows a hidden file in the
+// folder, opened exclusively and deleted when its handle closes.
 class TReplacedFile {
 public:
-    // Looks at path and, on Linux, makes the unnamed temporary file at once where
-    // the file system can, so that a folder that cannot take it fails before any
-    // work is done. Throws EFileError.
+    // Looks at path, takes its lock and, on Linux, makes the unnamed temporary
+    // file at once where the file system can, so that a folder that cannot take
+    // it fails before any work is done. Throws EFileBusy when another holds the
+    // lock, EFileError otherwise.
     explicit TReplacedFile(const std::string& path);
-    // Removes the temporary file unless Place has put it in place.
+    // Removes the temporary file unless Place has put it in place; the lock ends.
     ~TReplacedFile();
     TReplacedFile(const TReplacedFile&) = delete;
     TReplacedFile& operator=(const TReplacedFile&) = delete;
 
     // Whether the name is written directly, with WriteDirect only.
     bool Direct() const noexcept { return FDirect; }
-    // The file replaced: the name given with its links followed.
-    const std::string& Target() const noexcept { return FTarget; }
+    // Whether the target exists and holds at least one byte. Throws EFileError.
+    bool TargetHoldsData() const;
     // Opens the name and writes text to it: false when a stop request ended a
     // wait (for a FIFO's reader). Throws EFileError.
     bool WriteDirect(std::string_view text);
@@ -106,6 +121,7 @@ private:
     std::string FTarget;  // FPath with its links followed: the file replaced
     std::string FTemp;    // the temporary file's name; empty while it has none
     std::intptr_t FHandle = -1;  // the temporary file's descriptor or HANDLE
+    std::intptr_t FLock = -1;    // the lock's socket or HANDLE
     bool FDirect = false;
 };
 
@@ -113,3 +129,7 @@ private:
 // each call; seed (the process id) keeps two processes apart. For the systems'
 // TReplacedFile.
 std::string TempFileName(std::uint64_t seed);
+
+// The part of a lock's name that stands for fileName (a file's last part):
+// "ekl-lock-" and 16 hex digits of a hash of it. For the systems' TReplacedFile.
+std::string LockName(std::string_view fileName);

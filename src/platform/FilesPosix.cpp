@@ -1,12 +1,16 @@
 // Files on Linux: descriptors, rename and fsync.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -117,6 +121,36 @@ bool WriteAllTo(int fd, std::string_view text, std::string_view name) {
     return true;
 }
 
+// The lock on target's name (TReplacedFile): a socket bound to an abstract
+// address made from the folder's device and inode and the name's last part, so
+// that every spelling of the folder gives the same address. Only one socket can
+// hold an address; the kernel frees it with the socket, however the process ends.
+int LockTarget(const std::string& target, const std::string& shown) {
+    const std::string folder = FolderOf(target);
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0) Fail("cannot create a temporary file in", folder);
+    const auto slash = target.rfind('/');
+    char address[sizeof sockaddr_un{}.sun_path];
+    const int length = std::snprintf(address, sizeof address, "%creadekl-%llx-%llx-%s", '\0',
+                                     static_cast<unsigned long long>(st.st_dev),
+                                     static_cast<unsigned long long>(st.st_ino),
+                                     LockName(slash == std::string::npos ? target : target.substr(slash + 1)).c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) Fail("cannot lock", shown);
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    std::memcpy(name.sun_path, address, static_cast<std::size_t>(length));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&name),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(length))) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EADDRINUSE) throw EFileBusy(shown + " is being written by another ekl");
+        errno = error;
+        Fail("cannot lock", shown);
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view text, std::string_view name) { return WriteAllTo(fd, text, name); }
@@ -155,6 +189,7 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
         FDirect = true;
         return;
     }
+    FLock = LockTarget(FTarget, FPath);
     const std::string folder = FolderOf(FTarget);
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -163,10 +198,25 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
     }
     // A file system without unnamed files: the named one comes with the first
     // Stage. Any other failure (a read-only folder) is said now.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("cannot create a temporary file in", folder);
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        const int error = errno;
+        ::close(Fd(FLock));
+        errno = error;
+        Fail("cannot create a temporary file in", folder);
+    }
 }
 
-TReplacedFile::~TReplacedFile() { Discard(); }
+TReplacedFile::~TReplacedFile() {
+    Discard();
+    if (FLock >= 0) ::close(Fd(FLock));
+}
+
+bool TReplacedFile::TargetHoldsData() const {
+    struct stat st{};
+    if (::stat(FTarget.c_str(), &st) == 0) return st.st_size > 0;
+    if (errno != ENOENT) Fail("cannot read", FPath);
+    return false;
+}
 
 void TReplacedFile::Discard() noexcept {
     if (FHandle >= 0) ::close(Fd(FHandle));

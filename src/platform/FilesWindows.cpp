@@ -91,6 +91,27 @@ HANDLE StreamHandle(int fd, std::string_view name) {
     return handle;
 }
 
+// The lock on target's name (TReplacedFile): a hidden file in its folder, named
+// for the name's last part (its letters folded, as the file system folds
+// them), opened with no sharing and deleted when its handle closes, which the
+// system does for a process that ends in any way.
+HANDLE LockTarget(const std::string& target, const std::string& shown) {
+    const std::string folder = FolderOf(target);
+    const auto slash = target.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string path = folder;
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    path += "." + LockName(name);
+    const HANDLE lock = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) return lock;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) throw EFileBusy(shown + " is being written by another ekl");
+    Fail("cannot create a temporary file in", folder, code);
+}
+
 // A name for the temporary file in folder.
 std::string TempNameFor(const std::string& folder) {
     std::string name = folder;
@@ -159,9 +180,22 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(pat
         if (known && (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
             Fail("cannot write", path, ERROR_ACCESS_DENIED);
     }
+    FLock = reinterpret_cast<std::intptr_t>(LockTarget(FTarget, FPath));
 }
 
-TReplacedFile::~TReplacedFile() { Discard(); }
+bool TReplacedFile::TargetHoldsData() const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(WideFromUtf8(FTarget).c_str(), GetFileExInfoStandard, &data))
+        return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) Fail("cannot read", FPath, code);
+    return false;
+}
+
+TReplacedFile::~TReplacedFile() {
+    Discard();
+    if (FLock != -1) ::CloseHandle(Handle(FLock));
+}
 
 void TReplacedFile::Discard() noexcept {
     if (FHandle != -1) ::CloseHandle(Handle(FHandle));

@@ -289,3 +289,46 @@ TEST(EklArchive, Code13InTheMiddleOfTheJournalClearsNothing) {
     // ekl read keeps taking code 13 as the end.
     EXPECT_EQ(bench.Ekl({"read"}, sim).Out, "Sale 1\nTotal 10.00\n\nSale 2\n");
 }
+
+TEST(EklArchive, NeverReplacesAnEarlierExport) {
+    // A nightly archive run again by hand the same day: the second one would put
+    // an empty export in place of the first, whose sales are in no journal now.
+    Workbench bench;
+    SimProcess sim(bench.Sim({}));
+    ASSERT_EQ(bench.Ekl(Archive(), sim).Status, 0);
+    ASSERT_EQ(bench.File(), Journal);
+    const EklResult again = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(again.Status, 5);
+    EXPECT_EQ(again.Err,
+              "ekl: refusing to archive into ekl.txt: it holds an earlier export; choose another name or move the old "
+              "file away\nekl: EKL not cleared\n");
+    EXPECT_EQ(bench.File(), Journal);
+    EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+    // Nothing reached the server: one connection, the first archive's.
+    EXPECT_EQ(sim.Stderr().find("connection 2:"), std::string::npos) << sim.Stderr();
+}
+
+TEST(EklArchive, FileThatAnotherEklWritesIsRefusedAtOnce) {
+    // ekl read -o ekl.txt holds the file from before its read: an archive into it
+    // meanwhile would clear sales that the read's rename then takes away again.
+    Workbench bench;
+    FakeEcrServer stalls;
+    stalls.Reply(0).Reply(0, "35;1;a;b;c;d;").Stall();
+    stalls.Run();
+    EklChild reader(WithPort({"read", "-o", "ekl.txt"}, stalls), bench.Work.Path());
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         stalls.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
+         std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(2ms);
+    SimProcess sim(bench.Sim({}));
+    const EklResult refused = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(refused.Status, 5);
+    EXPECT_EQ(refused.Err, "ekl: ekl.txt is being written by another ekl\nekl: EKL not cleared\n");
+    EXPECT_EQ(sim.Stderr().find("connected"), std::string::npos) << sim.Stderr();
+    // Once the read has ended, the file is free again.
+    reader.Signal(SIGINT);
+    EXPECT_EQ(reader.Wait(10s).Status, 130);
+    const EklResult r = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(bench.File(), Journal);
+}

@@ -553,3 +553,36 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         EXPECT_EQ(server.Received(), *c.stallsOn);  // no clear
     }
 }
+
+TEST(EklArchive, ReadWhoseFlushIsSlowKeepsTheArchiveOutUntilItsRenameAndAKillFreesTheFile) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the read killed during its flush" : "the read ends");
+        Workbench bench;
+        SimProcess sim(bench.Sim({"--grow", "2:9"}));
+        std::optional<EklChild> reader;
+        {
+            const ScopedFault fault("slow-fsync");  // 3 s
+            reader.emplace(WithPort({"read", "-o", "ekl.txt"}, sim), bench.Work.Path());
+        }
+        // The read is done and ekl flushes its file.
+        ASSERT_TRUE(sim.WaitForStderr("connection 1: closed", 10s)) << sim.Stderr();
+        const EklResult refused = bench.Ekl(Archive(), sim);
+        EXPECT_EQ(refused.Status, 5);
+        EXPECT_EQ(refused.Err, "ekl: ekl.txt is being written by another ekl\nekl: EKL not cleared\n");
+        if (killed) reader->Signal(SIGKILL);
+        const EklResult read = reader->Wait(10s);
+        EXPECT_EQ(read.Status, killed ? 128 + SIGKILL : 0);
+        // The file holds the read's lines or is as it was; every sale is in the
+        // journal still.
+        EXPECT_EQ(bench.File(), killed ? "" : Journal);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_FALSE(ClearWasLogged(sim, false));
+        EXPECT_TRUE(bench.Ekl({"read"}, sim).Out.starts_with(Journal + "Added sale 1\n"));
+        if (killed) {
+            // Nothing the kill left behind keeps the next run out.
+            const EklResult r = bench.Ekl(Archive(), sim);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            EXPECT_TRUE(bench.File().starts_with(Journal + "Added sale 1\n")) << bench.File();
+        }
+    }
+}
