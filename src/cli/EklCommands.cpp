@@ -1,5 +1,6 @@
 #include "cli/EklCommands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -23,6 +24,10 @@ namespace {
 
 bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
 
+void ReportTimeout(const TEklOptions& options) {
+    EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
+}
+
 }  // namespace
 
 int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProgress& progress) {
@@ -41,7 +46,7 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
         status = EklExit::Cancelled;
         break;
     case TEklRunEnd::TimedOut:
-        EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
+        ReportTimeout(options);
         status = EklExit::Timeout;
         break;
     case TEklRunEnd::Finished: {
@@ -79,6 +84,10 @@ void EklReport(std::string_view message) {
 }
 
 int RunEklRead(const TEklOptions& options) {
+    // --timeout bounds the whole run, the wait for a FIFO's reader included.
+    const TDeadline deadline = options.TimeoutSeconds == 0
+                                   ? NoDeadline
+                                   : std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds);
     TEklOutputFile output(options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEcrReadEKLThread job;
@@ -91,7 +100,12 @@ int RunEklRead(const TEklOptions& options) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
     if (const int status = RunEklCommandJob(job, options, progress)) return status;
-    output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
+    try {
+        output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines), deadline);
+    } catch (const EEklTimedOut&) {
+        ReportTimeout(options);
+        return EklExit::Timeout;
+    }
     return EklExit::Ok;
 }
 

@@ -43,13 +43,17 @@ bool TEklOutputFile::HoldsData() const {
     return holds;
 }
 
-void TEklOutputFile::Commit(std::string_view text) {
+void TEklOutputFile::Commit(std::string_view text, TDeadline deadline) {
     if (!FFile) {
         Output([&] { return WriteAll(1, text, "standard output"); });
         return;
     }
     if (FFile->Direct()) {
-        Output([&] { return FFile->WriteDirect(text); });
+        try {
+            Output([&] { return FFile->WriteDirect(text, deadline); });
+        } catch (const EFileTimedOut& e) {
+            throw EEklTimedOut(e.Message());
+        }
         return;
     }
     Stage(text);

@@ -25,6 +25,12 @@ public:
     using Exception::Exception;
 };
 
+// A FIFO given as FILE found no reader within --timeout.
+class EEklTimedOut : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TEklOutputFile {
 public:
     // path empty: standard output. A regular or missing FILE is locked at once,
@@ -35,8 +41,9 @@ public:
     TEklOutputFile& operator=(const TEklOutputFile&) = delete;
 
     // Writes the whole text and puts it in place (Stage, then Place, for a FILE
-    // that is replaced). Throws EEklOutput.
-    void Commit(std::string_view text);
+    // that is replaced). Throws EEklOutput, or EEklTimedOut when a FIFO had no
+    // reader by deadline.
+    void Commit(std::string_view text, TDeadline deadline = NoDeadline);
     // Whether FILE is replaced through a temporary file; only then do Stage and
     // Place apply.
     bool Replaces() const noexcept { return FFile && !FFile->Direct(); }

@@ -9,6 +9,7 @@
 // which these calls report by their result; the caller decides what a stop
 // means.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,16 @@ public:
 
 private:
     std::string FSystemText;
+};
+
+// The time by which a wait must end, or none.
+using TDeadline = std::chrono::steady_clock::time_point;
+constexpr TDeadline NoDeadline = TDeadline::max();
+
+// A wait for a FIFO's reader ran past its deadline (TReplacedFile::WriteDirect).
+class EFileTimedOut : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // FILE is being replaced by another program that holds its lock (TReplacedFile).
@@ -101,8 +112,10 @@ public:
     // Whether the target exists and holds at least one byte. Throws EFileError.
     bool TargetHoldsData() const;
     // Opens the name and writes text to it: false when a stop request ended a
-    // wait (for a FIFO's reader). Throws EFileError.
-    bool WriteDirect(std::string_view text);
+    // wait. Only a FIFO without a reader is waited for (on Linux), until
+    // deadline, then EFileTimedOut; any other name that cannot be opened (a
+    // terminal that is not there, a socket) throws EFileError at once.
+    bool WriteDirect(std::string_view text, TDeadline deadline = NoDeadline);
     // Writes text to the temporary file in place of what an earlier Stage wrote,
     // gives it the permissions of a new file, flushes it to disk and reads it
     // back; throws EFileError unless the file holds exactly text.

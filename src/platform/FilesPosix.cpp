@@ -81,10 +81,11 @@ std::string FollowLinks(const std::string& path) {
 }
 
 // Opens an existing file that is not a regular one for writing: the descriptor,
-// or -1 on a stop request. A FIFO without a reader is waited for in short
-// rounds, since only they let a stop end the wait: a blocking open would not
-// return until a reader comes.
-int OpenDirect(const std::string& path) {
+// or -1 on a stop request. Only a FIFO without a reader is waited for, in short
+// rounds until deadline, since only they let a stop end the wait: a blocking
+// open would not return until a reader comes. Any other ENXIO (a terminal with
+// no session behind it, a socket) will not pass with time.
+int OpenDirect(const std::string& path, TDeadline deadline) {
     for (;;) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
@@ -94,7 +95,15 @@ int OpenDirect(const std::string& path) {
             return fd;
         }
         if (errno != ENXIO) Fail("cannot open", path);
-        if (!StopRequest::Pause(ReaderPoll)) return -1;
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+            errno = ENXIO;
+            Fail("cannot open", path);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) throw EFileTimedOut("no reader came for " + path);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (!StopRequest::Pause(std::min(ReaderPoll, left + std::chrono::milliseconds(1)))) return -1;
     }
 }
 
@@ -234,8 +243,8 @@ void TReplacedFile::MakeTemp() {
     FHandle = fd;
 }
 
-bool TReplacedFile::WriteDirect(std::string_view text) {
-    const int fd = OpenDirect(FPath);
+bool TReplacedFile::WriteDirect(std::string_view text, TDeadline deadline) {
+    const int fd = OpenDirect(FPath, deadline);
     if (fd < 0) return false;
     bool written = false;
     try {

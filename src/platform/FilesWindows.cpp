@@ -221,7 +221,8 @@ void TReplacedFile::MakeTemp() {
     Fail("cannot create a temporary file in", folder);
 }
 
-bool TReplacedFile::WriteDirect(std::string_view text) {
+// Nothing here waits to open: a pipe without its server fails at once.
+bool TReplacedFile::WriteDirect(std::string_view text, TDeadline) {
     const HANDLE handle = ::CreateFileW(WideFromUtf8(FPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) Fail("cannot open", FPath);

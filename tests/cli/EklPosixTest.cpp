@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -585,4 +586,37 @@ TEST(EklArchive, ReadWhoseFlushIsSlowKeepsTheArchiveOutUntilItsRenameAndAKillFre
             EXPECT_TRUE(bench.File().starts_with(Journal + "Added sale 1\n")) << bench.File();
         }
     }
+}
+
+TEST(EklHostile, OutputThatCanNeverOpenFailsAtOnceAndTimeoutEndsTheWaitForAReader) {
+    TempFolder folder;
+    // A Unix socket's file answers an open with ENXIO, as /dev/tty does without a
+    // controlling terminal; only a FIFO's reader may come later.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder / "sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a socket", {"read", "-o", "sock"}, 5, "ekl: cannot open sock: " + SocketApi::ErrorText(ENXIO) + "\n"},
+        {"a FIFO without a reader, --timeout", {"read", "-o", "pipe", "--timeout", "1"}, 4,
+         "ekl: timed out after 1 s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EklResult r = RunAgainst(ScriptJournal, c.args, folder);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pipe", "sock"}));
+    }
+    ::close(listener);
 }
