@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/StandardStreams.h"
 #include "platform/VisibleText.h"
+#include "protocol/EcrSrvConstants.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
         if (!job.FatalError) break;
         // The message may carry the server's bytes: shown, never obeyed.
         std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
+        // The error table's text for code 2 says nothing of what it means.
+        if (job.ServerErrorCode == EcrError::SetTaken) message += "the SET is taken, another client is connected to ECR 1";
         if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
         EklReport(message);
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;

@@ -407,7 +407,7 @@ TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
         std::string errBegins;   // and "File too large" or the like follows
     } cases[] = {
         {"read-only folder", true, "ekl: cannot create a temporary file in "},
-        {"file size limit", false, "ekl: cannot write "},
+        {"file size limit", false, "ekl: cannot write ekl.txt: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
