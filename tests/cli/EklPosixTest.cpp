@@ -530,14 +530,22 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         {"archive, SIGHUP during the check", "35;1;a;00;", &checkOn, Archive(), SIGHUP, 130,
          "ekl: cancelled\nekl: EKL not cleared\n"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases) for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(c.name);
+        // Without unnamed files the temporary file is made once the read is done.
+        SCOPED_TRACE(unnamed ? "O_TMPFILE" : "a file system without O_TMPFILE");
         TempFolder folder;
         WriteFileText(folder / "ekl.txt", "");
         FakeEcrServer server;
         server.Reply(0).Reply(0, c.page1).Stall();
         server.Run();
-        EklChild child(WithPort(c.args, server), folder.Path());
+        std::optional<EklChild> started;
+        {
+            std::optional<ScopedFault> fault;
+            if (!unnamed) fault.emplace("no-tmpfile");
+            started.emplace(WithPort(c.args, server), folder.Path());
+        }
+        EklChild& child = *started;
         for (auto until = std::chrono::steady_clock::now() + 10s;
              server.Received() != *c.stallsOn && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(2ms);
@@ -548,7 +556,15 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         if (c.err) {
             EXPECT_EQ(r.Err, c.err);
         }
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+        // A named temporary file, written before the check, is what a kill
+        // leaves there.
+        const std::vector<std::string> names = folder.Names();
+        if (!unnamed && c.signal == SIGKILL && c.stallsOn == &checkOn) {
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[0].rfind(".ekl-", 0), 0u) << names[0];
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"ekl.txt"});
+        }
         EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "");
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_EQ(server.Received(), *c.stallsOn);  // no clear
