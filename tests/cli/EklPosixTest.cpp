@@ -72,11 +72,13 @@ bool WaitUntilFull(int fd) {
 }
 
 // For its lifetime the ekl children started get the fault shim preloaded, with
-// fault as EKL_FAULT (FaultShim.cpp). A sanitizer's run-time would refuse a
-// library loaded before it, unless told not to look.
+// fault as EKL_FAULT (FaultShim.cpp), and log, when given, as the file where the
+// shim notes each fault it made. A sanitizer's run-time would refuse a library
+// loaded before it, unless told not to look.
 class ScopedFault {
 public:
-    explicit ScopedFault(const char* fault) {
+    explicit ScopedFault(const char* fault, const std::string& log = "") {
+        if (!log.empty()) ::setenv("EKL_FAULT_LOG", log.c_str(), 1);
         const char* asan = std::getenv("ASAN_OPTIONS");
         FAsan = asan ? std::optional<std::string>(asan) : std::nullopt;
         ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
@@ -86,6 +88,7 @@ public:
     ~ScopedFault() {
         ::unsetenv("LD_PRELOAD");
         ::unsetenv("EKL_FAULT");
+        ::unsetenv("EKL_FAULT_LOG");
         if (FAsan) ::setenv("ASAN_OPTIONS", FAsan->c_str(), 1);
         else ::unsetenv("ASAN_OPTIONS");
     }
@@ -540,9 +543,10 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         server.Reply(0).Reply(0, c.page1).Stall();
         server.Run();
         std::optional<EklChild> started;
+        const std::string log = folder.Path() + ".faults";
         {
             std::optional<ScopedFault> fault;
-            if (!unnamed) fault.emplace("no-tmpfile");
+            if (!unnamed) fault.emplace("no-tmpfile", log);
             started.emplace(WithPort(c.args, server), folder.Path());
         }
         EklChild& child = *started;
@@ -559,7 +563,11 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         // A named temporary file, written before the check, is what a kill
         // leaves there.
         const std::vector<std::string> names = folder.Names();
-        if (!unnamed && c.signal == SIGKILL && c.stallsOn == &checkOn) {
+        // ThreadSanitizer's run-time takes open before the shim: then the file
+        // system is what it is.
+        const bool named = !unnamed && std::filesystem::exists(log);
+        std::filesystem::remove(log);
+        if (named && c.signal == SIGKILL && c.stallsOn == &checkOn) {
             ASSERT_EQ(names.size(), 2u);
             EXPECT_EQ(names[0].rfind(".ekl-", 0), 0u) << names[0];
         } else {
