@@ -55,7 +55,8 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
         // The message may carry the server's bytes: shown, never obeyed.
         std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
         // The error table's text for code 2 says nothing of what it means.
-        if (job.ServerErrorCode == EcrError::SetTaken) message += "the SET is taken, another client is connected to ECR 1";
+        if (job.ServerErrorCode == EcrError::SetTaken)
+            message += "the SET is taken, another client is connected to ECR 1";
         if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
         EklReport(message);
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;

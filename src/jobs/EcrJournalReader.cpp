@@ -43,7 +43,8 @@ void TEcrJournalReader::KeepUncertain() {
 }
 
 bool TEcrJournalReader::Unchanged() const {
-    if (FFirm != FFirmBefore || FMissing != FMissingBefore || FLines.Count() - FFirm != FUncertainBefore.size()) return false;
+    if (FFirm != FFirmBefore || FMissing != FMissingBefore || FLines.Count() - FFirm != FUncertainBefore.size())
+        return false;
     return std::equal(FUncertainBefore.begin(), FUncertainBefore.end(),
                       FLines.Items().begin() + static_cast<std::ptrdiff_t>(FFirm));
 }

@@ -293,10 +293,12 @@ void TReplacedFile::Place() {
         // The unnamed file gets a name beside the target, for the rename only.
         const std::string own = "/proc/self/fd/" + std::to_string(Fd(FHandle));
         for (int tries = 0; FTemp.empty(); ++tries) {
-            std::string temp = (folder == "/" ? "" : folder) + "/" + TempFileName(static_cast<std::uint64_t>(::getpid()));
-            if (::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-                ::linkat(Fd(FHandle), "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
-                FTemp = std::move(temp);
+            std::string temp =
+                (folder == "/" ? "" : folder) + "/" + TempFileName(static_cast<std::uint64_t>(::getpid()));
+            int linked = ::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+            // Without /proc only a privileged process may link a descriptor itself.
+            if (linked != 0 && errno == ENOENT) linked = ::linkat(Fd(FHandle), "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+            if (linked == 0) FTemp = std::move(temp);
             else if (errno != EEXIST || tries == TempNameTries) Fail("cannot write", FPath);
         }
     }
