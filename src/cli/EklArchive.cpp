@@ -10,6 +10,11 @@
 
 TEklArchiveOutput::TEklArchiveOutput(const std::string& path, bool raw) : FFile(path), FRaw(raw) {
     if (!FFile.Replaces()) throw EEklOutput("cannot archive into " + path + ": not a regular file");
+    // Its sales may be in no journal any more: a second archive the same day
+    // would put an export of what came since in their place.
+    if (FFile.HoldsData())
+        throw EEklOutput("refusing to archive into " + path +
+                         ": it holds an earlier export; choose another name or move the old file away");
 }
 
 void TEklArchiveOutput::Stage(const TStringList& lines) {

@@ -11,10 +11,12 @@
 
 class TEklArchiveOutput final : public TEcrArchiveSink {
 public:
-    // Makes the temporary file beside path at once, so that a folder that cannot
-    // take it fails before anything is asked of the server. Throws EEklOutput,
-    // also for a path that exists and is not a regular file: what is written
-    // there cannot be read back. raw: the bytes as sent, as ekl read --raw.
+    // Locks path at once and makes the temporary file where it can, so that a
+    // folder that cannot take it fails before anything is asked of the server.
+    // Throws EEklOutput, also for a path that exists and is not a regular file
+    // (what is written there cannot be read back) and for one that holds an
+    // earlier export, which is never replaced. raw: the bytes as sent, as ekl
+    // read --raw.
     TEklArchiveOutput(const std::string& path, bool raw);
 
     void Stage(const TStringList& lines) override;

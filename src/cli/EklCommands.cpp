@@ -1,5 +1,6 @@
 #include "cli/EklCommands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -18,10 +19,15 @@
 #include "platform/Files.h"
 #include "platform/StandardStreams.h"
 #include "platform/VisibleText.h"
+#include "protocol/EcrSrvConstants.h"
 
 namespace {
 
 bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
+
+void ReportTimeout(const TEklOptions& options) {
+    EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
+}
 
 }  // namespace
 
@@ -41,13 +47,16 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
         status = EklExit::Cancelled;
         break;
     case TEklRunEnd::TimedOut:
-        EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
+        ReportTimeout(options);
         status = EklExit::Timeout;
         break;
     case TEklRunEnd::Finished: {
         if (!job.FatalError) break;
         // The message may carry the server's bytes: shown, never obeyed.
         std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
+        // The error table's text for code 2 says nothing of what it means.
+        if (job.ServerErrorCode == EcrError::SetTaken)
+            message += "the SET is taken, another client is connected to ECR 1";
         if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
         EklReport(message);
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
@@ -79,6 +88,10 @@ void EklReport(std::string_view message) {
 }
 
 int RunEklRead(const TEklOptions& options) {
+    // --timeout bounds the whole run, the wait for a FIFO's reader included.
+    const TDeadline deadline = options.TimeoutSeconds == 0
+                                   ? NoDeadline
+                                   : std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds);
     TEklOutputFile output(options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEcrReadEKLThread job;
@@ -91,7 +104,12 @@ int RunEklRead(const TEklOptions& options) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
     if (const int status = RunEklCommandJob(job, options, progress)) return status;
-    output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
+    try {
+        output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines), deadline);
+    } catch (const EEklTimedOut&) {
+        ReportTimeout(options);
+        return EklExit::Timeout;
+    }
     return EklExit::Ok;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Runs one job with the main thread as its waiter: Resume, then wait (serving the
-// job's synchronised status calls) until it ends, the --timeout runs out, or
-// SIGINT/SIGTERM arrives. The last two stop the job as the window's Cancel does
-// (Stop, then wait) and discard its failure. A stop ends the job at once in every
+// job's synchronised status calls) until it ends, the --timeout runs out, or a
+// stop request (SIGINT, SIGTERM, SIGHUP) arrives. The last two stop the job as
+// the window's Cancel does (Stop, then wait) and discard its failure. A stop ends the job at once in every
 // state, a pending connect included, so the wait after it needs no bound.
 //
 // Threads: main thread only, after InstallEklStopSignals. The worker starts
@@ -15,7 +15,7 @@
 
 enum class TEklRunEnd {
     Finished,   // the job ended by itself; FatalError tells how
-    Cancelled,  // stopped by SIGINT or SIGTERM
+    Cancelled,  // stopped by SIGINT, SIGTERM or SIGHUP
     TimedOut,   // stopped because the timeout ran out
 };
 

@@ -14,6 +14,8 @@ void Output(Call call) {
         done = call();
     } catch (const EFileError& e) {
         throw EEklOutput(e.Message());
+    } catch (const EFileBusy& e) {
+        throw EEklOutput(e.Message());
     }
     if (!done) throw EEklCancelled();
 }
@@ -32,13 +34,26 @@ void TEklOutputFile::Discard() noexcept {
     if (FFile) FFile->Discard();
 }
 
-void TEklOutputFile::Commit(std::string_view text) {
+bool TEklOutputFile::HoldsData() const {
+    bool holds = false;
+    Output([&] {
+        holds = FFile && !FFile->Direct() && FFile->TargetHoldsData();
+        return true;
+    });
+    return holds;
+}
+
+void TEklOutputFile::Commit(std::string_view text, TDeadline deadline) {
     if (!FFile) {
         Output([&] { return WriteAll(1, text, "standard output"); });
         return;
     }
     if (FFile->Direct()) {
-        Output([&] { return FFile->WriteDirect(text); });
+        try {
+            Output([&] { return FFile->WriteDirect(text, deadline); });
+        } catch (const EFileTimedOut& e) {
+            throw EEklTimedOut(e.Message());
+        }
         return;
     }
     Stage(text);

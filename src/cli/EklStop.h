@@ -1,5 +1,5 @@
 #pragma once
-// Ctrl-C and SIGTERM in ekl (on Windows also Ctrl-Break and closing the console):
+// Ctrl-C, SIGTERM and SIGHUP in ekl (on Windows also Ctrl-Break and closing the console):
 // they stop ekl whatever it waits for. The requests and the waits that end on
 // them are the platform's (platform/StopRequest.h); here a stop becomes
 // EEklCancelled.

@@ -13,17 +13,17 @@ void TEcrArchiveEKLThread::Run() {
 
     const auto status = [this](std::string_view text) { SetStatus(text); };
     const auto stopped = [this] { return Terminated(); };
-    TEcrJournalReader reader(Commands, Lines, MaxLines);
+    TEcrJournalReader reader(Commands, Lines, MaxLines, true);
     if (!reader.ReadToEnd(1, status, stopped)) return;
-    // A sale made meanwhile shows on the page where the EKL ended: ask for it
-    // again after each write, until a check finds nothing new.
+    // A sale made meanwhile shows on the page where the EKL ended, or fills the
+    // missing fields of a page: ask for them again after each write, until a look
+    // finds everything as the one before.
     for (int check = 1;; ++check) {
         SetStatus("Write EKL");
         Sink->Stage(Lines);
         if (Terminated()) return;
-        const std::size_t before = reader.FirmLines();
         if (!reader.ReadToEnd(reader.NextFirmPage(), status, stopped)) return;
-        if (reader.FirmLines() == before) break;
+        if (reader.Unchanged()) break;
         if (check == MaxEndChecks)
             throw Exception("the EKL kept growing while it was archived: its end was read again " +
                             std::to_string(MaxEndChecks) + " times");

@@ -32,6 +32,23 @@ void TEcrJournalReader::Changed(std::size_t position) {
                     " did not come back unchanged when the end of the EKL was read again");
 }
 
+void TEcrJournalReader::KeepUncertain() {
+    const auto& items = FLines.Items();
+    FUncertainBefore.assign(items.begin() + static_cast<std::ptrdiff_t>(std::min(FFirm, items.size())), items.end());
+    FLines.Truncate(FFirm);
+    FFirmBefore = FFirm;
+    FMissingBefore.swap(FMissing);
+    FMissing.clear();
+    FUncertain = false;
+}
+
+bool TEcrJournalReader::Unchanged() const {
+    if (FFirm != FFirmBefore || FMissing != FMissingBefore || FLines.Count() - FFirm != FUncertainBefore.size())
+        return false;
+    return std::equal(FUncertainBefore.begin(), FUncertainBefore.end(),
+                      FLines.Items().begin() + static_cast<std::ptrdiff_t>(FFirm));
+}
+
 void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool sent) {
     if (position < FFirm) {
         if (!sent || FLines[position] != text.view()) Changed(position);
@@ -40,7 +57,21 @@ void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool
     if (FLines.Count() >= FMaxLines)
         throw Exception("EKL longer than " + std::to_string(FMaxLines) + " lines");
     FLines.Add(text.view());
-    if (sent) FFirm = position + 1;
+    if (!sent) {
+        FUncertain = true;
+        FMissing.push_back(position);
+    } else if (!FUncertain) {
+        FFirm = position + 1;
+    }
+}
+
+bool TEcrJournalReader::EndConfirmed(std::int32_t index) {
+    try {
+        FCommands.ReadData(EcrJournal::DataCode, index + 1, FData, ShortString::Capacity);
+    } catch (const EEcrCommand& e) {
+        return e.ErrorCode == EcrError::EcrReports;
+    }
+    return EcrJournal::IsEndMarker(GetField(FData, 1).view());
 }
 
 bool TEcrJournalReader::ReadPage(std::int32_t index) {
@@ -51,6 +82,9 @@ bool TEcrJournalReader::ReadPage(std::int32_t index) {
         // The server says there is nothing after the last line.
         if (e.ErrorCode != EcrError::EcrReports) throw;
         if (first < FFirm) Changed(first);
+        if (FConfirmEnd && !EndConfirmed(index))
+            throw Exception("EKL page " + std::to_string(index) + " answered code 13 (no more lines) but page " +
+                            std::to_string(index + 1) + " did not: the EKL did not end there");
         return true;
     }
     // A field is the text before a ';': those after the last one are missing.

@@ -21,6 +21,9 @@ void TEcrBaseThread::Execute() {
     } catch (const EBlockSockException& e) {
         ConnectionFailed = true;
         FatalError = std::make_unique<Exception>("Error in connection with ECR Server:\r\n" + e.Message());
+    } catch (const EEcrCommand& e) {
+        ServerErrorCode = e.ErrorCode;
+        FatalError = std::make_unique<Exception>(e.Message());
     } catch (const Exception& e) {
         FatalError = std::make_unique<Exception>(e.Message());
     } catch (const std::exception& e) {

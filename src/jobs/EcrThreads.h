@@ -47,6 +47,9 @@ public:
     // FatalError came from the connection (a socket failure), not from the
     // server's answer or the job's own checks; written and read as FatalError.
     bool ConnectionFailed = false;
+    // The error code the server answered when that was the failure (EEcrCommand),
+    // else 0; written and read as FatalError.
+    std::uint8_t ServerErrorCode = 0;
     std::string Status;         // the last status text; worker, or main inside OnStatus
 
 protected:

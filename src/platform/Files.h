@@ -9,6 +9,7 @@
 // which these calls report by their result; the caller decides what a stop
 // means.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,22 @@ public:
 
 private:
     std::string FSystemText;
+};
+
+// The time by which a wait must end, or none.
+using TDeadline = std::chrono::steady_clock::time_point;
+constexpr TDeadline NoDeadline = TDeadline::max();
+
+// A wait for a FIFO's reader ran past its deadline (TReplacedFile::WriteDirect).
+class EFileTimedOut : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// FILE is being replaced by another program that holds its lock (TReplacedFile).
+class EFileBusy : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // Writes every byte of text to fd (0, 1 or 2), retrying interrupted and partial
@@ -63,34 +80,69 @@ private:
 // CON) is written directly instead. Linux follows a symbolic link: the file it
 // points to is replaced (or created, for a dangling link) and the link stays.
 // Windows refuses a read-only file at once, as its rename would at the end.
+//
+// The temporary file has no name until it is needed, so that a process killed
+// before then (kill -9, a lost terminal) leaves nothing behind: on Linux it is
+// made unnamed at once where the file system can (O_TMPFILE) and gets its name
+// only in Place, right before the rename; elsewhere, and on Windows (hidden
+// there), it is made by the first Stage. Every failure names the file given,
+// since the temporary file is gone by the time anyone reads the message.
+//
+// For its whole life an object holds a lock on the target's name, so that two
+// programs that replace the same file never interleave (one's rename putting
+// back what the other's read before): a second one is refused at once. The lock
+// ends with the process however it ends and leaves no file: on Linux an
+// abstract Unix socket address made from the folder's identity and the name
+// (it holds within one network namespace), on Windows a hidden file in the
+// folder, opened exclusively and deleted when its handle closes.
 class TReplacedFile {
 public:
-    // Looks at path and, unless it is written directly, makes the temporary file
-    // at once, so a folder that cannot take it fails before any work is done.
-    // Throws EFileError.
+    // Looks at path, takes its lock and, on Linux, makes the unnamed temporary
+    // file at once where the file system can, so that a folder that cannot take
+    // it fails before any work is done. Throws EFileBusy when another holds the
+    // lock, EFileError otherwise.
     explicit TReplacedFile(const std::string& path);
-    // Removes the temporary file unless Place has put it in place.
+    // Removes the temporary file unless Place has put it in place; the lock ends.
     ~TReplacedFile();
     TReplacedFile(const TReplacedFile&) = delete;
     TReplacedFile& operator=(const TReplacedFile&) = delete;
 
     // Whether the name is written directly, with WriteDirect only.
-    bool Direct() const noexcept { return FTemp.empty(); }
+    bool Direct() const noexcept { return FDirect; }
+    // Whether the target exists and holds at least one byte. Throws EFileError.
+    bool TargetHoldsData() const;
     // Opens the name and writes text to it: false when a stop request ended a
-    // wait (for a FIFO's reader). Throws EFileError.
-    bool WriteDirect(std::string_view text);
+    // wait. Only a FIFO without a reader is waited for (on Linux), until
+    // deadline, then EFileTimedOut; any other name that cannot be opened (a
+    // terminal that is not there, a socket) throws EFileError at once.
+    bool WriteDirect(std::string_view text, TDeadline deadline = NoDeadline);
     // Writes text to the temporary file in place of what an earlier Stage wrote,
     // gives it the permissions of a new file, flushes it to disk and reads it
     // back; throws EFileError unless the file holds exactly text.
     void Stage(std::string_view text);
-    // Puts the staged file in place of the target, durably. Throws EFileError.
+    // Puts the staged file in place of the target, durably: each step (closing
+    // the file, the rename, and on Linux opening and flushing the folder) must
+    // succeed, or it throws EFileError naming the step.
     void Place();
     // Removes the temporary file now; for a caller that leaves without destructors.
     void Discard() noexcept;
 
 private:
+    void MakeTemp();  // the named temporary file, at the first Stage
+
     std::string FPath;
     std::string FTarget;  // FPath with its links followed: the file replaced
-    std::string FTemp;    // empty when written directly
+    std::string FTemp;    // the temporary file's name; empty while it has none
     std::intptr_t FHandle = -1;  // the temporary file's descriptor or HANDLE
+    std::intptr_t FLock = -1;    // the lock's socket or HANDLE
+    bool FDirect = false;
 };
+
+// A name for a temporary file, ".ekl-" and six letters or digits, different on
+// each call; seed (the process id) keeps two processes apart. For the systems'
+// TReplacedFile.
+std::string TempFileName(std::uint64_t seed);
+
+// The part of a lock's name that stands for fileName (a file's last part):
+// "ekl-lock-" and 16 hex digits of a hash of it. For the systems' TReplacedFile.
+std::string LockName(std::string_view fileName);

@@ -1,14 +1,19 @@
 // Files on Linux: descriptors, rename and fsync.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "platform/Files.h"
 #include "platform/SocketApi.h"
@@ -21,6 +26,9 @@ namespace {
 constexpr std::string_view TempName = ".ekl-XXXXXX";
 // As many links as the system itself follows before it gives up (ELOOP).
 constexpr int MaxLinks = 40;
+// How often a name for the temporary file is tried before the folder counts as
+// unable to take one.
+constexpr int TempNameTries = 100;
 // How often an open waits again for a FIFO's reader.
 constexpr std::chrono::milliseconds ReaderPoll{50};
 
@@ -31,6 +39,8 @@ constexpr std::chrono::milliseconds ReaderPoll{50};
 }
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+
 
 // The permissions a file created now would get: 0666 less the umask. umask can
 // only be read by setting it; nothing else creates files meanwhile.
@@ -71,10 +81,11 @@ std::string FollowLinks(const std::string& path) {
 }
 
 // Opens an existing file that is not a regular one for writing: the descriptor,
-// or -1 on a stop request. A FIFO without a reader is waited for in short
-// rounds, since only they let a stop end the wait: a blocking open would not
-// return until a reader comes.
-int OpenDirect(const std::string& path) {
+// or -1 on a stop request. Only a FIFO without a reader is waited for, in short
+// rounds until deadline, since only they let a stop end the wait: a blocking
+// open would not return until a reader comes. Any other ENXIO (a terminal with
+// no session behind it, a socket) will not pass with time.
+int OpenDirect(const std::string& path, TDeadline deadline) {
     for (;;) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
@@ -84,7 +95,15 @@ int OpenDirect(const std::string& path) {
             return fd;
         }
         if (errno != ENXIO) Fail("cannot open", path);
-        if (!StopRequest::Pause(ReaderPoll)) return -1;
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+            errno = ENXIO;
+            Fail("cannot open", path);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) throw EFileTimedOut("no reader came for " + path);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (!StopRequest::Pause(std::min(ReaderPoll, left + std::chrono::milliseconds(1)))) return -1;
     }
 }
 
@@ -109,6 +128,36 @@ bool WriteAllTo(int fd, std::string_view text, std::string_view name) {
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// The lock on target's name (TReplacedFile): a socket bound to an abstract
+// address made from the folder's device and inode and the name's last part, so
+// that every spelling of the folder gives the same address. Only one socket can
+// hold an address; the kernel frees it with the socket, however the process ends.
+int LockTarget(const std::string& target, const std::string& shown) {
+    const std::string folder = FolderOf(target);
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) != 0) Fail("cannot create a temporary file in", folder);
+    const auto slash = target.rfind('/');
+    char address[sizeof sockaddr_un{}.sun_path];
+    const int length = std::snprintf(address, sizeof address, "%creadekl-%llx-%llx-%s", '\0',
+                                     static_cast<unsigned long long>(st.st_dev),
+                                     static_cast<unsigned long long>(st.st_ino),
+                                     LockName(slash == std::string::npos ? target : target.substr(slash + 1)).c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) Fail("cannot lock", shown);
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    std::memcpy(name.sun_path, address, static_cast<std::size_t>(length));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&name),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<std::size_t>(length))) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EADDRINUSE) throw EFileBusy(shown + " is being written by another ekl");
+        errno = error;
+        Fail("cannot lock", shown);
+    }
+    return fd;
 }
 
 }  // namespace
@@ -146,17 +195,37 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
             errno = EISDIR;
             Fail("cannot write", FPath);
         }
+        FDirect = true;
         return;
     }
+    FLock = LockTarget(FTarget, FPath);
     const std::string folder = FolderOf(FTarget);
-    std::string temp = (folder == "/" ? "" : folder) + "/" + std::string(TempName);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) Fail("cannot create a temporary file in", folder);
-    FTemp = std::move(temp);
-    FHandle = fd;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        FHandle = fd;
+        return;
+    }
+    // A file system without unnamed files: the named one comes with the first
+    // Stage. Any other failure (a read-only folder) is said now.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        const int error = errno;
+        ::close(Fd(FLock));
+        errno = error;
+        Fail("cannot create a temporary file in", folder);
+    }
 }
 
-TReplacedFile::~TReplacedFile() { Discard(); }
+TReplacedFile::~TReplacedFile() {
+    Discard();
+    if (FLock >= 0) ::close(Fd(FLock));
+}
+
+bool TReplacedFile::TargetHoldsData() const {
+    struct stat st{};
+    if (::stat(FTarget.c_str(), &st) == 0) return st.st_size > 0;
+    if (errno != ENOENT) Fail("cannot read", FPath);
+    return false;
+}
 
 void TReplacedFile::Discard() noexcept {
     if (FHandle >= 0) ::close(Fd(FHandle));
@@ -165,8 +234,17 @@ void TReplacedFile::Discard() noexcept {
     FTemp.clear();
 }
 
-bool TReplacedFile::WriteDirect(std::string_view text) {
-    const int fd = OpenDirect(FPath);
+void TReplacedFile::MakeTemp() {
+    const std::string folder = FolderOf(FTarget);
+    std::string temp = (folder == "/" ? "" : folder) + "/" + std::string(TempName);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) Fail("cannot create a temporary file in", folder);
+    FTemp = std::move(temp);
+    FHandle = fd;
+}
+
+bool TReplacedFile::WriteDirect(std::string_view text, TDeadline deadline) {
+    const int fd = OpenDirect(FPath, deadline);
     if (fd < 0) return false;
     bool written = false;
     try {
@@ -180,13 +258,14 @@ bool TReplacedFile::WriteDirect(std::string_view text) {
 }
 
 void TReplacedFile::Stage(std::string_view text) {
-    if (FHandle < 0) throw std::logic_error("TReplacedFile::Stage without a temporary file");
+    if (FDirect) throw std::logic_error("TReplacedFile::Stage of a file written directly");
+    if (FHandle < 0) MakeTemp();
     const int fd = Fd(FHandle);
     // A later stage replaces what an earlier one wrote.
-    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail("cannot write", FTemp);
-    WriteAllTo(fd, text, FTemp);  // a regular file: no wait, no stop
-    if (::fchmod(fd, NewFileMode()) != 0) Fail("cannot set the permissions of", FTemp);
-    if (::fsync(fd) != 0) Fail("cannot write", FTemp);
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail("cannot write", FPath);
+    WriteAllTo(fd, text, FPath);  // a regular file: no wait, no stop
+    if (::fchmod(fd, NewFileMode()) != 0) Fail("cannot set the permissions of", FPath);
+    if (::fsync(fd) != 0) Fail("cannot write", FPath);
     // Clean pages leave the cache where the system allows it, so that what is
     // read back comes from the disk rather than from memory.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
@@ -196,7 +275,7 @@ void TReplacedFile::Stage(std::string_view text) {
         const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            Fail("cannot read back", FTemp);
+            Fail("cannot read back", FPath);
         }
         if (got == 0) break;
         const auto size = static_cast<std::size_t>(got);
@@ -204,19 +283,39 @@ void TReplacedFile::Stage(std::string_view text) {
         done += size;
     }
     if (done != text.size() || ::pread(fd, buffer, 1, static_cast<off_t>(done)) != 0)
-        throw EFileError("cannot verify " + FTemp, "it does not read back as written");
+        throw EFileError("cannot verify " + FPath, "it does not read back as written");
 }
 
 void TReplacedFile::Place() {
+    if (FHandle < 0) throw std::logic_error("TReplacedFile::Place without a Stage");
+    const std::string folder = FolderOf(FTarget);
+    if (FTemp.empty()) {
+        // The unnamed file gets a name beside the target, for the rename only.
+        const std::string own = "/proc/self/fd/" + std::to_string(Fd(FHandle));
+        for (int tries = 0; FTemp.empty(); ++tries) {
+            std::string temp =
+                (folder == "/" ? "" : folder) + "/" + TempFileName(static_cast<std::uint64_t>(::getpid()));
+            int linked = ::linkat(AT_FDCWD, own.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+            // Without /proc only a privileged process may link a descriptor itself.
+            if (linked != 0 && errno == ENOENT) linked = ::linkat(Fd(FHandle), "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH);
+            if (linked == 0) FTemp = std::move(temp);
+            else if (errno != EEXIST || tries == TempNameTries) Fail("cannot write", FPath);
+        }
+    }
     const int fd = Fd(FHandle);
     FHandle = -1;
-    if (::close(fd) != 0) Fail("cannot write", FTemp);
-    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("cannot rename the temporary file to", FTarget);
+    if (::close(fd) != 0) Fail("cannot write", FPath);
+    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("cannot rename the temporary file to", FPath);
     FTemp.clear();
-    // The rename itself reaches the disk with the folder's entry.
-    const int folder = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    // The rename itself reaches the disk with the folder's entry; until then a
+    // power loss may bring the earlier file back.
+    const int entry = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (entry < 0) Fail("cannot open the folder of", FPath);
+    if (::fsync(entry) != 0) {
+        const int error = errno;
+        ::close(entry);
+        errno = error;
+        Fail("cannot flush the folder of", FPath);
     }
+    ::close(entry);
 }

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The temporary file's name in the target's folder: ".ekl-" and six letters or
-// digits, as on Linux.
-constexpr std::string_view TempPrefix = ".ekl-";
 constexpr int TempNameTries = 100;
 // One WriteFile or ReadFile moves at most this much.
 constexpr DWORD ChunkBytes = 64 * 1024;
@@ -94,22 +91,32 @@ HANDLE StreamHandle(int fd, std::string_view name) {
     return handle;
 }
 
-// A name for the temporary file that no earlier try has used.
+// The lock on target's name (TReplacedFile): a hidden file in its folder, named
+// for the name's last part (its letters folded, as the file system folds
+// them), opened with no sharing and deleted when its handle closes, which the
+// system does for a process that ends in any way.
+HANDLE LockTarget(const std::string& target, const std::string& shown) {
+    const std::string folder = FolderOf(target);
+    const auto slash = target.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string path = folder;
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    path += "." + LockName(name);
+    const HANDLE lock = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) return lock;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) throw EFileBusy(shown + " is being written by another ekl");
+    Fail("cannot create a temporary file in", folder, code);
+}
+
+// A name for the temporary file in folder.
 std::string TempNameFor(const std::string& folder) {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^ ++counter;
-    // splitmix64: one round spreads the bits.
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    x ^= x >> 31;
     std::string name = folder;
     if (name.back() != '\\' && name.back() != '/') name += '\\';
-    name += TempPrefix;
-    for (int i = 0; i < 6; ++i, x /= 62) name += Letters[x % 62];
-    return name;
+    return name + TempFileName(::GetCurrentProcessId());
 }
 
 }  // namespace
@@ -164,17 +171,46 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(pat
         const bool known = type == FILE_TYPE_DISK && ::GetFileInformationByHandle(existing, &information);
         ::CloseHandle(existing);
         // NUL, CON, a pipe: written directly.
-        if (type != FILE_TYPE_DISK) return;
+        if (type != FILE_TYPE_DISK) {
+            FDirect = true;
+            return;
+        }
         // A folder cannot be written, nor a read-only file replaced: said now,
         // before any work, in the words the system uses for both.
         if (known && (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
             Fail("cannot write", path, ERROR_ACCESS_DENIED);
     }
+    FLock = reinterpret_cast<std::intptr_t>(LockTarget(FTarget, FPath));
+}
+
+bool TReplacedFile::TargetHoldsData() const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(WideFromUtf8(FTarget).c_str(), GetFileExInfoStandard, &data))
+        return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) Fail("cannot read", FPath, code);
+    return false;
+}
+
+TReplacedFile::~TReplacedFile() {
+    Discard();
+    if (FLock != -1) ::CloseHandle(Handle(FLock));
+}
+
+void TReplacedFile::Discard() noexcept {
+    if (FHandle != -1) ::CloseHandle(Handle(FHandle));
+    FHandle = -1;
+    if (!FTemp.empty()) ::DeleteFileW(WideFromUtf8(FTemp).c_str());
+    FTemp.clear();
+}
+
+void TReplacedFile::MakeTemp() {
     const std::string folder = FolderOf(FTarget);
     for (int tries = 0; tries < TempNameTries; ++tries) {
         std::string temp = TempNameFor(folder);
+        // Hidden: a leading dot hides nothing on Windows.
         const HANDLE handle = ::CreateFileW(WideFromUtf8(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             FTemp = std::move(temp);
             FHandle = reinterpret_cast<std::intptr_t>(handle);
@@ -185,16 +221,8 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(pat
     Fail("cannot create a temporary file in", folder);
 }
 
-TReplacedFile::~TReplacedFile() { Discard(); }
-
-void TReplacedFile::Discard() noexcept {
-    if (FHandle != -1) ::CloseHandle(Handle(FHandle));
-    FHandle = -1;
-    if (!FTemp.empty()) ::DeleteFileW(WideFromUtf8(FTemp).c_str());
-    FTemp.clear();
-}
-
-bool TReplacedFile::WriteDirect(std::string_view text) {
+// Nothing here waits to open: a pipe without its server fails at once.
+bool TReplacedFile::WriteDirect(std::string_view text, TDeadline) {
     const HANDLE handle = ::CreateFileW(WideFromUtf8(FPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) Fail("cannot open", FPath);
@@ -211,35 +239,39 @@ bool TReplacedFile::WriteDirect(std::string_view text) {
 }
 
 void TReplacedFile::Stage(std::string_view text) {
-    if (FHandle == -1) throw std::logic_error("TReplacedFile::Stage without a temporary file");
+    if (FDirect) throw std::logic_error("TReplacedFile::Stage of a file written directly");
+    if (FHandle == -1) MakeTemp();
     const HANDLE handle = Handle(FHandle);
     const LARGE_INTEGER start{};
     // A later stage replaces what an earlier one wrote.
-    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) Fail("cannot write", FTemp);
-    WriteHandle(handle, text, FTemp, false);
-    if (!::FlushFileBuffers(handle)) Fail("cannot write", FTemp);
-    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) Fail("cannot read back", FTemp);
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) Fail("cannot write", FPath);
+    WriteHandle(handle, text, FPath, false);
+    if (!::FlushFileBuffers(handle)) Fail("cannot write", FPath);
+    if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) Fail("cannot read back", FPath);
     char buffer[16384];
     std::size_t done = 0;
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) Fail("cannot read back", FTemp);
+        if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) Fail("cannot read back", FPath);
         if (got == 0) break;
         if (got > text.size() - done || std::memcmp(buffer, text.data() + done, got) != 0) break;
         done += got;
     }
     DWORD more = 0;
     if (done != text.size() || !::ReadFile(handle, buffer, 1, &more, nullptr) || more != 0)
-        throw EFileError("cannot verify " + FTemp, "it does not read back as written");
+        throw EFileError("cannot verify " + FPath, "it does not read back as written");
 }
 
 void TReplacedFile::Place() {
+    if (FHandle == -1) throw std::logic_error("TReplacedFile::Place without a Stage");
     const HANDLE handle = Handle(FHandle);
     FHandle = -1;
-    if (!::CloseHandle(handle)) Fail("cannot write", FTemp);
+    if (!::CloseHandle(handle)) Fail("cannot write", FPath);
+    // The file moved keeps its attributes: FILE must not come out hidden.
+    const std::wstring temp = WideFromUtf8(FTemp);
+    if (!::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL)) Fail("cannot write", FPath);
     // Write-through: the move is on the disk when it returns.
-    if (!::MoveFileExW(WideFromUtf8(FTemp).c_str(), WideFromUtf8(FTarget).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        Fail("cannot rename the temporary file to", FTarget);
+    if (!::MoveFileExW(temp.c_str(), WideFromUtf8(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("cannot rename the temporary file to", FPath);
     FTemp.clear();
 }

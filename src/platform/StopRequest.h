@@ -1,5 +1,5 @@
 #pragma once
-// A request from outside to stop the program: SIGINT or SIGTERM on Linux;
+// A request from outside to stop the program: SIGINT, SIGTERM or SIGHUP on Linux;
 // Ctrl-C, Ctrl-Break or closing the console (also log-off and shut-down) on
 // Windows. ekl cancels its job on one, ecr-server-sim ends. The request stays:
 // once made, every later wait sees it at once.

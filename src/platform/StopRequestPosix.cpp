@@ -1,5 +1,7 @@
-// Stop requests on Linux: SIGINT and SIGTERM, taken by a handler that only sets
-// a flag and writes a byte into a pipe of its own (the wake pipe). The byte is
+// Stop requests on Linux: SIGINT, SIGTERM and SIGHUP (a closed terminal or ssh
+// session, whose default would end the program without its clean-up), taken by
+// a handler that only sets a flag and writes a byte into a pipe of its own (the
+// wake pipe). The byte is
 // never read, so once stopped every later poll of the pipe returns at once, and
 // no request is lost between a test of the flag and the start of a wait. No
 // SA_RESTART: a blocking call the signal interrupts returns, and its loop looks
@@ -39,6 +41,7 @@ sigset_t StopSignals() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
@@ -70,6 +73,7 @@ void Watch() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool Requested() noexcept { return requested.load(); }

@@ -263,9 +263,9 @@ other than 1.
 A connection for which no thread can be made (process or memory limits) is
 closed at once, and logged with --log; the others are served on.
 
-Exit status: 0 after SIGINT or SIGTERM (also while the journal still loads), 1
-when the journal cannot be loaded or the port cannot be taken, 2 for a bad
-command line.
+Exit status: 0 after SIGINT, SIGTERM or SIGHUP (also while the journal still
+loads), 1 when the journal cannot be loaded or the port cannot be taken, 2 for
+a bad command line.
 
 Examples:
   the sample journal on port 4999:

@@ -1,5 +1,5 @@
 // ecr-server-sim: loads the journal, listens, and serves until a stop request
-// (SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or closing the console).
+// (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console).
 
 #include <cstdio>
 #include <exception>

@@ -63,7 +63,7 @@ TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
         {"no end marker: a missing field filled by a sale", {"--end", "code13", "--grow", "2:1"}, 0,
          Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\n\n\n\n", "", ""},
         {"keeps growing: given up, nothing cleared",
-         {"--grow", "2:1", "--grow", "3:1", "--grow", "4:1", "--grow", "5:1"}, 1, "yesterday\n",
+         {"--grow", "2:1", "--grow", "3:1", "--grow", "4:1", "--grow", "5:1"}, 1, "",
          Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\nAdded sale 5\n",
          "ekl: the EKL kept growing while it was archived: its end was read again 4 times\n"
          "ekl: EKL not cleared\n"},
@@ -97,14 +97,14 @@ TEST(EklArchive, LineThatChangesOnTheSecondLookStopsWithoutAClear) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        WriteFileText(folder / "ekl.txt", "yesterday\n");
+        WriteFileText(folder / "ekl.txt", "");
         FakeEcrServer server;
         server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;00;").Reply(0, c.again);
         server.Run();
         const EklResult r = EklChild(WithPort(Archive(), server), folder.Path()).Wait();
         EXPECT_EQ(r.Status, 1);
         EXPECT_EQ(r.Err, c.err + "ekl: EKL not cleared\n");
-        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "yesterday\n");
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "");
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_EQ(server.Received().find(ClearRequestOnWire), std::string::npos);
@@ -146,9 +146,9 @@ TEST(EklArchive, SignalOrTimeoutBeforeTheClearClearsNothing) {
         std::string err, file;
     } cases[] = {
         {"SIGINT during the read", {"--stall", "2"}, {}, "35;2;", SIGINT, 130,
-         "ekl: cancelled\nekl: EKL not cleared\n", "yesterday\n"},
+         "ekl: cancelled\nekl: EKL not cleared\n", ""},
         {"--timeout during the read", {"--stall", "2"}, {"--timeout", "1"}, nullptr, 0, 4,
-         "ekl: timed out after 1 s\nekl: EKL not cleared\n", "yesterday\n"},
+         "ekl: timed out after 1 s\nekl: EKL not cleared\n", ""},
         {"SIGTERM while the clear waits for its answer", {"--stall", "clear"}, {}, ClearLogged, SIGTERM, 6,
          "ekl: cancelled\nekl: EKL exported to ekl.txt; the clear was sent but not answered: the EKL may or "
          "may not have been cleared\n",
@@ -185,7 +185,151 @@ TEST(EklArchive, NeedsAFileAndIsInTheHelp) {
     const EklResult help = EklChild({"--help"}, folder.Path()).Wait();
     for (const char* text : {"ekl [OPTIONS] archive -o FILE [--yes] [--raw]",
                              "\"Export and clear the EKL of ECR 1 into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
-                             "0 2 * * * ekl archive --yes"})
+                             "0 2 * * * ekl archive --yes", "one that holds an earlier export\n                  is refused",
+                             "(\"FILE is being written by another ekl\")", "A stop during the rename waits"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
     EXPECT_TRUE(folder.Names().empty());
+}
+
+namespace {
+
+// The lines of text, split at "\n".
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(EklArchive, SaleIntoTheMissingFieldsOfAPageIsInTheFileBeforeTheClear) {
+    // The journal ends by code 13 on a page with missing fields, and a 7-line sale
+    // comes right after the reply to that page: FILE must hold the journal, then
+    // every sale the simulator added, then at most three empty lines where the
+    // last page's fields are missing; the journal is empty afterwards.
+    struct Case {
+        const char* name;
+        std::vector<std::string> journal, grow;  // the journal's options; the growth
+    } cases[] = {
+        {"sample journal, the sale after page 10", {"--end", "code13"}, {"--grow", "10:7"}},
+        {"1001 lines, the sale after page 251", {"--generate", "1001", "--end", "code13"}, {"--grow", "251:7"}},
+        {"1001 lines ended by the marker", {"--generate", "1001"}, {"--grow", "251:7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work;
+        std::string journal;
+        {
+            SimProcess plain(c.journal);
+            const EklResult read = EklChild(WithPort({"read"}, plain), work.Path()).Wait();
+            ASSERT_EQ(read.Status, 0);
+            journal = read.Out;
+            // Missing fields at its end, read as empty lines, are where the sales go.
+            while (journal.ends_with("\n\n")) journal.pop_back();
+        }
+        std::vector<std::string> sim = c.journal;
+        sim.insert(sim.end(), c.grow.begin(), c.grow.end());
+        sim.push_back("--log");
+        SimProcess grows(sim);
+        const EklResult r = EklChild(WithPort(Archive(), grows), work.Path()).Wait();
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "");
+        ASSERT_TRUE(ClearWasLogged(grows, true));
+        const std::size_t sales = 7 * Count(grows.Stderr(), "journal grew");
+        ASSERT_GT(sales, 0u);
+        std::string expected = journal;
+        for (std::size_t i = 1; i <= sales; ++i) expected += "Added sale " + std::to_string(i) + "\n";
+        const std::string file = ReadFileText(work / "ekl.txt");
+        ASSERT_EQ(file.substr(0, expected.size()), expected);
+        const std::vector<std::string> rest = LinesOf(file.substr(expected.size()));
+        EXPECT_LE(rest.size(), 3u);
+        for (const auto& line : rest) EXPECT_EQ(line, "");
+        EXPECT_EQ(EklChild(WithPort({"read"}, grows), work.Path()).Wait().Out, "");
+    }
+}
+
+TEST(EklArchive, SaleRightAfterTheChecksOwnReadIsInTheFile) {
+    // Page 1 has two missing fields and the journal ends by code 13; right after
+    // the check has read page 1 again, a sale fills them and page 2.
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0)
+        .Reply(0, "35;1;a;b;").Reply(13).Reply(13)                                 // the read
+        .Reply(0, "35;1;a;b;").Reply(0, "35;2;e;f;g;h;").Reply(13).Reply(13)       // check 1
+        .Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;f;g;h;").Reply(13).Reply(13)   // check 2
+        .Reply(13).Reply(13)                                                       // check 3
+        .Reply(0);                                                                 // the clear
+    server.Run();
+    const EklResult r = EklChild(WithPort(Archive(), server), folder.Path()).Wait();
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "a\nb\nc\nd\ne\nf\ng\nh\n");
+}
+
+TEST(EklArchive, Code13InTheMiddleOfTheJournalClearsNothing) {
+    Workbench bench(Journal + Journal);  // ten lines: pages 1 to 3
+    SimProcess sim(bench.Sim({"--fail", "2:13"}));
+    const EklResult r = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err,
+              "ekl: EKL page 2 answered code 13 (no more lines) but page 3 did not: the EKL did not end there\n"
+              "ekl: EKL not cleared\n");
+    EXPECT_EQ(bench.File(), "");
+    EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+    EXPECT_FALSE(ClearWasLogged(sim, false));
+    // ekl read keeps taking code 13 as the end.
+    EXPECT_EQ(bench.Ekl({"read"}, sim).Out, "Sale 1\nTotal 10.00\n\nSale 2\n");
+}
+
+TEST(EklArchive, NeverReplacesAnEarlierExport) {
+    // A nightly archive run again by hand the same day: the second one would put
+    // an empty export in place of the first, whose sales are in no journal now.
+    Workbench bench;
+    SimProcess sim(bench.Sim({}));
+    ASSERT_EQ(bench.Ekl(Archive(), sim).Status, 0);
+    ASSERT_EQ(bench.File(), Journal);
+    const EklResult again = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(again.Status, 5);
+    EXPECT_EQ(again.Err,
+              "ekl: refusing to archive into ekl.txt: it holds an earlier export; choose another name or move the old "
+              "file away\nekl: EKL not cleared\n");
+    EXPECT_EQ(bench.File(), Journal);
+    EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+    // Nothing reached the server: one connection, the first archive's.
+    EXPECT_EQ(sim.Stderr().find("connection 2:"), std::string::npos) << sim.Stderr();
+}
+
+TEST(EklArchive, FileThatAnotherEklWritesIsRefusedAtOnce) {
+    // ekl read -o ekl.txt holds the file from before its read: an archive into it
+    // meanwhile would clear sales that the read's rename then takes away again.
+    Workbench bench;
+    FakeEcrServer stalls;
+    stalls.Reply(0).Reply(0, "35;1;a;b;c;d;").Stall();
+    stalls.Run();
+    EklChild reader(WithPort({"read", "-o", "ekl.txt"}, stalls), bench.Work.Path());
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         stalls.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
+         std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(2ms);
+    SimProcess sim(bench.Sim({}));
+    const EklResult refused = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(refused.Status, 5);
+    EXPECT_EQ(refused.Err, "ekl: ekl.txt is being written by another ekl\nekl: EKL not cleared\n");
+    EXPECT_EQ(sim.Stderr().find("connected"), std::string::npos) << sim.Stderr();
+    // Once the read has ended, the file is free again.
+    reader.Signal(SIGINT);
+    EXPECT_EQ(reader.Wait(10s).Status, 130);
+    const EklResult r = bench.Ekl(Archive(), sim);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(bench.File(), Journal);
 }

@@ -11,12 +11,14 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -68,6 +70,34 @@ bool WaitUntilFull(int fd) {
     }
     return false;
 }
+
+// For its lifetime the ekl children started get the fault shim preloaded, with
+// fault as EKL_FAULT (FaultShim.cpp), and log, when given, as the file where the
+// shim notes each fault it made. A sanitizer's run-time would refuse a library
+// loaded before it, unless told not to look.
+class ScopedFault {
+public:
+    explicit ScopedFault(const char* fault, const std::string& log = "") {
+        if (!log.empty()) ::setenv("EKL_FAULT_LOG", log.c_str(), 1);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        FAsan = asan ? std::optional<std::string>(asan) : std::nullopt;
+        ::setenv("ASAN_OPTIONS", ((asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
+        ::setenv("LD_PRELOAD", EKL_FAULT_SHIM, 1);
+        ::setenv("EKL_FAULT", fault, 1);
+    }
+    ~ScopedFault() {
+        ::unsetenv("LD_PRELOAD");
+        ::unsetenv("EKL_FAULT");
+        ::unsetenv("EKL_FAULT_LOG");
+        if (FAsan) ::setenv("ASAN_OPTIONS", FAsan->c_str(), 1);
+        else ::unsetenv("ASAN_OPTIONS");
+    }
+    ScopedFault(const ScopedFault&) = delete;
+    ScopedFault& operator=(const ScopedFault&) = delete;
+
+private:
+    std::optional<std::string> FAsan;
+};
 
 }  // namespace
 
@@ -380,7 +410,7 @@ TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
         std::string errBegins;   // and "File too large" or the like follows
     } cases[] = {
         {"read-only folder", true, "ekl: cannot create a temporary file in "},
-        {"file size limit", false, "ekl: cannot write "},
+        {"file size limit", false, "ekl: cannot write ekl.txt: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +439,7 @@ TEST(EklArchive, FileThatCannotBeWrittenClearsNothing) {
         EXPECT_EQ(r.Status, 5);
         EXPECT_EQ(r.Err.rfind(c.errBegins, 0), 0u) << r.Err;
         EXPECT_TRUE(r.Err.ends_with("\nekl: EKL not cleared\n")) << r.Err;
-        EXPECT_EQ(bench.File(), "yesterday\n");
+        EXPECT_EQ(bench.File(), "");
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
     }
@@ -425,12 +455,12 @@ TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
         std::string err, file;
     } cases[] = {
         {"yes on a terminal", {"archive", "-o", "ekl.txt"}, "y\n", 0, prompt, Journal},
-        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", "yesterday\n"},
+        {"no on a terminal", {"archive", "-o", "ekl.txt"}, "n\n", 0, prompt + "ekl: EKL not cleared\n", ""},
         {"no terminal", {"archive", "-o", "ekl.txt"}, nullptr, 2,
          "ekl: refusing to archive without confirmation: no terminal to ask on; pass --yes to export and clear\n",
-         "yesterday\n"},
+         ""},
         {"not a regular file", {"archive", "--yes", "-o", "/dev/null"}, nullptr, 5,
-         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", "yesterday\n"},
+         "ekl: cannot archive into /dev/null: not a regular file\nekl: EKL not cleared\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,4 +486,161 @@ TEST(EklArchive, AsksOnATerminalAndRefusesWithoutOne) {
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         EXPECT_EQ(ClearWasLogged(sim, c.file == Journal), c.file == Journal) << sim.Stderr();
     }
+}
+
+TEST(EklArchive, FolderThatCannotBeFlushedClearsNothing) {
+    // The rename reaches the disk only with the folder's flush: until that has
+    // succeeded, nothing is cleared, and read -o fails as well.
+    for (const bool archive : {true, false}) {
+        SCOPED_TRACE(archive ? "archive" : "read -o");
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        const std::vector<std::string> args = archive ? Archive() : std::vector<std::string>{"read", "-o", "ekl.txt"};
+        std::optional<EklChild> child;
+        {
+            const ScopedFault fault("folder-fsync");
+            child.emplace(WithPort(args, sim), bench.Work.Path());
+        }
+        const EklResult r = child->Wait();
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err, "ekl: cannot flush the folder of ekl.txt: " + SocketApi::ErrorText(EIO) + "\n" +
+                             (archive ? "ekl: EKL not cleared\n" : ""));
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_FALSE(ClearWasLogged(sim, false)) << sim.Stderr();
+    }
+}
+
+TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
+    // The server stalls during the read, or on the archive's second look at the
+    // end (after the export is written and read back); ekl is killed or its
+    // terminal hangs up there.
+    const std::string readOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2);
+    const std::string checkOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(1);
+    const struct {
+        const char* name;
+        const char* page1;
+        const std::string* stallsOn;
+        std::vector<std::string> args;
+        int signal, status;
+        const char* err;  // nullptr: not looked at
+    } cases[] = {
+        {"read -o, kill -9 during the read", "35;1;a;b;c;d;", &readOn, {"read", "-o", "new.txt"}, SIGKILL, 128 + SIGKILL,
+         nullptr},
+        {"archive, kill -9 during the read", "35;1;a;b;c;d;", &readOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr},
+        {"archive, kill -9 during the check", "35;1;a;00;", &checkOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr},
+        {"read -o, SIGHUP during the read", "35;1;a;b;c;d;", &readOn, {"read", "-o", "new.txt"}, SIGHUP, 130,
+         "ekl: cancelled\n"},
+        {"archive, SIGHUP during the check", "35;1;a;00;", &checkOn, Archive(), SIGHUP, 130,
+         "ekl: cancelled\nekl: EKL not cleared\n"},
+    };
+    for (const auto& c : cases) for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(c.name);
+        // Without unnamed files the temporary file is made once the read is done.
+        SCOPED_TRACE(unnamed ? "O_TMPFILE" : "a file system without O_TMPFILE");
+        TempFolder folder;
+        WriteFileText(folder / "ekl.txt", "");
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, c.page1).Stall();
+        server.Run();
+        std::optional<EklChild> started;
+        const std::string log = folder.Path() + ".faults";
+        {
+            std::optional<ScopedFault> fault;
+            if (!unnamed) fault.emplace("no-tmpfile", log);
+            started.emplace(WithPort(c.args, server), folder.Path());
+        }
+        EklChild& child = *started;
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             server.Received() != *c.stallsOn && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(server.Received(), *c.stallsOn);
+        child.Signal(c.signal);
+        const EklResult r = child.Wait(10s);
+        EXPECT_EQ(r.Status, c.status);
+        if (c.err) {
+            EXPECT_EQ(r.Err, c.err);
+        }
+        // A named temporary file, written before the check, is what a kill
+        // leaves there.
+        const std::vector<std::string> names = folder.Names();
+        // ThreadSanitizer's run-time takes open before the shim: then the file
+        // system is what it is.
+        const bool named = !unnamed && std::filesystem::exists(log);
+        std::filesystem::remove(log);
+        if (named && c.signal == SIGKILL && c.stallsOn == &checkOn) {
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_EQ(names[0].rfind(".ekl-", 0), 0u) << names[0];
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"ekl.txt"});
+        }
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "");
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received(), *c.stallsOn);  // no clear
+    }
+}
+
+TEST(EklArchive, ReadWhoseFlushIsSlowKeepsTheArchiveOutUntilItsRenameAndAKillFreesTheFile) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the read killed during its flush" : "the read ends");
+        Workbench bench;
+        SimProcess sim(bench.Sim({"--grow", "2:9"}));
+        std::optional<EklChild> reader;
+        {
+            const ScopedFault fault("slow-fsync");  // 3 s
+            reader.emplace(WithPort({"read", "-o", "ekl.txt"}, sim), bench.Work.Path());
+        }
+        // The read is done and ekl flushes its file.
+        ASSERT_TRUE(sim.WaitForStderr("connection 1: closed", 10s)) << sim.Stderr();
+        const EklResult refused = bench.Ekl(Archive(), sim);
+        EXPECT_EQ(refused.Status, 5);
+        EXPECT_EQ(refused.Err, "ekl: ekl.txt is being written by another ekl\nekl: EKL not cleared\n");
+        if (killed) reader->Signal(SIGKILL);
+        const EklResult read = reader->Wait(10s);
+        EXPECT_EQ(read.Status, killed ? 128 + SIGKILL : 0);
+        // The file holds the read's lines or is as it was; every sale is in the
+        // journal still.
+        EXPECT_EQ(bench.File(), killed ? "" : Journal);
+        EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_FALSE(ClearWasLogged(sim, false));
+        EXPECT_TRUE(bench.Ekl({"read"}, sim).Out.starts_with(Journal + "Added sale 1\n"));
+        if (killed) {
+            // Nothing the kill left behind keeps the next run out.
+            const EklResult r = bench.Ekl(Archive(), sim);
+            EXPECT_EQ(r.Status, 0) << r.Err;
+            EXPECT_TRUE(bench.File().starts_with(Journal + "Added sale 1\n")) << bench.File();
+        }
+    }
+}
+
+TEST(EklHostile, OutputThatCanNeverOpenFailsAtOnceAndTimeoutEndsTheWaitForAReader) {
+    TempFolder folder;
+    // A Unix socket's file answers an open with ENXIO, as /dev/tty does without a
+    // controlling terminal; only a FIFO's reader may come later.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder / "sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a socket", {"read", "-o", "sock"}, 5, "ekl: cannot open sock: " + SocketApi::ErrorText(ENXIO) + "\n"},
+        {"a FIFO without a reader, --timeout", {"read", "-o", "pipe", "--timeout", "1"}, 4,
+         "ekl: timed out after 1 s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EklResult r = RunAgainst(ScriptJournal, c.args, folder);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pipe", "sock"}));
+    }
+    ::close(listener);
 }

@@ -47,14 +47,15 @@ inline std::string RefusedText() {
 // The archive's journal: five lines, a full first page and one line on the second.
 inline const std::string Journal = "Sale 1\nTotal 10.00\n\nSale 2\nTotal 20.00\n";
 
-// A simulator's journal file and the folder where ekl runs and writes ekl.txt.
+// A simulator's journal file and the folder where ekl runs and writes ekl.txt,
+// which is there and empty: archive refuses to replace an earlier export.
 struct Workbench {
     TempFolder Folder;
     std::string JournalPath = Folder / "journal.txt";
     TempFolder Work;
     explicit Workbench(const std::string& journal = Journal) {
         WriteFileText(JournalPath, journal);
-        WriteFileText(Work / "ekl.txt", "yesterday\n");
+        WriteFileText(Work / "ekl.txt", "");
     }
     std::vector<std::string> Sim(std::vector<std::string> more) const {
         more.insert(more.begin(), {"--journal", JournalPath, "--log"});

@@ -46,7 +46,8 @@ TEST(EklOnSimulator, ReadsAndFailsAsTheServerAnswers) {
         {"raw is byte-exact", {}, {"read", "--raw"}, 0, JournalCp1251, ""},
         {"no end marker", {"--end", "code13"}, {"read", "--raw"}, 0, JournalCp1251 + "\r\n\r\n\r\n", ""},
         {"error code on request 2", {"--fail", "2:22"}, {"read"}, 1, "", "ekl: ECR Server error code: 22 "},
-        {"SET refused", {"--deny-set"}, {"read"}, 1, "", "ekl: ECR Server error code: 2 COP_REQ error: \n"},
+        {"SET refused", {"--deny-set"}, {"read"}, 1, "",
+         "ekl: ECR Server error code: 2 COP_REQ error: the SET is taken, another client is connected to ECR 1\n"},
         {"connection dropped", {"--drop", "1"}, {"read"}, 3, "", "ekl: Error in connection with ECR Server: "},
         {"clear refused by its SET", {"--deny-set"}, {"clear", "--yes"}, 1, "", "ekl: ECR Server error code: 2 "},
     };

@@ -87,7 +87,7 @@ TEST(Ekl, ErrorsGiveTheJobsMessageAndTheirExitStatus) {
         std::string err;
     } cases[] = {
         {"SET refused", {"read"}, [](FakeEcrServer& s) { s.Reply(2); }, 1,
-         "ekl: ECR Server error code: 2 COP_REQ error: \n"},
+         "ekl: ECR Server error code: 2 COP_REQ error: the SET is taken, another client is connected to ECR 1\n"},
         {"peer closes", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Expect().Close(); }, 3,
          "ekl: Error in connection with ECR Server: Socket - Graceful close! (127.0.0.1:"},
         {"clear answered 13", {"clear", "--yes"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, 1,

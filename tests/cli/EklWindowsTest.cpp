@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -114,4 +115,41 @@ TEST(EklWindows, CtrlCEndsAWriteIntoAPipeThatIsNotRead) {
         ::CloseHandle(pipe);
         EXPECT_TRUE(folder.Names().empty());
     }
+}
+
+TEST(EklWindows, TemporaryFileIsHiddenAndFileIsNot) {
+    // The archive has written and read back its export and waits on its second
+    // look at the end of the EKL.
+    TempFolder folder;
+    WriteFileText(folder / "ekl.txt", "");
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;00;").Stall();
+    server.Run();
+    EklChild child(WithPort(Archive(), server), folder.Path());
+    const std::string checkOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(1);
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         server.Received() != checkOn && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(server.Received(), checkOn);
+    // Beside FILE: the lock and the temporary file, both hidden.
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 3u);
+    for (const auto& name : names) {
+        if (name == "ekl.txt") continue;
+        EXPECT_EQ(name.rfind(".ekl-", 0), 0u) << name;
+        const DWORD attributes = ::GetFileAttributesW(PathOf(folder / name).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
+        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
+    }
+    child.Signal(SIGINT);
+    const EklResult r = child.Wait(10s);
+    EXPECT_EQ(r.Status, 130);
+    EXPECT_EQ(r.Err, "ekl: cancelled\nekl: EKL not cleared\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+    // The file put in place keeps none of the temporary file's hiding.
+    ASSERT_EQ(RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder).Status, 0);
+    const DWORD attributes = ::GetFileAttributesW(PathOf(folder / "ekl.txt").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), JournalUtf8);
 }

@@ -81,6 +81,7 @@ const std::string Fail22 = "ECR Server error code: 22\r\nCommand to ECR is not e
 const std::string Fail2 = "ECR Server error code: 2\r\nSET is taken by other client";
 const std::string Fail5 = "ECR Server error code: 5\r\nSyntax error in command";
 const std::string Fail255 = "ECR Server error code: 255\r\nUnknown error\r\ncode:255";
+const std::string Mid13 = "EKL page 3 answered code 13 (no more lines) but page 4 did not: the EKL did not end there";
 const std::string ShortReply =
     ConnectionError + "Invalid reply from ECR Server: block of 3 bytes, shorter than its 5-byte header";
 const std::string SetDenied = "ECR Server error code: 2\r\nCOP_REQ error: ";
@@ -95,8 +96,9 @@ const std::vector<FaultCase> Cases = {
     {"fail 22", {"--fail", "3:22"}, {Fails(Fail22, 8), Succeeds(), Fails(Fail22, 8)}},
     {"fail 2", {"--fail", "3:2"}, {Fails(Fail2, 8), Succeeds(), Fails(Fail2, 8)}},
     {"fail 5", {"--fail", "1:5"}, {Fails(Fail5), Succeeds(), Fails(Fail5)}},
-    // 13 is how a journal without a marker ends: a normal end of the read.
-    {"fail 13", {"--fail", "3:13"}, {Succeeds(8), Succeeds(), Succeeds(8)}},
+    // 13 is how a journal without a marker ends: a normal end of the read; the
+    // archive asks the next page and, since it holds lines, clears nothing.
+    {"fail 13", {"--fail", "3:13"}, {Succeeds(8), Succeeds(), Fails(Mid13, 8)}},
     {"fail 255", {"--fail", "2:255"}, {Fails(Fail255, 4), Succeeds(), Fails(Fail255, 4)}},
     {"stall then cancel", {"--stall", "3", "--log"},
      {ActsAfter(Act::Cancel, Stalled, ConnectionError, 8), Succeeds(),
