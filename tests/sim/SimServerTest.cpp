@@ -158,6 +158,40 @@ TEST(SimServer, ServesSeveralRegistersEachWithItsOwnJournalAndSets) {
     EXPECT_EQ(third.Payload.view(), firstPage);
 }
 
+TEST(SimServer, JobsReadAndClearTheRegisterTheyName) {
+    const std::string path = testing::TempDir() + "sim_ecr3_journal.txt";
+    std::ofstream(path) << "ECR 3 line 1\nECR 3 line 2\nECR 3 line 3\n";
+    SimProcess sim({"--ecrs", "3", "--journal", "3:" + path});
+    std::remove(path.c_str());
+    const auto read = [&](std::uint8_t ecr) {
+        TEcrReadEKLThread job;
+        job.Ecr = ecr;
+        StartRead(job, sim.Port());
+        job.WaitFor();
+        EXPECT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
+        return job.Lines.Items();
+    };
+    const std::vector<std::string> sample = read(1);
+    ASSERT_FALSE(sample.empty());
+    EXPECT_EQ(read(3), (std::vector<std::string>{"ECR 3 line 1", "ECR 3 line 2", "ECR 3 line 3"}));
+
+    TEcrClearEKLThread clear;
+    clear.Ecr = 3;
+    clear.Endpoint.Port = sim.Port();
+    clear.Resume();
+    clear.WaitFor();
+    ASSERT_EQ(clear.FatalError, nullptr) << clear.FatalError->Message();
+    EXPECT_TRUE(read(3).empty());
+    EXPECT_EQ(read(1), sample);
+    EXPECT_EQ(read(2), sample);
+
+    TEcrReadEKLThread unserved;
+    unserved.Ecr = 4;
+    StartRead(unserved, sim.Port());
+    unserved.WaitFor();
+    EXPECT_EQ(FatalMessage(unserved), "ECR Server error code: 20\r\nCOP_REQ error: ");
+}
+
 TEST(SimServer, FaultFlagsReachTheClient) {
     struct Case {
         std::vector<std::string> arguments;
