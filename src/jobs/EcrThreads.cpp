@@ -37,7 +37,7 @@ void TEcrBaseThread::Execute() {
 TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }
 
 TEcrInLineThread::TEcrChannelGuard TEcrInLineThread::OpenChannel() {
-    Commands.Open(Endpoint.Host, Endpoint.Port, "", EcrCommand::EcrNumber);
+    Commands.Open(Endpoint.Host, Endpoint.Port, "", Ecr);
     return TEcrChannelGuard{Commands};
 }
 

@@ -85,6 +85,7 @@ public:
 
     TEcrCommands Commands;   // the worker's; Stop cancels it from the main thread
     TEcrEndpoint Endpoint;   // set before Resume
+    std::uint8_t Ecr = EcrCommand::EcrNumber;  // the register, 1 to 255; set before Resume
 
 protected:
     // Closes the channel however the job body is left.
@@ -92,7 +93,7 @@ protected:
         TEcrCommands& Commands;
         ~TEcrChannelGuard() { Commands.Close(); }
     };
-    // Connects to Endpoint and takes the SET for ECR 1, or raises with nothing
+    // Connects to Endpoint and takes the SET for ECR Ecr, or raises with nothing
     // left to close. Worker only.
     [[nodiscard]] TEcrChannelGuard OpenChannel();
 };

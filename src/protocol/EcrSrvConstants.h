@@ -22,6 +22,8 @@ inline constexpr std::uint16_t DefaultPort = 4999;
 namespace EcrCommand {
 constexpr std::uint8_t SetNumber = 5;
 constexpr std::uint8_t EcrNumber = 1;
+// A register's number travels in one header byte; 0 names none.
+constexpr std::uint8_t MaxEcrNumber = 255;
 
 constexpr std::uint8_t CopReq = 1;  // take the SET for an ECR
 constexpr std::uint8_t Data = 4;    // a data request

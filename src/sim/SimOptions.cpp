@@ -35,6 +35,17 @@ void Pair(std::string_view text, const std::string& option, std::string_view sha
     second = text.substr(colon + 1);
 }
 
+// The register of a "--journal N:FILE" (N: one to three digits), nullopt for a
+// plain file name. A number out of range is refused rather than taken for a name.
+std::optional<std::uint8_t> EcrOfJournal(std::string_view value) {
+    const std::size_t colon = value.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon > 3) return std::nullopt;
+    const std::string_view digits = value.substr(0, colon);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return static_cast<std::uint8_t>(
+        Number(digits, 1, EcrCommand::MaxEcrNumber, "'--journal' N in N:FILE"));
+}
+
 // index: a data request's index, or "clear" for the clear request.
 void AddFault(SimOptions& options, const std::string& option, std::string_view indexText,
               const std::string& what, SimFault fault) {
@@ -74,9 +85,21 @@ const OptionRule Rules[] = {
      [](SimOptions& o, const std::string& option, const std::string& value) {
          o.Port = static_cast<std::uint16_t>(Number(value, 0, 65535, Quoted(option)));
      }},
-    {"--journal", Takes::Once,
+    {"--ecrs", Takes::Once,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         o.Ecrs = static_cast<std::uint8_t>(Number(value, 1, EcrCommand::MaxEcrNumber, Quoted(option)));
+     }},
+    {"--journal", Takes::Each,
      [](SimOptions& o, const std::string&, const std::string& value) {
          if (value.empty()) Bad("'--journal' needs a file name");
+         if (const auto ecr = EcrOfJournal(value)) {
+             const std::string file = value.substr(value.find(':') + 1);
+             if (file.empty()) Bad("'--journal' needs a file name after '" + value + "'");
+             if (!o.EcrJournalFiles.emplace(*ecr, file).second)
+                 Bad("'--journal': ECR " + std::to_string(*ecr) + " already has a journal");
+             return;
+         }
+         if (!o.JournalFile.empty()) Bad("option '--journal' is given twice");
          o.JournalFile = value;
      }},
     {"--journal-encoding", Takes::Once,
@@ -177,10 +200,14 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
         rule->Apply(options, option, value.value_or(""));
     }
 
-    const bool journalGiven = seen.count("--journal") != 0;
+    const bool journalGiven = !options.JournalFile.empty();
     const bool generateGiven = seen.count("--generate") != 0;
     if (journalGiven && generateGiven) Bad("'--journal' and '--generate' exclude each other");
-    if (seen.count("--journal-encoding") != 0 && !journalGiven) Bad("'--journal-encoding' needs '--journal'");
+    if (seen.count("--journal-encoding") != 0 && seen.count("--journal") == 0)
+        Bad("'--journal-encoding' needs '--journal'");
+    if (!options.EcrJournalFiles.empty() && options.EcrJournalFiles.rbegin()->first > options.Ecrs)
+        Bad("'--journal': ECR " + std::to_string(options.EcrJournalFiles.rbegin()->first) +
+            " is not served (--ecrs " + std::to_string(options.Ecrs) + ")");
     options.Source = journalGiven    ? SimJournalSource::File
                      : generateGiven ? SimJournalSource::Generated
                                      : SimJournalSource::Sample;
@@ -192,24 +219,32 @@ std::string SimVersionText() { return std::string("ecr-server-sim ") + READEKL_V
 std::string SimHelpText() {
     const std::string max = std::to_string(SimJournal::MaxLineBytes);
     return R"(Usage: ecr-server-sim [OPTION]...
-A simulated ECR Server with one cash register (ECR 1) and its electronic journal,
-for demos, tests and benchmarks. It listens on 127.0.0.1 only and prints
-"ecr-server-sim listening on 127.0.0.1:PORT" once it accepts connections.
+A simulated ECR Server with one cash register (ECR 1), or several, and their
+electronic journals, for demos, tests and benchmarks. It listens on 127.0.0.1
+only and prints "ecr-server-sim listening on 127.0.0.1:PORT" once it accepts
+connections.
 
-A client takes a SET with COP_REQ (command 1) for ECR 1 and holds it until its
-connection closes; it reads the journal with data requests (command 4, payload
-"35;INDEX;", four lines a reply) and empties it with clear (command 11).
+A client takes a SET with COP_REQ (command 1) for an ECR and holds it until its
+connection closes; it reads that ECR's journal with data requests (command 4,
+payload "35;INDEX;", four lines a reply) and empties it with clear (command 11).
+Each ECR has its own journal and its own SETs.
 
 Server:
   --port N              listen on port N (default 4999; 0 picks a free port)
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
+  --ecrs N              serve ECR 1 to ECR N (1 to 255; default 1)
   --log                 one line on stderr per request and per reply, and one
                         when a connection opens, closes, stalls, is dropped or
                         is refused; a client's bytes are shown from CP1251 in
                         UTF-8, control bytes as \xNN
 
-Journal (one of; the default is a built-in sample of a few receipts):
+Journal (one of; the default is a built-in sample of a few receipts; every ECR
+gets a copy of its own, so clearing one leaves the others):
   --journal FILE        serve the lines of a text file; the file is never written
+  --journal N:FILE      ECR N serves FILE instead (N from 1 to --ecrs; besides
+                        any of the others; may be repeated for other ECRs). A
+                        plain FILE whose name begins with digits and a colon
+                        is written ./FILE
   --journal-encoding E  the file's code page: utf-8 (default) or cp1251; lines
                         travel in CP1251
   --generate N          serve N generated receipt lines (the same N lines every
@@ -230,7 +265,7 @@ Journal (one of; the default is a built-in sample of a few receipts):
 
 Faults (INDEX is the index of a data request, or "clear" for the clear request
 with --fail, --stall, --drop and --short-reply; a fault applies every time that
-index is asked for, on every connection, and a clear request with a fault leaves
+index is asked for, on every connection and for every ECR, and a clear request with a fault leaves
 the journal as it was):
   --transient CODE:COUNT  answer each data and clear request COUNT times with
                         CODE (10, 17 or 21) before its real reply; COP_REQ is
@@ -258,7 +293,7 @@ Replies carry the request's first four header bytes with the error code in the
 fifth: 2 SET held by another connection or --deny-set, 4 request without the
 SET, 5 data payload other than "35;INDEX;" (or a block shorter than its five
 header bytes), 13 past the end of the journal, 14 unknown command, 20 an ECR
-other than 1.
+it does not serve (other than 1 to --ecrs).
 
 A connection for which no thread can be made (process or memory limits) is
 closed at once, and logged with --log; the others are served on.
@@ -294,5 +329,8 @@ Examples:
 
   two sales right after the reply to request 2, and code 22 to every clear:
     ecr-server-sim --grow 2:2 --fail clear:22
+
+  three registers: ECR 2 serves ekl2.txt, ECR 1 and ECR 3 the sample:
+    ecr-server-sim --ecrs 3 --journal 2:ekl2.txt
 )";
 }

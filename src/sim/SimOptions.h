@@ -29,8 +29,12 @@ struct SimFault {
 
 struct SimOptions {
     std::uint16_t Port = EcrServer::DefaultPort;
+    // The registers served: ECR 1 to Ecrs, each with its own journal and SETs.
+    std::uint8_t Ecrs = 1;
+    // The journal of every register that has none of its own in EcrJournalFiles.
     SimJournalSource Source = SimJournalSource::Sample;
     std::string JournalFile;
+    std::map<std::uint8_t, std::string> EcrJournalFiles;  // by ECR number
     std::string JournalEncoding = "utf-8";  // "utf-8" or "cp1251"
     std::uint32_t GenerateCount = 0;
     SimEndMode End = SimEndMode::Marker;

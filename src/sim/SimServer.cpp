@@ -77,9 +77,9 @@ private:
                    ShortString::Capacity);
         if (block.size() < BlockHeaderSize) return Reply(request, EcrError::Syntax);
         if (!IsKnownCommand(request.Command)) return Reply(request, EcrError::UnknownCommand);
-        if (request.Ecr != EcrCommand::EcrNumber) return Reply(request, EcrError::WrongEcr);
+        if (request.Ecr == 0 || request.Ecr > FServer.FJournals.size()) return Reply(request, EcrError::WrongEcr);
         if (request.Command == EcrCommand::CopReq) return AnswerCopReq(request);
-        if (!FServer.FSets.Holds(request.Set, FId)) return Reply(request, EcrError::SetNotYours);
+        if (!Sets(request).Holds(request.Set, FId)) return Reply(request, EcrError::SetNotYours);
 
         // The client sends the same request again on these, so each real reply
         // is preceded by its own run of them.
@@ -97,15 +97,19 @@ private:
         return command == EcrCommand::CopReq || command == EcrCommand::Data || command == EcrCommand::Clear;
     }
 
+    // The register a request names, once its number has been checked.
+    SimJournal& Journal(const Request& request) { return FServer.FJournals[request.Ecr - 1u]; }
+    SimSetTable& Sets(const Request& request) { return FServer.FSets[request.Ecr - 1u]; }
+
     bool AnswerCopReq(const Request& request) {
-        if (FOptions.DenySet || !FServer.FSets.Take(request.Set, {FId, FFd}))
+        if (FOptions.DenySet || !Sets(request).Take(request.Set, {FId, FFd}))
             return Reply(request, EcrError::SetTaken);
         return Reply(request, EcrError::Ok);
     }
 
     bool AnswerClear(const Request& request) {
         // A clear request with a fault never reaches the journal.
-        if (FOptions.ClearFault.What == SimFault::None) FServer.FJournal.Clear();
+        if (FOptions.ClearFault.What == SimFault::None) Journal(request).Clear();
         return Deliver(FOptions.ClearFault, ReplyBlock(request, EcrError::Ok));
     }
 
@@ -115,12 +119,12 @@ private:
         const SimFault fault = FOptions.FaultAt(*index);
         ShortString page;
         AppendDataFields(page, EcrJournal::DataCode, *index);
-        const bool found = FServer.FJournal.AppendPage(*index, FOptions.End, page);
+        const bool found = Journal(request).AppendPage(*index, FOptions.End, page);
         const bool answered =
             Deliver(fault, found ? ReplyBlock(request, EcrError::Ok, page) : ReplyBlock(request, EcrError::EcrReports));
         // A sale made once the client has its page.
         if (const std::uint32_t sales = FOptions.GrowAt(*index); sales != 0 && fault.What == SimFault::None) {
-            FServer.FJournal.Grow(sales);
+            Journal(request).Grow(sales);
             Log("journal grew", nullptr);
         }
         return answered;
@@ -208,7 +212,8 @@ private:
     std::uint32_t FTransientLeft;
 };
 
-SimServer::SimServer(const SimOptions& options, SimJournal& journal) : FOptions(options), FJournal(journal) {
+SimServer::SimServer(const SimOptions& options, SimJournals& journals)
+    : FOptions(options), FJournals(journals), FSets(journals.size()) {
     const std::string where = "Cannot listen on 127.0.0.1:" + std::to_string(options.Port);
     // The sockets library lives as long as the server, in the client's counted way.
     if (const int code = SocketLibrary::Startup(SocketsVersion, FStartupData)) Fail(where, code);
@@ -312,7 +317,7 @@ void SimServer::Serve(Connection& connection) {
     }
     // The SETs go before the socket: SimSetTable may look at a holder's socket
     // while it holds one, so it must still be open then.
-    FSets.ReleaseAll(connection.Id);
+    for (SimSetTable& sets : FSets) sets.ReleaseAll(connection.Id);
     std::lock_guard lock(FLock);
     connection.Fd.Reset();
     connection.Wake.Close();

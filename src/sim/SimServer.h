@@ -7,10 +7,11 @@
 // its socket and wake. Construct, Start and Stop on one thread (main); Stop (also
 // run by the destructor) wakes every blocked accept, receive and delay (by the
 // wakes, and on POSIX the sockets' shutdown), and joins all threads.
-// The options and the journal must outlive the server.
+// The options and the journals must outlive the server.
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -28,10 +29,15 @@ public:
     using Exception::Exception;
 };
 
+// The journals of the registers served: element i is ECR i + 1. A deque, since a
+// journal cannot move.
+using SimJournals = std::deque<SimJournal>;
+
 class SimServer {
 public:
-    // Binds and listens; throws ESimServer when the port cannot be taken.
-    SimServer(const SimOptions& options, SimJournal& journal);
+    // Binds and listens; throws ESimServer when the port cannot be taken. Serves
+    // one register per journal, each with a SET table of its own.
+    SimServer(const SimOptions& options, SimJournals& journals);
     ~SimServer();
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
@@ -60,8 +66,8 @@ private:
     bool Delay(std::uint32_t ms);
 
     const SimOptions& FOptions;
-    SimJournal& FJournal;
-    SimSetTable FSets;
+    SimJournals& FJournals;
+    std::deque<SimSetTable> FSets;  // one per register, as FJournals
     TSocketStartupData FStartupData;
     bool FStarted = false;  // the sockets library, started by the constructor
     SimFd FListen;

@@ -1,6 +1,7 @@
 // ecr-server-sim: loads the journal, listens, and serves until a stop request
 // (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console).
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -18,7 +19,12 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-void LoadJournal(const SimOptions& options, SimJournal& journal) {
+// ECR ecr's journal: its own file, or the source every other register serves.
+void LoadJournal(const SimOptions& options, std::uint8_t ecr, SimJournal& journal) {
+    if (const auto own = options.EcrJournalFiles.find(ecr); own != options.EcrJournalFiles.end()) {
+        journal.LoadFile(own->second, options.JournalEncoding);
+        return;
+    }
     switch (options.Source) {
         case SimJournalSource::File:
             journal.LoadFile(options.JournalFile, options.JournalEncoding);
@@ -64,12 +70,13 @@ int main(int argc, char** argv) {
     }
 
     try {
-        SimJournal journal;
-        LoadJournal(options, journal);
+        SimJournals journals(options.Ecrs);
+        for (std::size_t i = 0; i < journals.size(); ++i)
+            LoadJournal(options, static_cast<std::uint8_t>(i + 1), journals[i]);
         // From here on a request is recorded and ends the wait below; the
         // server's threads never take one.
         StopRequest::SetLeaveAtOnce(false);
-        SimServer server(options, journal);
+        SimServer server(options, journals);
         StopRequest::StartShielded([&] { server.Start(); });
         std::printf("ecr-server-sim listening on 127.0.0.1:%u\n", server.Port());
         std::fflush(stdout);

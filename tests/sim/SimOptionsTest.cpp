@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,26 @@ TEST(SimOptions, AcceptsEveryOptionInBothForms) {
              EXPECT_EQ(o.ClearFault.What, SimFault::Drop);
              EXPECT_EQ(o.FaultAt(3).What, SimFault::Drop);
          }},
+        {{"--ecrs", "3", "--journal", "2:ekl2.txt", "--journal=ekl.txt", "--journal", "3:C:\\ekl3.txt"},
+         [](const SimOptions& o) {
+             EXPECT_EQ(o.Ecrs, 3);
+             EXPECT_EQ(o.Source, SimJournalSource::File);
+             EXPECT_EQ(o.JournalFile, "ekl.txt");
+             const std::map<std::uint8_t, std::string> own = {{2, "ekl2.txt"}, {3, "C:\\ekl3.txt"}};
+             EXPECT_EQ(o.EcrJournalFiles, own);
+         }},
+        {{"--ecrs=255", "--journal", "C:ekl.txt"}, [](const SimOptions& o) {
+             EXPECT_EQ(o.Ecrs, 255);
+             EXPECT_EQ(o.JournalFile, "C:ekl.txt");  // a drive letter is no register
+         }},
+        {{"--journal", "./12:x"}, [](const SimOptions& o) {
+             EXPECT_EQ(o.JournalFile, "./12:x");
+             EXPECT_TRUE(o.EcrJournalFiles.empty());
+         }},
+        {{"--generate", "5", "--journal", "1:own.txt"}, [](const SimOptions& o) {
+             EXPECT_EQ(o.Source, SimJournalSource::Generated);
+             EXPECT_EQ(o.EcrJournalFiles.at(1), "own.txt");
+         }},
         {{"--deny-set", "--delay", "50", "--log"}, [](const SimOptions& o) {
              EXPECT_TRUE(o.DenySet);
              EXPECT_EQ(o.DelayMs, 50u);
@@ -112,6 +133,14 @@ TEST(SimOptions, RefusesBadCommandLinesNamingTheOption) {
         {{"--grow", "2:0"}, "'--grow' COUNT takes a number from 1 to 1000000, not '0'"},
         {{"--grow", "2:1", "--grow", "2:3"}, "--grow: data request 2 already grows the journal"},
         {{"--delay", "-1"}, "'--delay' takes a number from 0 to 600000, not '-1'"},
+        {{"--ecrs", "0"}, "'--ecrs' takes a number from 1 to 255, not '0'"},
+        {{"--ecrs", "256"}, "'--ecrs' takes a number from 1 to 255, not '256'"},
+        {{"--journal", "a", "--journal", "b"}, "option '--journal' is given twice"},
+        {{"--journal", "2:a"}, "'--journal': ECR 2 is not served (--ecrs 1)"},
+        {{"--ecrs", "2", "--journal", "2:a", "--journal", "2:b"}, "'--journal': ECR 2 already has a journal"},
+        {{"--journal", "0:a"}, "'--journal' N in N:FILE takes a number from 1 to 255, not '0'"},
+        {{"--journal", "300:a"}, "'--journal' N in N:FILE takes a number from 1 to 255, not '300'"},
+        {{"--journal", "2:"}, "'--journal' needs a file name after '2:'"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -127,7 +156,7 @@ TEST(SimOptions, RefusesBadCommandLinesNamingTheOption) {
 TEST(SimProgram, ReportsHelpVersionAndFailuresWithTheirExitStatus) {
     const SimProcess::Result help = SimProcess::Run({"--help"});
     EXPECT_EQ(help.Status, 0);
-    for (const char* option : {"--port", "--journal", "--journal-encoding", "--generate", "--end", "--transient",
+    for (const char* option : {"--port", "--ecrs", "--journal", "--journal-encoding", "--generate", "--end", "--transient",
                                "--fail", "--stall", "--drop", "--short-reply", "--deny-set", "--delay", "--log",
                                "--help", "--version"})
         EXPECT_NE(help.Stdout.find(std::string("  ") + option + " "), std::string::npos) << option;

@@ -125,6 +125,73 @@ TEST(SimServer, AnswersSetRulesAndBadRequestsWithTheirCodes) {
     EXPECT_EQ(third.Ask(5, EcrCommand::CopReq, 1), 0);
 }
 
+// Each register has its own journal and SETs; a register that is not served
+// answers 20 to every request.
+TEST(SimServer, ServesSeveralRegistersEachWithItsOwnJournalAndSets) {
+    const std::string path = testing::TempDir() + "sim_ecr2_journal.txt";
+    std::ofstream(path) << "ECR 2 line 1\nECR 2 line 2\n";
+    SimProcess sim({"--ecrs", "3", "--journal", "2:" + path});
+    std::remove(path.c_str());
+    RawClient first(sim.Port()), second(sim.Port()), third(sim.Port());
+    for (const std::uint8_t ecr : {0, 4, 255}) {
+        SCOPED_TRACE(ecr);
+        EXPECT_EQ(first.Ask(5, EcrCommand::CopReq, ecr), 20);
+        EXPECT_EQ(first.Ask(5, EcrCommand::Data, ecr, "35;1;"), 20);
+    }
+    EXPECT_EQ(first.Ask(5, EcrCommand::CopReq, 1), 0);
+    EXPECT_EQ(second.Ask(5, EcrCommand::CopReq, 2), 0);  // SET 5 of ECR 2 is not SET 5 of ECR 1
+    EXPECT_EQ(third.Ask(5, EcrCommand::CopReq, 2), 2);   // but held by second
+    EXPECT_EQ(first.Ask(5, EcrCommand::Data, 2, "35;1;"), 4);  // first holds SET 5 of ECR 1 only
+
+    EXPECT_EQ(second.Ask(5, EcrCommand::Data, 2, "35;1;"), 0);
+    EXPECT_EQ(second.Payload.view(), "35;1;ECR 2 line 1;ECR 2 line 2;00;");
+    EXPECT_EQ(second.Ask(5, EcrCommand::Clear, 2), 0);
+    EXPECT_EQ(second.Ask(5, EcrCommand::Data, 2, "35;1;"), 0);
+    EXPECT_EQ(second.Payload.view(), "35;1;00;");
+
+    // ECR 1 and ECR 3 serve the sample, untouched by the clear of ECR 2.
+    EXPECT_EQ(first.Ask(5, EcrCommand::Data, 1, "35;1;"), 0);
+    const std::string firstPage(first.Payload.view());
+    EXPECT_NE(firstPage.find("35;1;"), std::string::npos);
+    EXPECT_EQ(third.Ask(5, EcrCommand::CopReq, 3), 0);
+    EXPECT_EQ(third.Ask(5, EcrCommand::Data, 3, "35;1;"), 0);
+    EXPECT_EQ(third.Payload.view(), firstPage);
+}
+
+TEST(SimServer, JobsReadAndClearTheRegisterTheyName) {
+    const std::string path = testing::TempDir() + "sim_ecr3_journal.txt";
+    std::ofstream(path) << "ECR 3 line 1\nECR 3 line 2\nECR 3 line 3\n";
+    SimProcess sim({"--ecrs", "3", "--journal", "3:" + path});
+    std::remove(path.c_str());
+    const auto read = [&](std::uint8_t ecr) {
+        TEcrReadEKLThread job;
+        job.Ecr = ecr;
+        StartRead(job, sim.Port());
+        job.WaitFor();
+        EXPECT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
+        return job.Lines.Items();
+    };
+    const std::vector<std::string> sample = read(1);
+    ASSERT_FALSE(sample.empty());
+    EXPECT_EQ(read(3), (std::vector<std::string>{"ECR 3 line 1", "ECR 3 line 2", "ECR 3 line 3"}));
+
+    TEcrClearEKLThread clear;
+    clear.Ecr = 3;
+    clear.Endpoint.Port = sim.Port();
+    clear.Resume();
+    clear.WaitFor();
+    ASSERT_EQ(clear.FatalError, nullptr) << clear.FatalError->Message();
+    EXPECT_TRUE(read(3).empty());
+    EXPECT_EQ(read(1), sample);
+    EXPECT_EQ(read(2), sample);
+
+    TEcrReadEKLThread unserved;
+    unserved.Ecr = 4;
+    StartRead(unserved, sim.Port());
+    unserved.WaitFor();
+    EXPECT_EQ(FatalMessage(unserved), "ECR Server error code: 20\r\nCOP_REQ error: ");
+}
+
 TEST(SimServer, FaultFlagsReachTheClient) {
     struct Case {
         std::vector<std::string> arguments;
