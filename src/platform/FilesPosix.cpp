@@ -40,8 +40,6 @@ constexpr std::chrono::milliseconds ReaderPoll{50};
 
 int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
-
-
 // The permissions a file created now would get: 0666 less the umask. umask can
 // only be read by setting it; nothing else creates files meanwhile.
 mode_t NewFileMode() {
