@@ -6,7 +6,7 @@
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
-#include "ui/DisplayText.h"
+#include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
 #include "window/WindowRules.h"

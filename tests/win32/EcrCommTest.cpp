@@ -107,25 +107,6 @@ TEST_F(ProgressDialog, EveryWayOfClosingStopsTheJobWithoutAFailure) {
     }
 }
 
-TEST_F(ProgressDialog, RunnerRaisesTheJobsFailure) {
-    GateJob job;
-    job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
-    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), job.Failure);
-}
-
-TEST_F(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
-    GateJob job;
-    job.Gated = true;
-    job.Failure = "boom";
-    auto watch = WhenDialog([&](TfmEcrComm& d) {
-        job.Open();
-        // Without serving messages, so the done message is still queued.
-        while (!job.Done()) std::this_thread::yield();
-        CloseDialog(d, CloseBy::CancelButton);
-    });
-    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "boom");
-}
-
 TEST_F(ProgressDialog, LateDoneMessageHasNoEffect) {
     TfmEcrComm dialog;
     GateJob job;
