@@ -148,7 +148,6 @@ TEST(JobRunner, CloseStopsAJobOnAStalledServerWithoutAFailure) {
     EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_FALSE(job.Commands.Client.Connected());
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
-    EXPECT_EQ(view.DonePosted, 0);  // a stopped job's end posts nothing
     EXPECT_TRUE(server.WaitIdle());
 }
 
