@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         return EklExit::Ok;
     }
     try {
-        // No default, so that the compiler warns of a command missing here.
+        // No default: a command missing here does not build (-Werror=switch).
         switch (options.Command) {
         case TEklCommand::Read: return RunEklRead(options);
         case TEklCommand::Clear: return RunEklClear(options);
