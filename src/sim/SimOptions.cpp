@@ -191,6 +191,7 @@ std::string SimVersionText() { return std::string("ecr-server-sim ") + READEKL_V
 
 std::string SimHelpText() {
     const std::string max = std::to_string(SimJournal::MaxLineBytes);
+    const std::string port = std::to_string(EcrServer::DefaultPort);
     return R"(Usage: ecr-server-sim [OPTION]...
 A simulated ECR Server with one cash register (ECR 1) and its electronic journal,
 for demos, tests and benchmarks. It listens on 127.0.0.1 only and prints
@@ -201,7 +202,7 @@ connection closes; it reads the journal with data requests (command 4, payload
 "35;INDEX;", four lines a reply) and empties it with clear (command 11).
 
 Server:
-  --port N              listen on port N (default 4999; 0 picks a free port)
+  --port N              listen on port N (default )" + port + R"(; 0 picks a free port)
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
   --log                 one line on stderr per request and per reply, and one
                         when a connection opens, closes, stalls, is dropped or
@@ -268,7 +269,7 @@ when the journal cannot be loaded or the port cannot be taken, 2 for a bad
 command line.
 
 Examples:
-  the sample journal on port 4999:
+  the sample journal on port )" + port + R"(:
     ecr-server-sim
 
   the same on a free port (read it from the listening line):
