@@ -19,6 +19,7 @@
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "GateJob.h"
+#include "JobSupport.h"
 #include "ModalDriver.h"
 #include "SimProcess.h"
 #include "jobs/EcrClearEKLThread.h"
@@ -30,16 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 QString StatusOf(TfmEcrComm& d) { return d.eStat->text(); }
-
-// The message of the failure that run raises; empty when it returns normally.
-std::string FailureOf(const std::function<void()>& run) {
-    try {
-        run();
-        return "";
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-}
 
 // Where nothing listens, for a job that a runner creates from its class.
 std::uint16_t refusedPort = 0;

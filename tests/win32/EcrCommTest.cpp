@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GateJob.h"
+#include "JobSupport.h"
 #include "ModalDriver.h"
 #include "platform/Exception.h"
 #include "win32/Application.h"
@@ -17,16 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The message of the failure that run raises; empty when it returns normally.
-std::string FailureOf(const std::function<void()>& run) {
-    try {
-        run();
-        return "";
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-}
 
 [[nodiscard]] ModalWatch WhenDialog(std::function<void(TfmEcrComm&)> action) {
     return ModalWatch(L"TfmEcrComm", [action = std::move(action)](HWND window) {

@@ -54,15 +54,6 @@ public:
     std::string LastPainted() const { return Painted.empty() ? "" : Painted.back(); }
 };
 
-std::string FailureOf(const std::function<void()>& run) {
-    try {
-        run();
-        return "";
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-}
-
 constexpr double MaxPaintsPerSecond = 1000.0 / TStatusPace::Frame.count();
 
 }  // namespace
