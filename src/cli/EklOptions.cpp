@@ -161,7 +161,7 @@ std::string MakeUsageLine() {
     const std::string indent(11, ' ');
     std::string text = first + "\n", line = indent;
     for (const TEklCommandEntry& command : Commands) {
-        const std::string part = (line.size() > indent.size() || &command != Commands ? "| " : "") + Synopsis(command);
+        const std::string part = (&command == Commands ? "" : "| ") + Synopsis(command);
         if (line.size() > indent.size() && line.size() + 1 + part.size() >= 80) {
             text += line + "\n";
             line = indent;
@@ -170,6 +170,15 @@ std::string MakeUsageLine() {
         line += part;
     }
     return text + line + "\nTry 'ekl --help' for more.\n";
+}
+
+// The commands that take option, one bit each by their place in Commands; 0
+// for a common option.
+unsigned Takers(const TEklOptionEntry& option) {
+    unsigned takers = 0;
+    for (const TEklCommandEntry& command : Commands)
+        if (option.Only & command.Takes) takers |= 1u << (&command - Commands);
+    return takers;
 }
 
 std::string MakeHelpText() {
@@ -185,12 +194,10 @@ std::string MakeHelpText() {
     // The options grouped by the commands they belong to, in the order of their
     // first option; the common ones last.
     std::vector<unsigned> groups;
-    for (const TEklOptionEntry& option : Options) {
-        unsigned takers = 0;
-        for (const TEklCommandEntry& command : Commands)
-            if (option.Only & command.Takes) takers |= 1u << (&command - Commands);
-        if (option.Only && std::find(groups.begin(), groups.end(), takers) == groups.end()) groups.push_back(takers);
-    }
+    for (const TEklOptionEntry& option : Options)
+        if (const unsigned takers = Takers(option);
+            takers && std::find(groups.begin(), groups.end(), takers) == groups.end())
+            groups.push_back(takers);
     groups.push_back(0);
     for (const unsigned takers : groups) {
         std::vector<std::string_view> of;
@@ -198,10 +205,7 @@ std::string MakeHelpText() {
             if (takers & (1u << (&command - Commands))) of.push_back(command.Word);
         text += takers ? "Options of " + Listed(of) + ":\n" : "Common options:\n";
         for (const TEklOptionEntry& option : Options) {
-            unsigned mine = 0;
-            for (const TEklCommandEntry& command : Commands)
-                if (option.Only & command.Takes) mine |= 1u << (&command - Commands);
-            if (mine != takers) continue;
+            if (Takers(option) != takers) continue;
             std::string head = "  " + (option.Short.empty() ? std::string() : std::string(option.Short) + ", ") +
                                std::string(option.Long) + (option.Value.empty() ? "" : " " + std::string(option.Value));
             text += Entry(head, 21, option.Help);
@@ -210,7 +214,6 @@ std::string MakeHelpText() {
     text += "Each option may be given once.\n";
     return text + std::string(HelpEpilogue);
 }
-
 
 std::uint32_t Number(std::string_view option, std::string_view text, std::uint32_t max) {
     if (const auto value = ParseDecimal(text, 1, max)) return *value;
@@ -225,7 +228,7 @@ std::string_view LongName(std::string_view name) {
     return name;
 }
 
-// The options of Only that o holds.
+// The options of some commands only (their bits) that o holds.
 unsigned GivenOptions(const TEklOptions& o) {
     return (o.OutputFile.empty() ? 0 : OptOutput) | (o.Raw ? OptRaw : 0) | (o.MaxLines != 0 ? OptMaxLines : 0) |
            (o.Yes ? OptYes : 0);
@@ -236,8 +239,7 @@ void CheckCommandOptions(const TEklCommandEntry& command, unsigned given) {
     for (const TEklOptionEntry& option : Options)
         if (option.Only & command.Needs & ~given)
             throw EEklUsage(std::string(command.Word) + " needs " + Synopsis(option, false));
-    const unsigned refused = OptOutput | OptYes | OptRaw | OptMaxLines;
-    if (!(given & refused & ~command.Takes)) return;
+    if (!(given & ~command.Takes)) return;
     // Every option the command does not take is named, the owner being the
     // first command that takes the first of them.
     std::vector<std::string_view> names;
