@@ -1,6 +1,7 @@
 #include "cli/EklOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <set>
@@ -27,23 +28,24 @@ struct TEklOptionEntry {
     std::string Help;
 };
 
-// Every command: its word, the options of Only it takes and those it needs,
-// and its lines in --help. The order is the order of the usage line and of
-// --help.
+// Every command: its word, what it does (for --help's first sentence), the
+// options of Only it takes and those it needs, and its lines in --help. The
+// order is the order of the usage line and of --help. The build reads the
+// word and what it does from the first line of each row (cmake/EklTable.cmake).
 struct TEklCommandEntry {
     TEklCommand Command;
-    std::string_view Word;
+    std::string_view Word, Does;
     unsigned Takes, Needs;
     std::string_view Help;
 };
 
 const TEklCommandEntry Commands[] = {
-    {TEklCommand::Read, "read", OptOutput | OptRaw | OptMaxLines, 0,
+    {TEklCommand::Read, "read", "reads", OptOutput | OptRaw | OptMaxLines, 0,
      "write the EKL lines, one per line, to standard output"},
-    {TEklCommand::Clear, "clear", OptYes, 0,
+    {TEklCommand::Clear, "clear", "clears", OptYes, 0,
      "clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
-    {TEklCommand::Archive, "archive", OptOutput | OptYes | OptRaw | OptMaxLines, OptOutput,
+    {TEklCommand::Archive, "archive", "archives", OptOutput | OptYes | OptRaw | OptMaxLines, OptOutput,
      "export the EKL into FILE and clear it, on one connection:\n"
      "read it, write it to a temporary file beside FILE, flush it\n"
      "to disk and read it back; read the page where the EKL ended\n"
@@ -152,6 +154,25 @@ std::string Entry(std::string head, std::size_t column, std::string_view text) {
     }
 }
 
+// text with its spaces turned into line breaks where a line would reach width.
+std::string Wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t lineStart = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (out.size() > lineStart && out.size() - lineStart + 1 + (end - at) >= width) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out += text.substr(at, end - at);
+        at = end + 1;
+    }
+    return out;
+}
+
 std::string MakeUsageLine() {
     // The common options, then each command's synopsis after a bar, wrapped
     // before 80 columns.
@@ -185,10 +206,11 @@ std::string MakeHelpText() {
     std::string text;
     for (const TEklCommandEntry& command : Commands)
         text += (&command == Commands ? "Usage: ekl [OPTIONS] " : "  or:  ekl [OPTIONS] ") + Synopsis(command) + "\n";
-    text += "Reads, clears or archives the EKL (electronic journal) of ECR 1 through the ECR\n"
-            "Server.\n"
-            "\n"
-            "Commands:\n";
+    std::vector<std::string_view> does;
+    for (const TEklCommandEntry& command : Commands) does.push_back(command.Does);
+    std::string first = Listed(does, " or ") + " the EKL (electronic journal) of ECR 1 through the ECR Server.";
+    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    text += Wrapped(first, 80) + "\n\nCommands:\n";
     for (const TEklCommandEntry& command : Commands) text += Entry("  " + std::string(command.Word), 18, command.Help);
     text += "\n";
     // The options grouped by the commands they belong to, in the order of their
