@@ -1,6 +1,9 @@
 #include "cli/EklOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -8,67 +11,92 @@
 #include "platform/DecimalNumber.h"
 #include "transport/Ipv4Address.h"
 
-const char* const EklUsageLine =
-    "usage: ekl [--host ADDR] [--port N] [--timeout SECONDS] [--trace] [-q]\n"
-    "           read [-o FILE] [--raw] [--max-lines N] | clear [--yes]\n"
-    "           | archive -o FILE [--yes] [--raw] [--max-lines N]\n"
-    "Try 'ekl --help' for more.\n";
+namespace {
 
-const char* const EklHelpText =
-    "Usage: ekl [OPTIONS] read [-o FILE] [--raw] [--max-lines N]\n"
-    "  or:  ekl [OPTIONS] clear [--yes]\n"
-    "  or:  ekl [OPTIONS] archive -o FILE [--yes] [--raw]\n"
-    "Reads, clears or archives the EKL (electronic journal) of ECR 1 through the ECR\n"
-    "Server.\n"
-    "\n"
-    "Commands:\n"
-    "  read            write the EKL lines, one per line, to standard output\n"
-    "  clear           clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
-    "                  terminal, refuses without one unless --yes is given\n"
-    "  archive         export the EKL into FILE and clear it, on one connection:\n"
-    "                  read it, write it to a temporary file beside FILE, flush it\n"
-    "                  to disk and read it back; read again from the page where\n"
-    "                  the EKL ended (or from the first page with missing fields)\n"
-    "                  and, until a look finds all of it as the look before, read\n"
-    "                  on and write again; take code 13 as the end only when the\n"
-    "                  next page answers 13 too; rename the file over FILE, flush\n"
-    "                  the folder (each step must succeed), and only then clear.\n"
-    "                  FILE must be new or empty: one that holds an earlier export\n"
-    "                  is refused, never replaced. Asks\n"
-    "                  \"Export and clear the EKL of ECR 1 into FILE? [y/N]\" on a\n"
-    "                  terminal, refuses without one unless --yes is given\n"
-    "\n"
-    "Options of read and archive:\n"
-    "  -o, --output FILE  write to FILE instead; FILE is replaced only when the whole\n"
-    "                     read succeeded (a temporary file beside it is flushed,\n"
-    "                     read back and renamed over it); a FILE that is not a\n"
-    "                     regular file (/dev/null, a FIFO) is written directly\n"
-    "                     (read only: archive wants a regular file or a new name);\n"
-    "                     only a FIFO without a reader is waited for (within\n"
-    "                     --timeout), anything else that cannot be opened fails;\n"
-    "                     a symbolic link is written through: the file it points\n"
-    "                     to is replaced or created, the link stays. While one ekl\n"
-    "                     writes FILE, another that would write it is refused\n"
-    "                     (\"FILE is being written by another ekl\")\n"
-    "  --raw              the bytes as the server sends them (CP1251) with CR LF line\n"
-    "                     ends, instead of UTF-8 with LF\n"
-    "  --max-lines N      fail with \"EKL longer than N lines\" when the journal has\n"
-    "                     more than N lines, so a server that never ends it cannot\n"
-    "                     fill the memory (default 10000000)\n"
-    "Options of clear and archive:\n"
-    "  -y, --yes          clear without asking\n"
-    "Common options:\n"
-    "  --host ADDR        the ECR Server's IPv4 address (default 127.0.0.1)\n"
-    "  --port N           its TCP port (default 4999)\n"
-    "  --timeout SECONDS  stop the job after SECONDS (default: no limit)\n"
-    "  --trace            show every block sent (>) and received (<) on stderr, as\n"
-    "                     hex and as text (CP1251 shown as UTF-8, control bytes\n"
-    "                     as \\xNN); a block is shown once it has gone out, one\n"
-    "                     whose send failed ends with \"send failed\"\n"
-    "  -q, --quiet        no progress line on stderr\n"
-    "  -h, --help         show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "Each option may be given once.\n"
+// The options that only some commands take, one bit each.
+constexpr unsigned OptOutput = 1, OptYes = 2, OptRaw = 4, OptMaxLines = 8;
+
+// Every option: its names, the name of its value (empty for a flag), the
+// commands it belongs to (Only: 0 for every command), whether the usage line
+// shows it, how synopses and messages show it, and its lines in --help. The
+// order is the order of the synopses.
+struct TEklOptionEntry {
+    std::string_view Long, Short, Value;
+    unsigned Only;
+    bool InUsage;
+    std::string_view Shown;
+    std::string Help;
+};
+
+// Every command: its word, what it does (for --help's first sentence), the
+// options of Only it takes and those it needs, and its lines in --help. The
+// order is the order of the usage line and of --help. The build reads the
+// word and what it does from the first line of each row (cmake/EklTable.cmake).
+struct TEklCommandEntry {
+    TEklCommand Command;
+    std::string_view Word, Does;
+    unsigned Takes, Needs;
+    std::string_view Help;
+};
+
+const TEklCommandEntry Commands[] = {
+    {TEklCommand::Read, "read", "reads", OptOutput | OptRaw | OptMaxLines, 0,
+     "write the EKL lines, one per line, to standard output"},
+    {TEklCommand::Clear, "clear", "clears", OptYes, 0,
+     "clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
+     "terminal, refuses without one unless --yes is given"},
+    {TEklCommand::Archive, "archive", "archives", OptOutput | OptYes | OptRaw | OptMaxLines, OptOutput,
+     "export the EKL into FILE and clear it, on one connection:\n"
+     "read it, write it to a temporary file beside FILE, flush it\n"
+     "to disk and read it back; read again from the page where\n"
+     "the EKL ended (or from the first page with missing fields)\n"
+     "and, until a look finds all of it as the look before, read\n"
+     "on and write again; take code 13 as the end only when the\n"
+     "next page answers 13 too; rename the file over FILE, flush\n"
+     "the folder (each step must succeed), and only then clear.\n"
+     "FILE must be new or empty: one that holds an earlier export\n"
+     "is refused, never replaced. Asks\n"
+     "\"Export and clear the EKL of ECR 1 into FILE? [y/N]\" on a\n"
+     "terminal, refuses without one unless --yes is given"},
+};
+
+const TEklOptionEntry Options[] = {
+    {"--output", "-o", "FILE", OptOutput, true, "-o",
+     "write to FILE instead; FILE is replaced only when the whole\n"
+     "read succeeded (a temporary file beside it is flushed,\n"
+     "read back and renamed over it); a FILE that is not a\n"
+     "regular file (/dev/null, a FIFO) is written directly\n"
+     "(read only: archive wants a regular file or a new name);\n"
+     "only a FIFO without a reader is waited for (within\n"
+     "--timeout), anything else that cannot be opened fails;\n"
+     "a symbolic link is written through: the file it points\n"
+     "to is replaced or created, the link stays. While one ekl\n"
+     "writes FILE, another that would write it is refused\n"
+     "(\"FILE is being written by another ekl\")"},
+    {"--yes", "-y", "", OptYes, true, "--yes", "clear without asking"},
+    {"--raw", "", "", OptRaw, true, "--raw",
+     "the bytes as the server sends them (CP1251) with CR LF line\n"
+     "ends, instead of UTF-8 with LF"},
+    {"--max-lines", "", "N", OptMaxLines, true, "--max-lines",
+     "fail with \"EKL longer than N lines\" when the journal has\n"
+     "more than N lines, so a server that never ends it cannot\n"
+     "fill the memory (default " + std::to_string(EcrServer::MaxJournalLines) + ")"},
+    {"--host", "", "ADDR", 0, true, "--host",
+     "the ECR Server's IPv4 address (default " + std::string(EcrServer::DefaultHost) + ")"},
+    {"--port", "", "N", 0, true, "--port", "its TCP port (default " + std::to_string(EcrServer::DefaultPort) + ")"},
+    {"--timeout", "", "SECONDS", 0, true, "--timeout", "stop the job after SECONDS (default: no limit)"},
+    {"--trace", "", "", 0, true, "--trace",
+     "show every block sent (>) and received (<) on stderr, as\n"
+     "hex and as text (CP1251 shown as UTF-8, control bytes\n"
+     "as \\xNN); a block is shown once it has gone out, one\n"
+     "whose send failed ends with \"send failed\""},
+    {"--quiet", "-q", "", 0, true, "-q", "no progress line on stderr"},
+    {"--help", "-h", "", 0, false, "--help", "show this help and exit"},
+    {"--version", "", "", 0, false, "--version", "show the version and exit"},
+};
+
+// What --help says after the options.
+constexpr std::string_view HelpEpilogue =
     "\n"
     "Exit status:\n"
     "  0    success (also when the clear question is answered no)\n"
@@ -103,7 +131,127 @@ const char* const EklHelpText =
     "the server (the rename, the flush of the folder and one request's way) is\n"
     "cleared without being in FILE; only the ECR Server could close that window.\n";
 
-namespace {
+// words joined as a person lists them: "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string_view>& words, std::string_view last = " and ") {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? last : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// An option as a synopsis shows it: "-q", "--port N", "[-o FILE]".
+std::string Synopsis(const TEklOptionEntry& option, bool optional) {
+    std::string text(option.Shown);
+    if (!option.Value.empty()) text += " " + std::string(option.Value);
+    return optional ? "[" + text + "]" : text;
+}
+
+// A command with the options it takes: "archive -o FILE [--yes] [--raw]".
+std::string Synopsis(const TEklCommandEntry& command) {
+    std::string text(command.Word);
+    for (const TEklOptionEntry& option : Options)
+        if (option.Only & command.Takes) text += " " + Synopsis(option, !(option.Only & command.Needs));
+    return text;
+}
+
+// Lines of text, the first after head padded to column, the others indented
+// to it.
+std::string Entry(std::string head, std::size_t column, std::string_view text) {
+    head.resize(std::max(column, head.size() + 2), ' ');
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', at);
+        out += (at == 0 ? head : std::string(column, ' ')) + std::string(text.substr(at, end - at)) + "\n";
+        if (end == std::string_view::npos) return out;
+        at = end + 1;
+    }
+}
+
+// text with its spaces turned into line breaks where a line would reach width.
+std::string Wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t lineStart = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (out.size() > lineStart && out.size() - lineStart + 1 + (end - at) >= width) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out += text.substr(at, end - at);
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string MakeUsageLine() {
+    // The common options, then each command's synopsis after a bar, wrapped
+    // before 80 columns.
+    std::string first = "usage: ekl";
+    for (const TEklOptionEntry& option : Options)
+        if (!option.Only && option.InUsage) first += " " + Synopsis(option, true);
+    const std::string indent(11, ' ');
+    std::string text = first + "\n", line = indent;
+    for (const TEklCommandEntry& command : Commands) {
+        const std::string part = (&command == Commands ? "" : "| ") + Synopsis(command);
+        if (line.size() > indent.size() && line.size() + 1 + part.size() >= 80) {
+            text += line + "\n";
+            line = indent;
+        }
+        if (line.size() > indent.size()) line += " ";
+        line += part;
+    }
+    return text + line + "\nTry 'ekl --help' for more.\n";
+}
+
+// The commands that take option, one bit each by their place in Commands; 0
+// for a common option.
+unsigned Takers(const TEklOptionEntry& option) {
+    unsigned takers = 0;
+    for (const TEklCommandEntry& command : Commands)
+        if (option.Only & command.Takes) takers |= 1u << (&command - Commands);
+    return takers;
+}
+
+std::string MakeHelpText() {
+    std::string text;
+    for (const TEklCommandEntry& command : Commands)
+        text += (&command == Commands ? "Usage: ekl [OPTIONS] " : "  or:  ekl [OPTIONS] ") + Synopsis(command) + "\n";
+    std::vector<std::string_view> does;
+    for (const TEklCommandEntry& command : Commands) does.push_back(command.Does);
+    std::string first = Listed(does, " or ") + " the EKL (electronic journal) of ECR 1 through the ECR Server.";
+    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    text += Wrapped(first, 80) + "\n\nCommands:\n";
+    for (const TEklCommandEntry& command : Commands) text += Entry("  " + std::string(command.Word), 18, command.Help);
+    text += "\n";
+    // The options grouped by the commands they belong to, in the order of their
+    // first option; the common ones last.
+    std::vector<unsigned> groups;
+    for (const TEklOptionEntry& option : Options)
+        if (const unsigned takers = Takers(option);
+            takers && std::find(groups.begin(), groups.end(), takers) == groups.end())
+            groups.push_back(takers);
+    groups.push_back(0);
+    for (const unsigned takers : groups) {
+        std::vector<std::string_view> of;
+        for (const TEklCommandEntry& command : Commands)
+            if (takers & (1u << (&command - Commands))) of.push_back(command.Word);
+        text += takers ? "Options of " + Listed(of) + ":\n" : "Common options:\n";
+        for (const TEklOptionEntry& option : Options) {
+            if (Takers(option) != takers) continue;
+            std::string head = "  " + (option.Short.empty() ? std::string() : std::string(option.Short) + ", ") +
+                               std::string(option.Long) + (option.Value.empty() ? "" : " " + std::string(option.Value));
+            text += Entry(head, 21, option.Help);
+        }
+    }
+    text += "Each option may be given once.\n";
+    return text + std::string(HelpEpilogue);
+}
 
 std::uint32_t Number(std::string_view option, std::string_view text, std::uint32_t max) {
     if (const auto value = ParseDecimal(text, 1, max)) return *value;
@@ -113,11 +261,35 @@ std::uint32_t Number(std::string_view option, std::string_view text, std::uint32
 
 // The long name of an option that has a short one too; any other text as it is.
 std::string_view LongName(std::string_view name) {
-    static constexpr std::pair<std::string_view, std::string_view> Short[] = {
-        {"-q", "--quiet"}, {"-h", "--help"}, {"-o", "--output"}, {"-y", "--yes"}};
-    for (const auto& [shortName, longName] : Short)
-        if (name == shortName) return longName;
+    for (const TEklOptionEntry& option : Options)
+        if (!option.Short.empty() && name == option.Short) return option.Long;
     return name;
+}
+
+// The options of some commands only (their bits) that o holds.
+unsigned GivenOptions(const TEklOptions& o) {
+    return (o.OutputFile.empty() ? 0 : OptOutput) | (o.Raw ? OptRaw : 0) | (o.MaxLines != 0 ? OptMaxLines : 0) |
+           (o.Yes ? OptYes : 0);
+}
+
+// Refuses options that command does not take, and a missing one it needs.
+void CheckCommandOptions(const TEklCommandEntry& command, unsigned given) {
+    for (const TEklOptionEntry& option : Options)
+        if (option.Only & command.Needs & ~given)
+            throw EEklUsage(std::string(command.Word) + " needs " + Synopsis(option, false));
+    if (!(given & ~command.Takes)) return;
+    // Every option the command does not take is named, the owner being the
+    // first command that takes the first of them.
+    std::vector<std::string_view> names;
+    std::string_view owner;
+    for (const TEklOptionEntry& option : Options) {
+        if (!option.Only || (option.Only & command.Takes)) continue;
+        names.push_back(option.Shown);
+        for (const TEklCommandEntry& other : Commands)
+            if (owner.empty() && (other.Takes & option.Only)) owner = other.Word;
+    }
+    throw EEklUsage(Listed(names) + (names.size() == 1 ? " belongs to " : " belong to ") + std::string(owner) +
+                    ", not to " + std::string(command.Word));
 }
 
 }  // namespace
@@ -177,16 +349,31 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
             throw EEklUsage("unknown option '" + std::string(arg) + "'");
         else if (o.Command != TEklCommand::None)
             throw EEklUsage("unexpected argument '" + std::string(arg) + "'");
-        else if (arg == "read") o.Command = TEklCommand::Read;
-        else if (arg == "clear") o.Command = TEklCommand::Clear;
-        else if (arg == "archive") o.Command = TEklCommand::Archive;
-        else throw EEklUsage("unknown command '" + std::string(arg) + "'");
+        else {
+            const auto* command = std::find_if(std::begin(Commands), std::end(Commands),
+                                               [&](const TEklCommandEntry& c) { return arg == c.Word; });
+            if (command == std::end(Commands)) throw EEklUsage("unknown command '" + std::string(arg) + "'");
+            o.Command = command->Command;
+        }
     }
     if (o.Help || o.Version) return o;
-    if (o.Command == TEklCommand::None) throw EEklUsage("no command given (read, clear or archive)");
-    if (o.Command == TEklCommand::Archive && o.OutputFile.empty()) throw EEklUsage("archive needs -o FILE");
-    if (o.Command == TEklCommand::Clear && (o.Raw || !o.OutputFile.empty() || o.MaxLines != 0))
-        throw EEklUsage("-o, --raw and --max-lines belong to read, not to clear");
-    if (o.Command == TEklCommand::Read && o.Yes) throw EEklUsage("--yes belongs to clear, not to read");
+    const auto* command = std::find_if(std::begin(Commands), std::end(Commands),
+                                       [&](const TEklCommandEntry& c) { return c.Command == o.Command; });
+    if (command == std::end(Commands)) {
+        std::vector<std::string_view> words;
+        for (const TEklCommandEntry& c : Commands) words.push_back(c.Word);
+        throw EEklUsage("no command given (" + Listed(words, " or ") + ")");
+    }
+    CheckCommandOptions(*command, GivenOptions(o));
     return o;
+}
+
+const std::string& EklUsageLine() {
+    static const std::string text = MakeUsageLine();
+    return text;
+}
+
+const std::string& EklHelpText() {
+    static const std::string text = MakeHelpText();
+    return text;
 }

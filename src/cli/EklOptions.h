@@ -38,6 +38,8 @@ struct TEklOptions {
 // Throws EEklUsage with a message that names the offending argument.
 TEklOptions ParseEklOptions(const std::vector<std::string>& arguments);
 
-// The one-line synopsis printed after a usage error, and the full --help text.
-extern const char* const EklUsageLine;
-extern const char* const EklHelpText;
+// The synopsis printed after a usage error, and the full --help text, both
+// made from the one table of commands and options in EklOptions.cpp (the man
+// page is made from --help).
+const std::string& EklUsageLine();
+const std::string& EklHelpText();

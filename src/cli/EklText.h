@@ -8,8 +8,9 @@
 
 #include "platform/StringList.h"
 
-// Each line converted from CP1251 to UTF-8 (by iconv's table), followed by "\n". A byte that
-// CP1251 leaves undefined becomes U+FFFD, so one bad byte never loses a journal.
+// Each line converted from CP1251 to UTF-8 (by the table of platform/CodePage, which
+// the system's converter fills), followed by "\n". A byte that CP1251 leaves
+// undefined becomes U+FFFD, so one bad byte never loses a journal.
 std::string EklUtf8Text(const TStringList& lines);
 
 // A message with its CR LF line breaks joined, for one line on a terminal or in a

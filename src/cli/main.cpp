@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
         options = ParseEklOptions(ProgramArguments(argc, argv));
     } catch (const EEklUsage& e) {
         EklReport(e.Message());
-        std::fputs(EklUsageLine, stderr);
+        std::fputs(EklUsageLine().c_str(), stderr);
         return EklExit::Usage;
     }
     if (options.Help) {
-        std::fputs(EklHelpText, stdout);
+        std::fputs(EklHelpText().c_str(), stdout);
         return EklExit::Ok;
     }
     if (options.Version) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         return EklExit::Ok;
     }
     try {
-        // No default, so that the compiler warns of a command missing here.
+        // No default: a command missing here does not build (-Werror=switch).
         switch (options.Command) {
         case TEklCommand::Read: return RunEklRead(options);
         case TEklCommand::Clear: return RunEklClear(options);

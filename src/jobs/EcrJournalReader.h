@@ -32,7 +32,7 @@ public:
     // More lines than any register holds (and than ecr-server-sim --generate makes):
     // a server that never ends its journal fails the read at this many lines with
     // "EKL longer than N lines", so memory stays bounded.
-    static constexpr std::size_t DefaultMaxLines = 10'000'000;
+    static constexpr std::size_t DefaultMaxLines = EcrServer::MaxJournalLines;
 
     TEcrJournalReader(TEcrCommands& commands, TStringList& lines, std::size_t maxLines = DefaultMaxLines,
                       bool confirmEnd = false)

@@ -5,7 +5,7 @@
 // once made, every later wait sees it at once.
 //
 // Every wait of a program outside its jobs ends on a request: WaitFor, Pause,
-// WaitRequested, and a write by WriteAll (StandardStreams.h) that waits for its
+// WaitRequested, and a write by WriteAll (Files.h) that waits for its
 // reader. Linux: the signal handler only sets a flag and writes a byte into a
 // pipe of its own, which the waits poll beside what they wait for. Windows: the
 // console's handler runs on a thread of its own; it sets the flag and an event

@@ -35,8 +35,9 @@ std::atomic<void (*)()> wakeHook{nullptr};
 // them sees the other and no call is left unwoken.
 std::atomic<bool> queuePending{false};
 std::atomic<bool> mainPolling{false};
-// 50 us covers a round trip to a local server; with a plain blocking handoff a
-// read that reports a status per request took 61% longer, with this poll 6%.
+// 50 us covers a round trip to a local server, so a worker that reports a
+// status per request rarely needs the slower blocking handoff (the README has
+// the figures).
 constexpr auto Spin = std::chrono::microseconds(50);
 // How long CheckSynchronize keeps serving a burst of calls before it hands
 // control back to its event loop.

@@ -15,6 +15,9 @@
 namespace EcrServer {
 inline constexpr std::string_view DefaultHost = "127.0.0.1";
 inline constexpr std::uint16_t DefaultPort = 4999;
+// The most lines of a journal: a client gives up on a longer one (a server that
+// never ends it must not fill the memory), and the simulator holds no more.
+inline constexpr std::size_t MaxJournalLines = 10'000'000;
 }  // namespace EcrServer
 
 // The header of a request: the SET this system takes, the command code, and the

@@ -39,7 +39,7 @@ public:
     static constexpr std::size_t MaxLineBytes = 58;
     // The most lines a journal takes, loaded or generated: as many as a client
     // reads by default before it gives up on a journal without end.
-    static constexpr std::size_t MaxLines = 10'000'000;
+    static constexpr std::size_t MaxLines = EcrServer::MaxJournalLines;
 
     // Each load replaces what the journal held. Every line, whatever its source,
     // must fit a reply, contain no ';' and not begin with "00", and there may be

@@ -218,6 +218,7 @@ std::string SimVersionText() { return std::string("ecr-server-sim ") + READEKL_V
 
 std::string SimHelpText() {
     const std::string max = std::to_string(SimJournal::MaxLineBytes);
+    const std::string port = std::to_string(EcrServer::DefaultPort);
     return R"(Usage: ecr-server-sim [OPTION]...
 A simulated ECR Server with one cash register (ECR 1), or several, and their
 electronic journals, for demos, tests and benchmarks. It listens on 127.0.0.1
@@ -230,7 +231,7 @@ payload "35;INDEX;", four lines a reply) and empties it with clear (command 11).
 Each ECR has its own journal and its own SETs.
 
 Server:
-  --port N              listen on port N (default 4999; 0 picks a free port)
+  --port N              listen on port N (default )" + port + R"(; 0 picks a free port)
   --delay MS            wait MS milliseconds before every reply (0 to 600000)
   --ecrs N              serve ECR 1 to ECR N (1 to 255; default 1)
   --log                 one line on stderr per request and per reply, and one
@@ -303,7 +304,7 @@ loads), 1 when the journal cannot be loaded or the port cannot be taken, 2 for
 a bad command line.
 
 Examples:
-  the sample journal on port 4999:
+  the sample journal on port )" + port + R"(:
     ecr-server-sim
 
   the same on a free port (read it from the listening line):

@@ -101,7 +101,6 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
         if (!address || *address == Ipv4Broadcast)
             throw EBlockSockException("Invalid IP address ! Text: " + hostText);
         PeerAddress = *address;
-        PeerPort = port;
         Check(SocketApi::Connect(fd, PeerAddress, port, FWake), "Socket connect error: ");
 
         std::lock_guard lock(FLock);

@@ -74,9 +74,8 @@ private:
     void DisconnectLocked() noexcept;
 
     TSocketStartupData StartupData;
-    // The peer of the current or last connect: address in network byte order, port.
+    // The peer of the current or last connect: address in network byte order.
     std::uint32_t PeerAddress = 0;
-    std::uint16_t PeerPort = 0;
 
     // Guards the socket's state below, which the cancelling thread changes while
     // the worker may be inside a send or receive.

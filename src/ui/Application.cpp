@@ -15,7 +15,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Thread.h"
-#include "ui/DisplayText.h"
+#include "ui/QtText.h"
 #include "window/WindowRules.h"
 
 namespace {

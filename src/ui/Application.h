@@ -42,14 +42,3 @@ QString ExceptionBoxText(std::string_view message);
 // message is shown as plain text: server bytes and system texts are never read
 // as markup.
 void ShowException(const std::exception& e);
-
-// Runs a handler of a Qt signal and shows any failure instead of letting it reach
-// Qt's event loop.
-template <class F>
-void HandleExceptions(F&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
-}

@@ -1,12 +1,13 @@
 #include "ui/EcrComm.h"
 
+#include <QCoreApplication>
 #include <QShowEvent>
 #include <QStyle>
 
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
-#include "ui/DisplayText.h"
 #include "ui/FormLayout.h"
+#include "ui/QtText.h"
 
 TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     setupUi(this);
@@ -22,62 +23,41 @@ TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     PressOnEnter(*btnCancel);
     FPaintTimer.setSingleShot(true);
-    connect(&FPaintTimer, &QTimer::timeout, this, [this] {
-        if (FPace.Pending()) PaintStatus();
-    });
-    FormCreate(this);
+    connect(&FPaintTimer, &QTimer::timeout, this, [this] { Runner.TimerFired(); });
 }
 
-void TfmEcrComm::FormCreate(QObject*) { Thread = nullptr; }
-
-void TfmEcrComm::FormShow(QObject*) {
-    if (Thread) {
-        Thread->OnDone = [this](TObject* sender) { ThreadDone(sender); };
-        Thread->OnStatus = [this](TEcrBaseThread* sender, const std::string& text) { ThreadStatus(sender, text); };
-        Thread->Resume();
-    } else {
-        PostMessage(this, WM_ECRDONE);
-    }
+QEvent::Type TfmEcrComm::EcrDoneEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
-void TfmEcrComm::FormCloseQuery(QObject*, bool&) {
-    if (!Thread || Thread->Done()) return;
-    Thread->Stop();
-    Thread->WaitFor();
-    // A cancelled job reports nothing: its failure is only the closed connection.
-    Thread->FatalError.reset();
-}
+void TfmEcrComm::FormShow(QObject*) { Runner.Start(Thread); }
 
-void TfmEcrComm::ThreadDone(TObject*) { PostMessage(this, WM_ECRDONE); }
+void TfmEcrComm::FormCloseQuery(QObject*) { Runner.Close(Thread); }
 
-void TfmEcrComm::ThreadStatus(TEcrBaseThread*, const std::string& Text) {
-    const auto wait = FPace.Take(Text, std::chrono::steady_clock::now());
-    if (wait == wait.zero()) PaintStatus();
-    else if (!FPaintTimer.isActive()) FPaintTimer.start(wait);
-}
+// postEvent is safe on any thread; the dialog outlives its job's thread, and
+// Qt drops what is still queued for it when it goes.
+void TfmEcrComm::PostDone() { QCoreApplication::postEvent(this, new QEvent(EcrDoneEvent())); }
 
-void TfmEcrComm::PaintStatus() {
-    FPaintTimer.stop();
-    eStat->setText(DisplayText(FPace.Paint(std::chrono::steady_clock::now())));
+void TfmEcrComm::PaintStatus(const std::string& text) {
+    eStat->setText(DisplayText(text));
     // Painted at once: a deferred update waits for a frame of the event loop,
     // which a worker that reports a status per request keeps busy.
     eStat->repaint();
 }
 
-void TfmEcrComm::WMEcrDone(TMessage&) { close(); }
+void TfmEcrComm::StartTimer(std::chrono::milliseconds wait) { FPaintTimer.start(wait); }
+
+void TfmEcrComm::EcrDone() { close(); }
 
 void TfmEcrComm::done(int result) {
-    bool canClose = true;
-    FormCloseQuery(this, canClose);
-    if (!canClose) return;
-    if (FPace.Pending()) PaintStatus();  // the last status is on screen when the dialog goes
+    FormCloseQuery(this);
     QDialog::done(result);
 }
 
 bool TfmEcrComm::event(QEvent* e) {
-    if (e->type() != TMessageEvent::EventType()) return QDialog::event(e);
-    TMessage& message = static_cast<TMessageEvent*>(e)->Message;
-    if (message.Msg == WM_ECRDONE) WMEcrDone(message);
+    if (e->type() != EcrDoneEvent()) return QDialog::event(e);
+    EcrDone();
     return true;
 }
 
@@ -101,15 +81,7 @@ void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption) {
     dialog.setWindowTitle(DisplayText(Caption));
     dialog.Thread = &Thread;
     dialog.exec();
-    // Qt ends every modal loop when the application quits, without a close
-    // query; stop the job then as Cancel would, instead of waiting for a server
-    // that may never answer.
-    if (!Thread.Done()) {
-        bool canClose = true;
-        dialog.FormCloseQuery(&dialog, canClose);
-    }
-    Thread.WaitFor();
-    if (Thread.FatalError) throw Exception(*Thread.FatalError);
+    dialog.Runner.Finish(Thread);
 }
 
 void RunEcrThreadClass(TEcrThreadClass ThreadClass, const std::string& Caption) {

@@ -1,41 +1,43 @@
 #pragma once
 // The progress dialog that every job runs under, and the two routines that run a
-// job with it. The dialog starts the job when it is shown, shows each status in
-// eStat, closes when the job is done, and stops the job when the operator closes
-// it first (Cancel, Esc, the close box: every way of closing asks FormCloseQuery).
+// job with it. The dialog draws what window/JobRunner decides: it starts the job
+// when it is shown, shows each status in eStat, closes when the job is done, and
+// stops the job when the operator closes it first (Cancel, Esc, the close box:
+// every way of closing asks FormCloseQuery).
 //
-// Owns: its controls (Panel1, btnCancel, eStat, Label1), through Qt's parent.
-// Does not own Thread; of the job it frees only a captured failure, on cancel.
-// Threads: main thread, except ThreadDone, which the job calls on its worker and
-// which only posts WM_ECRDONE.
+// Owns: its controls (Panel1, btnCancel, eStat, Label1), through Qt's parent,
+// and the runner. Does not own Thread. Threads: main thread, except PostDone,
+// which the job's end calls on its worker.
 
 #include <QDialog>
+#include <QEvent>
 #include <QTimer>
 
 #include <string>
 
 #include "jobs/EcrThreads.h"
-#include "ui/WindowMessage.h"
 #include "ui_EcrComm.h"
-#include "window/StatusPace.h"
+#include "window/JobRunner.h"
 
-constexpr unsigned WM_ECRDONE = WM_USER + 1;
-
-class TfmEcrComm : public QDialog, public Ui::fmEcrComm {
+class TfmEcrComm : public QDialog, public Ui::fmEcrComm, private TJobView {
 public:
     explicit TfmEcrComm(QWidget* parent = nullptr);
 
     TEcrBaseThread* Thread = nullptr;  // the job this dialog runs
 
-    void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
-    void FormCloseQuery(QObject* Sender, bool& CanClose);
-    void ThreadDone(TObject* Sender);
-    void ThreadStatus(TEcrBaseThread* Sender, const std::string& Text);
-    void WMEcrDone(TMessage& Message);
+    // Stops a job still running and waits for it; never refuses the close.
+    void FormCloseQuery(QObject* Sender);
+    // Closes the dialog once the job's end came through the event loop.
+    void EcrDone();
+    // The event type that carries the job's end to the dialog (the Win32 front
+    // end's WM_ECRDONE).
+    static QEvent::Type EcrDoneEvent();
 
     // Every close ends here: it asks FormCloseQuery first.
     void done(int result) override;
+
+    TJobRunner Runner{*this};
 
 protected:
     bool event(QEvent* e) override;
@@ -43,12 +45,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // Sets the newest status on eStat and paints it now, whatever the event
-    // loop is busy with.
-    void PaintStatus();
+    void PostDone() override;
+    void PaintStatus(const std::string& text) override;
+    void StartTimer(std::chrono::milliseconds wait) override;
 
     bool FShown = false;
-    TStatusPace FPace;
     QTimer FPaintTimer;  // paints a status that waits when the job goes quiet
 };
 

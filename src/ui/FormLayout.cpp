@@ -24,8 +24,3 @@ void AlignClient(QWidget& control, int bottomHeight) {
     const QWidget& parent = *control.parentWidget();
     control.setGeometry(0, 0, parent.width(), parent.height() - bottomHeight);
 }
-
-void AnchorRight(QWidget& control, int rightGap) {
-    const QWidget& parent = *control.parentWidget();
-    control.move(parent.width() - rightGap - control.width(), control.y());
-}

@@ -16,5 +16,3 @@ QFont FormFont(const char* family, int pixelHeight, bool bold, QFont::StyleHint 
 void AlignBottom(QWidget& control);
 // Gives control all of its parent that the bottom controls leave free.
 void AlignClient(QWidget& control, int bottomHeight);
-// Keeps control's distance to the parent's right edge, given as rightGap.
-void AnchorRight(QWidget& control, int rightGap);

@@ -6,32 +6,49 @@
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
-#include "ui/DisplayText.h"
+#include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "window/MainForm.h"
 #include "window/WindowRules.h"
 
 namespace {
-constexpr int ReadButtonRightGap = 415 - 333 - 75;  // from the stored layout
-}
+
+QRect Rect(const TBounds& b) { return QRect(b.Left, b.Top, b.Width, b.Height); }
+
+}  // namespace
 
 TfmMain::TfmMain(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Memo1->setFont(FormFont("Courier New", 13, false, QFont::TypeWriter));
-    connect(btnReadEKL, &QPushButton::clicked, this, [this] { HandleExceptions([this] { btnReadEKLClick(btnReadEKL); }); });
-    connect(btnClearEKL, &QPushButton::clicked, this, [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }); });
-    for (QPushButton* button : {btnReadEKL, btnClearEKL}) PressOnEnter(*button);
-    // Small enough for any screen, never so small that the buttons overlap:
-    // "Clear EKL", a gap as wide as its margin, "Read EKL" and its right gap;
-    // the button panel and one line of text.
-    setMinimumSize(btnClearEKL->x() * 2 + btnClearEKL->width() + btnReadEKL->width() + ReadButtonRightGap,
+    connect(btnReadEKL, &QPushButton::clicked, this,
+            [this] { HandleExceptions([this] { btnReadEKLClick(btnReadEKL); }, ShowException); });
+    connect(btnClearEKL, &QPushButton::clicked, this,
+            [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }, ShowException); });
+    // The stored form of window/MainForm.
+    Panel1->setGeometry(0, MainForm::ClientHeight - MainForm::Panel1Height, MainForm::ClientWidth,
+                        MainForm::Panel1Height);
+    std::vector<TPanelButton> stored;
+    for (const auto& [button, place] : PanelButtons()) {
+        PressOnEnter(*button);
+        stored.push_back(place);
+    }
+    resize(MainForm::ClientWidth, MainForm::ClientHeight);
+    Layout();
+    // Small enough for any screen, never so small that the buttons overlap; the
+    // button panel and one line of text.
+    setMinimumSize(PanelMinimumWidth(stored),
                    Panel1->height() + Memo1->fontMetrics().lineSpacing() + 2 * Memo1->frameWidth());
+}
+
+std::vector<std::pair<QPushButton*, TPanelButton>> TfmMain::PanelButtons() const {
+    return {{btnReadEKL, MainForm::btnReadEKL}, {btnClearEKL, MainForm::btnClearEKL}};
 }
 
 void TfmMain::btnReadEKLClick(QObject*) {
     TEcrReadEKLThread thread;
-    RunEcrThread(thread, "Read EKL from ECR 1");
+    RunEcrThread(thread, std::string(ReadCaption));
     FillMemo(thread.Lines);
 }
 
@@ -39,7 +56,7 @@ void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillT
 
 void TfmMain::btnClearEKLClick(QObject*) {
     if (!ConfirmClear()) return;
-    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
+    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption));
 }
 
 bool ConfirmClear() {
@@ -52,9 +69,13 @@ bool ConfirmClear() {
 
 void TfmMain::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    Layout();
+}
+
+void TfmMain::Layout() {
     AlignBottom(*Panel1);
     AlignClient(*Memo1, Panel1->height());
-    AnchorRight(*btnReadEKL, ReadButtonRightGap);
+    for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
 }
 
 QString MemoText(const TStringList& lines) { return DisplayText(lines, {.Line = u"\n"}); }

@@ -9,7 +9,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 #include "platform/StringList.h"
+#include "window/MainForm.h"
 #include "ui_Main.h"
 
 class TfmMain : public QWidget, public Ui::fmMain {
@@ -21,8 +25,14 @@ public:
     // Replaces Memo1's whole text with lines (what a finished read shows).
     void FillMemo(const TStringList& lines);
 
+    // Each button of Panel1 with its place in the stored form.
+    std::vector<std::pair<QPushButton*, TPanelButton>> PanelButtons() const;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Layout();
 };
 
 // Asks ClearQuestion in a modal box with Yes and No, No being the default (also

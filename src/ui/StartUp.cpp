@@ -3,19 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
+#include "window/WindowRules.h"
 
-constexpr const char* Help =
-    "Usage: readekl [--help | --version]\n"
-    "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at 127.0.0.1,\n"
-    "port 4999, into a window (\"Read EKL\"), or clears it (\"Clear EKL\", after a\n"
-    "question). It takes no other options and reads no settings; ekl does the same\n"
-    "jobs from a terminal.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the window is closed; 1 without a display.\n";
+namespace {
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -47,7 +37,7 @@ std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(Help, out);
+            std::fputs(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display.").c_str(), out);
             return 0;
         }
         if (arg == "--version") {

@@ -61,7 +61,6 @@ TfmEcrComm::TfmEcrComm() {
     eStat = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0,
                           eStatBounds, 0, FBoldFont.get());
     Label1 = CreateControl(Handle, L"STATIC", u"Status:", SS_LEFT | SS_NOPREFIX, 0, Label1Bounds, 0, FBoldFont.get());
-    FormCreate(this);
 }
 
 TfmEcrComm::~TfmEcrComm() {
@@ -77,44 +76,18 @@ TfmEcrComm* TfmEcrComm::FromHandle(HWND window) {
 
 void TfmEcrComm::SetCaption(const std::string& caption) { ::SetWindowTextW(Handle, Wide(WideDisplayText(caption))); }
 
-void TfmEcrComm::FormCreate(TfmEcrComm*) { Thread = nullptr; }
+void TfmEcrComm::FormShow(TfmEcrComm*) { Runner.Start(Thread); }
 
-void TfmEcrComm::FormShow(TfmEcrComm*) {
-    if (Thread) {
-        Thread->OnDone = [this](TObject* sender) { ThreadDone(sender); };
-        Thread->OnStatus = [this](TEcrBaseThread* sender, const std::string& text) { ThreadStatus(sender, text); };
-        Thread->Resume();
-    } else {
-        ::PostMessageW(Handle, WM_ECRDONE, 0, 0);
-    }
+void TfmEcrComm::FormCloseQuery(TfmEcrComm*) { Runner.Close(Thread); }
+
+void TfmEcrComm::PostDone() { ::PostMessageW(Handle, WM_ECRDONE, 0, 0); }
+
+void TfmEcrComm::StartTimer(std::chrono::milliseconds wait) {
+    ::SetTimer(Handle, PaintTimer, std::max<UINT>(static_cast<UINT>(wait.count()), USER_TIMER_MINIMUM), nullptr);
 }
 
-void TfmEcrComm::FormCloseQuery(TfmEcrComm*, bool&) {
-    if (!Thread || Thread->Done()) return;
-    Thread->Stop();
-    Thread->WaitFor();
-    // A cancelled job reports nothing: its failure is only the closed connection.
-    Thread->FatalError.reset();
-}
-
-void TfmEcrComm::ThreadDone(TObject*) { ::PostMessageW(Handle, WM_ECRDONE, 0, 0); }
-
-void TfmEcrComm::ThreadStatus(TEcrBaseThread*, const std::string& Text) {
-    const auto wait = FPace.Take(Text, std::chrono::steady_clock::now());
-    if (wait == wait.zero()) {
-        PaintStatus();
-    } else if (!FPaintTimerSet) {
-        ::SetTimer(Handle, PaintTimer, std::max<UINT>(static_cast<UINT>(wait.count()), USER_TIMER_MINIMUM), nullptr);
-        FPaintTimerSet = true;
-    }
-}
-
-void TfmEcrComm::PaintStatus() {
-    if (FPaintTimerSet) {
-        ::KillTimer(Handle, PaintTimer);
-        FPaintTimerSet = false;
-    }
-    ::SetWindowTextW(eStat, Wide(WideDisplayText(FPace.Paint(std::chrono::steady_clock::now()))));
+void TfmEcrComm::PaintStatus(const std::string& text) {
+    ::SetWindowTextW(eStat, Wide(WideDisplayText(text)));
     // Painted at once: WM_PAINT comes only when no posted message waits, and a
     // worker that reports a status per request keeps posting.
     ::UpdateWindow(eStat);
@@ -133,7 +106,6 @@ int TfmEcrComm::ShowModal() {
     FModalResult = mrNone;
     FormShow(this);
     RunModalLoop([this] { return ModalEnded(); });
-    if (FPace.Pending()) PaintStatus();  // the last status is on screen when the dialog goes
     // The owner first, so that it, not another program, becomes active.
     if (disableOwner) ::EnableWindow(owner, TRUE);
     ::ShowWindow(Handle, SW_HIDE);
@@ -142,10 +114,8 @@ int TfmEcrComm::ShowModal() {
 
 bool TfmEcrComm::ModalEnded() {
     if (FModalResult == mrNone) return false;
-    bool canClose = true;
-    FormCloseQuery(this, canClose);
-    if (!canClose) FModalResult = mrNone;
-    return canClose;
+    FormCloseQuery(this);
+    return true;
 }
 
 LRESULT CALLBACK TfmEcrComm::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -171,9 +141,8 @@ LRESULT TfmEcrComm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         if (wParam != PaintTimer) break;
-        ::KillTimer(Handle, PaintTimer);
-        FPaintTimerSet = false;
-        if (FPace.Pending()) PaintStatus();
+        ::KillTimer(Handle, PaintTimer);  // a system timer repeats; the runner's fires once
+        Runner.TimerFired();
         return 0;
     case WM_CTLCOLORSTATIC:
         // eStat is read-only but keeps the window colour of an edit.
@@ -189,15 +158,8 @@ void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption) {
     TfmEcrComm dialog;
     dialog.SetCaption(Caption);
     dialog.Thread = &Thread;
-    dialog.ShowModal();
-    // A WM_QUIT ends the modal loop without a close query; stop the job then as
-    // Cancel would, instead of waiting for a server that may never answer.
-    if (!Thread.Done()) {
-        bool canClose = true;
-        dialog.FormCloseQuery(&dialog, canClose);
-    }
-    Thread.WaitFor();
-    if (Thread.FatalError) throw Exception(*Thread.FatalError);
+    dialog.ShowModal();  // a WM_QUIT ends it without a close query
+    dialog.Runner.Finish(Thread);
 }
 
 void RunEcrThreadClass(TEcrThreadClass ThreadClass, const std::string& Caption) {

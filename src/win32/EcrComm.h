@@ -1,13 +1,14 @@
 #pragma once
 // The progress dialog that every job runs under, and the two routines that run a
-// job with it, as the Qt front end has them. The dialog starts the job when it
-// is shown, shows each status in eStat, closes when the job is done, and stops
-// the job when the operator closes it first (Cancel, Esc, the close box: every
-// way of closing asks FormCloseQuery).
+// job with it, as the Qt front end has them. The dialog draws what
+// window/JobRunner decides: it starts the job when it is shown, shows each
+// status in eStat, closes when the job is done, and stops the job when the
+// operator closes it first (Cancel, Esc, the close box: every way of closing
+// asks FormCloseQuery).
 //
-// Owns: its window and controls, and their fonts. Does not own Thread; of the
-// job it frees only a captured failure, on cancel. Threads: main thread, except
-// ThreadDone, which the job calls on its worker and which only posts WM_ECRDONE.
+// Owns: its window and controls, their fonts, and the runner. Does not own
+// Thread. Threads: main thread, except PostDone, which the job's end calls on
+// its worker and which only posts WM_ECRDONE.
 
 #include <windows.h>
 
@@ -15,7 +16,7 @@
 
 #include "jobs/EcrThreads.h"
 #include "win32/FormControls.h"
-#include "window/StatusPace.h"
+#include "window/JobRunner.h"
 
 constexpr UINT WM_ECRDONE = WM_USER + 1;
 
@@ -23,7 +24,7 @@ constexpr UINT WM_ECRDONE = WM_USER + 1;
 constexpr int mrNone = 0;
 constexpr int mrCancel = IDCANCEL;
 
-class TfmEcrComm {
+class TfmEcrComm : private TJobView {
 public:
     TfmEcrComm();
     ~TfmEcrComm();
@@ -43,12 +44,12 @@ public:
     // Asks for the dialog to close; the modal loop asks FormCloseQuery.
     void Close() { FModalResult = mrCancel; }
 
-    void FormCreate(TfmEcrComm* Sender);
     void FormShow(TfmEcrComm* Sender);
-    void FormCloseQuery(TfmEcrComm* Sender, bool& CanClose);
-    void ThreadDone(TObject* Sender);
-    void ThreadStatus(TEcrBaseThread* Sender, const std::string& Text);
+    // Stops a job still running and waits for it; never refuses the close.
+    void FormCloseQuery(TfmEcrComm* Sender);
     void WMEcrDone(MSG& Message);
+
+    TJobRunner Runner{*this};
 
     // The dialog of Handle, or null.
     static TfmEcrComm* FromHandle(HWND window);
@@ -56,17 +57,16 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    // Whether the modal loop may end: a modal result, and the close query agrees.
+    // Whether the modal loop may end: a modal result, after which the close
+    // query has stopped the job.
     bool ModalEnded();
-    // Sets the newest status on eStat and paints it now, whatever the message
-    // loop is busy with.
-    void PaintStatus();
+    void PostDone() override;
+    void PaintStatus(const std::string& text) override;
+    void StartTimer(std::chrono::milliseconds wait) override;
 
     TFont FFont, FBoldFont;
     HBRUSH FStatusBrush = nullptr;  // the system's; not owned
     int FModalResult = mrNone;
-    TStatusPace FPace;
-    bool FPaintTimerSet = false;
 };
 
 // Runs Thread (created suspended, not started) under the dialog titled Caption

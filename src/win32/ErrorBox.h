@@ -18,14 +18,3 @@ void ShowException(const std::exception& e);
 // A modal question with Yes and No, No being the default; whether the answer was
 // Yes.
 bool AskYesNo(std::string_view question);
-
-// Runs a handler of a window message and shows any failure instead of letting
-// it reach the system, which a C++ exception must never cross.
-template <class F>
-void HandleExceptions(F&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
-}

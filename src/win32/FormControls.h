@@ -11,15 +11,11 @@
 #include <type_traits>
 
 #include "platform/Exception.h"
+#include "window/MainForm.h"  // TBounds
 
 class EWindow : public Exception {
 public:
     using Exception::Exception;
-};
-
-// Left, top, width, height in pixels, as the form descriptions store them.
-struct TBounds {
-    int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
 // An owned GDI font; freed with the object, after the windows that use it.

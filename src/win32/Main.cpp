@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 
 #include "jobs/EcrClearEKLThread.h"
@@ -11,6 +12,7 @@
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
 #include "window/DisplayText.h"
+#include "window/MainForm.h"
 #include "window/WindowRules.h"
 
 TfmMain* fmMain = nullptr;
@@ -20,25 +22,17 @@ namespace {
 constexpr wchar_t ClassName[] = L"TfmMain";
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = 0;
-// The stored form: a client area of 415 x 341, Panel1 the bottom 36 pixels of
-// it, "Read EKL" anchored to the panel's right edge, "Clear EKL" to its left,
-// Memo1 filling the rest.
-constexpr int ClientWidth = 415, ClientHeight = 341;
-constexpr int Panel1Height = 36;
-constexpr TBounds btnReadEKLBounds{333, 6, 75, 25};  // in Panel1
-constexpr TBounds btnClearEKLBounds{6, 6, 75, 25};   // in Panel1
-constexpr int ReadButtonRightGap = ClientWidth - btnReadEKLBounds.Left - btnReadEKLBounds.Width;
+// The stored form is window/MainForm's.
+using MainForm::ClientWidth, MainForm::ClientHeight, MainForm::Panel1Height;
 constexpr int MemoBorder = 2;  // the sunken edge, each side
 // Control ids; 1 and 2 are the dialog keys' IDOK and IDCANCEL.
 constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102;
 
 constexpr UINT_PTR FillTimer = 1;
-// A slice of a fill: about 5,000 journal lines, some 100 ms of the control's
-// work under wine when it holds 400,000 lines already. Each slice costs the
-// control a walk over all its lines besides, so smaller slices fill slower:
-// 400,000 lines took 10 s in slices of this size, 17 s in slices of a
-// quarter of it, and 8 s in one piece, during which the window was frozen.
-// A fill stops after FillTurn, or sooner when a message waits.
+// A slice of a fill: about 5,000 journal lines. Each slice costs the control a
+// walk over all its lines besides, so smaller slices fill slower, and one piece
+// freezes the window (the README has the figures). A fill stops after
+// FillTurn, or sooner when a message waits.
 constexpr std::size_t FillSliceUnits = 128 * 1024;
 constexpr auto FillTurn = std::chrono::milliseconds(50);
 
@@ -73,10 +67,10 @@ TfmMain::TfmMain() {
     ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
     SetProgramIcon(Handle);
     // Created in the tab order: Panel1 with "Read EKL" and "Clear EKL", then Memo1.
-    btnReadEKL = CreateControl(Handle, L"BUTTON", u"Read EKL", WS_TABSTOP | BS_PUSHBUTTON, 0, btnReadEKLBounds,
-                               btnReadEKLId, FFont.get());
-    btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0, btnClearEKLBounds,
-                                btnClearEKLId, FFont.get());
+    btnReadEKL = CreateControl(Handle, L"BUTTON", u"Read EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
+                               MainForm::btnReadEKL.Bounds, btnReadEKLId, FFont.get());
+    btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                MainForm::btnClearEKL.Bounds, btnClearEKLId, FFont.get());
     // Word wrap (no ES_AUTOHSCROLL), no scroll bars, editable, Return breaks the line.
     Memo1 = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                           WS_EX_CLIENTEDGE, {0, 0, ClientWidth, ClientHeight - Panel1Height}, Memo1Id,
@@ -120,13 +114,13 @@ void TfmMain::Show(int showCommand) {
 
 void TfmMain::btnReadEKLClick(HWND) {
     TEcrReadEKLThread thread;
-    RunEcrThread(thread, "Read EKL from ECR 1");
+    RunEcrThread(thread, std::string(ReadCaption));
     FillMemo(thread.Lines);
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
     if (!ConfirmClear()) return;
-    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
+    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption));
 }
 
 bool ConfirmClear() { return AskYesNo(ClearQuestion); }
@@ -184,7 +178,7 @@ void TfmMain::EndFill() {
 template <class F>
 void TfmMain::RunClick(F&& handler) {
     FInClick = true;
-    HandleExceptions(std::forward<F>(handler));
+    HandleExceptions(std::forward<F>(handler), ShowException);
     FInClick = false;
     if (FCloseAfterClick && Handle) ::DestroyWindow(Handle);
 }
@@ -192,16 +186,22 @@ void TfmMain::RunClick(F&& handler) {
 void TfmMain::Layout(int clientWidth, int clientHeight) {
     const int panelTop = clientHeight - Panel1Height;
     MoveControl(Memo1, {0, 0, clientWidth, std::max(0, panelTop)});
-    MoveControl(btnReadEKL, {clientWidth - ReadButtonRightGap - btnReadEKLBounds.Width, panelTop + btnReadEKLBounds.Top,
-                             btnReadEKLBounds.Width, btnReadEKLBounds.Height});
-    MoveControl(btnClearEKL, {btnClearEKLBounds.Left, panelTop + btnClearEKLBounds.Top, btnClearEKLBounds.Width,
-                              btnClearEKLBounds.Height});
+    for (const auto& [button, place] : PanelButtons()) {
+        TBounds at = PlaceInPanel(place, clientWidth);
+        at.Top += panelTop;  // Panel1 is a part of the layout, not a window
+        MoveControl(button, at);
+    }
+}
+
+std::array<std::pair<HWND, TPanelButton>, 2> TfmMain::PanelButtons() const {
+    return {{{btnReadEKL, MainForm::btnReadEKL}, {btnClearEKL, MainForm::btnClearEKL}}};
 }
 
 SIZE TfmMain::MinimumSize() const {
-    // Never so small that the buttons overlap: "Clear EKL", a gap as wide as its
-    // margin, "Read EKL" and its right gap; the button panel and one line of text.
-    const int width = btnClearEKLBounds.Left * 2 + btnClearEKLBounds.Width + btnReadEKLBounds.Width + ReadButtonRightGap;
+    // Never so small that the buttons overlap; the button panel and one line of text.
+    std::vector<TPanelButton> stored;
+    for (const auto& [button, place] : PanelButtons()) stored.push_back(place);
+    const int width = PanelMinimumWidth(stored);
     const int height = Panel1Height + FMemoLineHeight + 2 * MemoBorder;
     return WindowSizeForClient(width, height, FormStyle, FormExStyle);
 }

@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstddef>
+#include <utility>
 #include <string>
 
 #include "platform/StringList.h"
@@ -49,6 +51,8 @@ private:
     template <class F>
     void RunClick(F&& handler);
     void Layout(int clientWidth, int clientHeight);
+    // Each button of Panel1 with its place in the stored form.
+    std::array<std::pair<HWND, TPanelButton>, 2> PanelButtons() const;
     SIZE MinimumSize() const;
     // Puts the next slice of the fill into Memo1; whether the fill is done.
     bool FillSlice();

@@ -7,20 +7,9 @@
 #include "platform/WideText.h"
 #include "win32/ErrorBox.h"
 #include "win32/FormControls.h"
+#include "window/WindowRules.h"
 
 namespace {
-
-constexpr const char* Help =
-    "Usage: readekl [--help | --version]\n"
-    "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at 127.0.0.1,\n"
-    "port 4999, into a window (\"Read EKL\"), or clears it (\"Clear EKL\", after a\n"
-    "question). It takes no other options and reads no settings; ekl.exe does the\n"
-    "same jobs from a console.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the window is closed; 1 when it cannot be made.\n";
 
 // Writes text where the person who asked sees it.
 void Answer(const std::string& text) {
@@ -47,7 +36,7 @@ void Answer(const std::string& text) {
 std::optional<int> StartUp(const std::vector<std::string>& arguments) {
     for (const std::string& arg : arguments) {
         if (arg == "--help" || arg == "-h") {
-            Answer(Help);
+            Answer(ReadeklHelp("ekl.exe does the\nsame jobs from a console.", "1 when it cannot be made."));
             return 0;
         }
         if (arg == "--version") {

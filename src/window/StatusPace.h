@@ -25,6 +25,8 @@ public:
     // The status to paint, which is then no longer waiting; the next frame starts
     // at now.
     const std::string& Paint(Clock::time_point now);
+    // How long a status taken now would wait: zero once the frame has come.
+    std::chrono::milliseconds Due(Clock::time_point now) const;
     bool Pending() const noexcept { return FPending; }
 
 private:

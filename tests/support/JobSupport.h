@@ -1,9 +1,10 @@
 #pragma once
 // Helpers of tests that run jobs with the test's thread as their main thread: a
-// job's failure as text, and a bounded wait that serves the jobs' synchronised
-// calls meanwhile. Header only: a test that includes it links the jobs.
+// job's failure as text, the failure a call raises, and a bounded wait that
+// serves the jobs' synchronised calls meanwhile. Header only: a test that includes it links the jobs.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,16 @@ inline constexpr std::chrono::seconds HangBound{10};
 // thread, after WaitFor.
 inline std::string FatalMessage(const TEcrBaseThread& job) {
     return job.FatalError ? job.FatalError->Message() : "";
+}
+
+// The message of the failure that run raises; empty when it returns normally.
+inline std::string FailureOf(const std::function<void()>& run) {
+    try {
+        run();
+        return "";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
 }
 
 // Serves synchronised calls on the main thread until done() is true; false when

@@ -1,4 +1,5 @@
 #include "ui/Application.h"
+#include "window/WindowRules.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -51,7 +52,7 @@ TEST(ExceptionDisplay, ShowsMarkupInAMessageAsItIs) {
         }
         box.button(QMessageBox::Ok)->click();
     });
-    HandleExceptions([&] { throw Exception(message); });
+    HandleExceptions([&] { throw Exception(message); }, ShowException);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, QString::fromStdString(message + "."));
 }
@@ -67,7 +68,7 @@ TEST(ExceptionDisplay, ShowsACriticalBoxWithOk) {
         buttons = box.standardButtons();
         box.button(QMessageBox::Ok)->click();
     });
-    HandleExceptions([] { throw Exception("Connect error 111\r\nConnection refused"); });
+    HandleExceptions([] { throw Exception("Connect error 111\r\nConnection refused"); }, ShowException);
     EXPECT_EQ(text, "Connect error 111\nConnection refused.");
     EXPECT_EQ(title, ApplicationTitle());
     EXPECT_EQ(icon, QMessageBox::Critical);

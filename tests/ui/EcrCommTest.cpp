@@ -18,8 +18,8 @@
 
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
-#include "FullBacklogListener.h"
 #include "GateJob.h"
+#include "JobSupport.h"
 #include "ModalDriver.h"
 #include "SimProcess.h"
 #include "jobs/EcrClearEKLThread.h"
@@ -31,16 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 QString StatusOf(TfmEcrComm& d) { return d.eStat->text(); }
-
-// The message of the failure that run raises; empty when it returns normally.
-std::string FailureOf(const std::function<void()>& run) {
-    try {
-        run();
-        return "";
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-}
 
 // Where nothing listens, for a job that a runner creates from its class.
 std::uint16_t refusedPort = 0;
@@ -72,20 +62,6 @@ TEST(ProgressDialog, WithoutAJobClosesByItself) {
     EXPECT_EQ(dialog.Thread, nullptr);
     dialog.exec();  // returns only if the posted done message closed it
     EXPECT_FALSE(dialog.isVisible());
-}
-
-TEST(ProgressDialog, JobThatEndsBeforeTheModalLoopStillClosesIt) {
-    // The job has ended and posted its done message before the loop runs.
-    struct WaitingDialog : TfmEcrComm {
-        void showEvent(QShowEvent* e) override {
-            TfmEcrComm::showEvent(e);
-            Thread->WaitFor();
-        }
-    } dialog;
-    GateJob job;
-    dialog.Thread = &job;
-    dialog.exec();
-    EXPECT_TRUE(job.Done());
 }
 
 TEST(ProgressDialog, IsAFixedSizeDialogWithTheProgramsIcon) {
@@ -148,23 +124,6 @@ TEST(ProgressDialog, ShowsMarkupInAStatusAsItIs) {
     PaintRecorder recorder;
     RunEcrThread(job, "Read EKL from ECR 1");
     EXPECT_EQ(recorder.LastPainted(), QString::fromStdString(job.Statuses[0]));
-}
-
-TEST(ProgressDialog, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
-    GateJob job;
-    job.Gated = true;
-    for (int i = 1; i <= 3000; ++i) job.Statuses.push_back("Read EKL Line " + std::to_string(i));
-    PaintRecorder recorder;
-    std::chrono::steady_clock::time_point started;
-    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm&) {
-        recorder.Painted.clear();
-        started = std::chrono::steady_clock::now();
-        job.Open();
-    });
-    RunEcrThread(job, "Read EKL from ECR 1");
-    const double seconds = SecondsSince(started);
-    EXPECT_EQ(recorder.LastPainted(), "Read EKL Line 3000");
-    EXPECT_LE(recorder.Painted.size(), MaxPaintsPerSecond * seconds + 3) << "over " << seconds << " s";
 }
 
 // Whether a picture of the status line holds text: dark pixels, which neither
@@ -254,56 +213,13 @@ TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
     }
 }
 
-TEST(ProgressDialog, CancelDuringAPendingConnectReturnsAtOnceWithoutAnError) {
-    for (CloseBy how : {CloseBy::CancelButton, CloseBy::EscKey, CloseBy::CloseBox}) {
-        SCOPED_TRACE(static_cast<int>(how));
-        FullBacklogListener listener;
-        TEcrReadEKLThread job;
-        job.Endpoint.Port = listener.Port();
-        std::chrono::steady_clock::time_point cancelled;
-        auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
-            // The connect waits while the listener's queue is full.
-            QTest::qWait(200);
-            EXPECT_FALSE(job.Done());
-            cancelled = std::chrono::steady_clock::now();
-            CloseDialog(d, how);
-        });
-        EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "");
-        const auto took = std::chrono::steady_clock::now() - cancelled;
-        RecordProperty("cancel_us_" + std::to_string(static_cast<int>(how)),
-                       static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
-        EXPECT_TRUE(job.Finished());
-        EXPECT_FALSE(job.Commands.Client.Connected());
-        EXPECT_EQ(listener.AcceptAndRead(1500ms), "");  // no request after the cancel
-    }
-}
-
-TEST(ProgressDialog, RunnerRaisesTheJobsFailure) {
-    GateJob job;
-    job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
-    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), job.Failure);
-}
-
-TEST(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
-    GateJob job;
-    job.Gated = true;
-    job.Failure = "boom";
-    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
-        job.Open();
-        // Without serving events, so the done message is still queued.
-        while (!job.Done()) std::this_thread::yield();
-        d.btnCancel->click();
-    });
-    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "boom");
-}
-
 TEST(ProgressDialog, LateDoneMessageHasNoEffect) {
     TfmEcrComm dialog;
     GateJob job;
     dialog.Thread = &job;
     dialog.exec();
     job.WaitFor();
-    PostMessage(&dialog, WM_ECRDONE);
+    QCoreApplication::postEvent(&dialog, new QEvent(TfmEcrComm::EcrDoneEvent()));
     QApplication::processEvents();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);

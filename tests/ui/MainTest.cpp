@@ -280,9 +280,15 @@ TEST_F(MainWindow, HasTheProgramsIconAndAMinimumSizeWhereTheButtonsNeverOverlap)
     EXPECT_FALSE(form->windowIcon().isNull());
     form->resize(1, 1);
     EXPECT_EQ(form->size(), form->minimumSize());
-    const QRect read = form->btnReadEKL->geometry(), clear = form->btnClearEKL->geometry();
-    EXPECT_FALSE(read.intersects(clear)) << read.x() << " " << clear.right();
-    EXPECT_LE(read.right(), form->Panel1->width() - 1);
-    EXPECT_GE(clear.left(), 0);
+    // Every button of the panel, however many it has.
+    const QList<QPushButton*> buttons = form->Panel1->findChildren<QPushButton*>();
+    ASSERT_GE(buttons.size(), 2);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        const QRect a = buttons[i]->geometry();
+        EXPECT_TRUE(form->Panel1->rect().contains(a)) << buttons[i]->text().toStdString();
+        for (qsizetype j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(a.intersects(buttons[j]->geometry()))
+                << buttons[i]->text().toStdString() << " and " << buttons[j]->text().toStdString();
+    }
     EXPECT_GE(form->Memo1->height(), form->Memo1->fontMetrics().lineSpacing());
 }

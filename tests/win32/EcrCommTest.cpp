@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GateJob.h"
+#include "JobSupport.h"
 #include "ModalDriver.h"
 #include "platform/Exception.h"
 #include "win32/Application.h"
@@ -17,16 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The message of the failure that run raises; empty when it returns normally.
-std::string FailureOf(const std::function<void()>& run) {
-    try {
-        run();
-        return "";
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-}
 
 [[nodiscard]] ModalWatch WhenDialog(std::function<void(TfmEcrComm&)> action) {
     return ModalWatch(L"TfmEcrComm", [action = std::move(action)](HWND window) {
@@ -105,25 +96,6 @@ TEST_F(ProgressDialog, EveryWayOfClosingStopsTheJobWithoutAFailure) {
         EXPECT_TRUE(job.Terminated());
         EXPECT_EQ(job.FatalError, nullptr);
     }
-}
-
-TEST_F(ProgressDialog, RunnerRaisesTheJobsFailure) {
-    GateJob job;
-    job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
-    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), job.Failure);
-}
-
-TEST_F(ProgressDialog, CancelAfterTheJobFailedStillReportsTheFailure) {
-    GateJob job;
-    job.Gated = true;
-    job.Failure = "boom";
-    auto watch = WhenDialog([&](TfmEcrComm& d) {
-        job.Open();
-        // Without serving messages, so the done message is still queued.
-        while (!job.Done()) std::this_thread::yield();
-        CloseDialog(d, CloseBy::CancelButton);
-    });
-    EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Read EKL from ECR 1"); }), "boom");
 }
 
 TEST_F(ProgressDialog, LateDoneMessageHasNoEffect) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ModalDriver.h"
 #include "win32/Application.h"
@@ -76,4 +77,34 @@ TEST_F(MainWindow, NewFillReplacesOneUnderWayAndAnEmptyOneEmptiesTheText) {
     EXPECT_EQ(Memo(), Wide(MemoText(few)));
     form.FillMemo(TStringList());
     EXPECT_EQ(Memo(), L"");
+}
+
+TEST_F(MainWindow, AtItsMinimumSizeNoTwoButtonsOverlapNorLeaveTheWindow) {
+    MINMAXINFO limits{};
+    ::SendMessageW(form.Handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    ASSERT_GT(limits.ptMinTrackSize.x, 0);
+    ::SetWindowPos(form.Handle, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    ::GetClientRect(form.Handle, &client);
+    // Every button of the window, however many it has, in client coordinates.
+    std::vector<RECT> buttons;
+    for (HWND child = ::GetWindow(form.Handle, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[16] = {};
+        ::GetClassNameW(child, kind, 16);
+        if (std::wstring(kind) != L"Button") continue;
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, form.Handle, reinterpret_cast<POINT*>(&r), 2);
+        buttons.push_back(r);
+    }
+    ASSERT_GE(buttons.size(), 2u);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_GE(buttons[i].left, 0) << i;
+        EXPECT_LE(buttons[i].right, client.right) << i;
+        for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+            RECT both{};
+            EXPECT_FALSE(::IntersectRect(&both, &buttons[i], &buttons[j])) << i << " and " << j;
+        }
+    }
 }

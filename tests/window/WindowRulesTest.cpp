@@ -30,3 +30,17 @@ TEST(WindowRules, FailureTextEndsInAPeriodAfterCharactersAboveIt) {
 }
 
 TEST(WindowRules, TheClearQuestion) { EXPECT_EQ(ClearQuestion, "Clear the EKL of ECR 1?"); }
+
+TEST(WindowRules, HelpNamesTheDefaultEndpointAndTheFrontEndsOwnLines) {
+    EXPECT_EQ(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display."),
+              "Usage: readekl [--help | --version]\n"
+              "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at 127.0.0.1,\n"
+              "port 4999, into a window (\"Read EKL\"), or clears it (\"Clear EKL\", after a\n"
+              "question). It takes no other options and reads no settings; ekl does the same\n"
+              "jobs from a terminal.\n"
+              "\n"
+              "  -h, --help     show this help and exit\n"
+              "      --version  show the version and exit\n"
+              "\n"
+              "Exit status: 0 when the window is closed; 1 without a display.\n");
+}

@@ -1,4 +1,4 @@
-#include "ui/DisplayText.h"
+#include "ui/QtText.h"
 
 #include "window/DisplayText.h"
 

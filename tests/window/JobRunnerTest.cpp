@@ -1,0 +1,184 @@
+// The job's side of the progress dialog without a toolkit: a view that records
+// what the runner asks of it, and the test's thread as the dialog's loop.
+#include "window/JobRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeEcrServer.h"
+#include "FullBacklogListener.h"
+#include "GateJob.h"
+#include "JobSupport.h"
+#include "jobs/EcrReadEKLThread.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingView : public TJobView {
+public:
+    std::atomic<int> DonePosted{0};  // posted by the job's worker
+    std::vector<std::string> Painted;
+    std::vector<std::chrono::milliseconds> Timers;
+    std::optional<TStatusPace::Clock::time_point> TimerDue;
+    TJobRunner Runner{*this};
+
+    void PostDone() override { DonePosted.fetch_add(1); }
+    void PaintStatus(const std::string& text) override { Painted.push_back(text); }
+    void StartTimer(std::chrono::milliseconds wait) override {
+        EXPECT_FALSE(TimerDue) << "a second timer while one is out";
+        Timers.push_back(wait);
+        TimerDue = TStatusPace::Clock::now() + wait;
+    }
+
+    // The dialog's loop: serves the job's statuses and the timer until done()
+    // holds; false when it did not within the hang bound.
+    template <class Done>
+    bool Serve(Done&& done) {
+        return ServeUntil([&] {
+            if (TimerDue && TStatusPace::Clock::now() >= *TimerDue) {
+                TimerDue.reset();
+                Runner.TimerFired();
+            }
+            return done();
+        });
+    }
+    bool ServeUntilDone() {
+        return Serve([this] { return DonePosted.load() > 0; });
+    }
+    std::string LastPainted() const { return Painted.empty() ? "" : Painted.back(); }
+};
+
+constexpr double MaxPaintsPerSecond = 1000.0 / TStatusPace::Frame.count();
+
+}  // namespace
+
+TEST(JobRunner, PostsDoneWithoutAJobAndForAJobThatEndedBeforeTheLoop) {
+    RecordingView withoutJob;
+    withoutJob.Runner.Start(nullptr);
+    EXPECT_EQ(withoutJob.DonePosted, 1);
+    withoutJob.Runner.Close(nullptr);
+
+    RecordingView view;
+    GateJob job;
+    view.Runner.Start(&job);
+    job.WaitFor();
+    EXPECT_EQ(view.DonePosted, 1);
+    view.Runner.Close(&job);
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+}
+
+TEST(JobRunner, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
+    RecordingView view;
+    GateJob job;
+    for (int i = 1; i <= 3000; ++i) job.Statuses.push_back("Read EKL Line " + std::to_string(i));
+    const auto started = std::chrono::steady_clock::now();
+    view.Runner.Start(&job);
+    ASSERT_TRUE(view.ServeUntilDone());
+    view.Runner.Close(&job);
+    view.Runner.Finish(job);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(view.LastPainted(), "Read EKL Line 3000");
+    EXPECT_LE(view.Painted.size(), MaxPaintsPerSecond * seconds + 3) << "over " << seconds << " s";
+    for (const auto wait : view.Timers) EXPECT_LE(wait, TStatusPace::Frame);
+}
+
+TEST(JobRunner, StatusThatWaitsIsPaintedByTheTimerNotBeforeItsFrame) {
+    RecordingView view;
+    GateJob job;
+    job.Gated = true;
+    job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
+    job.HoldUntilStopped = true;
+    view.Runner.Start(&job);
+    job.Open();
+    // The first is painted at once, the second waits for the timer.
+    ASSERT_TRUE(view.Serve([&] { return view.LastPainted() == "Read EKL Line 2"; }));
+    EXPECT_EQ(view.Painted, (std::vector<std::string>{"Read EKL Line 1", "Read EKL Line 2"}));
+    ASSERT_EQ(view.Timers.size(), 1u);
+    view.Runner.Close(&job);
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+    EXPECT_TRUE(job.Terminated());
+}
+
+TEST(JobRunner, TimerThatFiresEarlyWaitsForTheFrame) {
+    // A toolkit timer may fire before its time: the paint still waits.
+    RecordingView view;
+    GateJob job;
+    job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
+    job.HoldUntilStopped = true;
+    view.Runner.Start(&job);
+    ASSERT_TRUE(view.Serve([&] { return view.TimerDue.has_value(); }));
+    view.TimerDue.reset();
+    view.Runner.TimerFired();
+    EXPECT_EQ(view.Painted, std::vector<std::string>{"Read EKL Line 1"});
+    EXPECT_TRUE(view.TimerDue);  // started again for the rest of the frame
+    // A close paints the status that still waits.
+    view.Runner.Close(&job);
+    EXPECT_EQ(view.LastPainted(), "Read EKL Line 2");
+    view.Runner.Finish(job);
+}
+
+TEST(JobRunner, CloseStopsAJobOnAStalledServerWithoutAFailure) {
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server.Run();
+    RecordingView view;
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = server.Port();
+    view.Runner.Start(&job);
+    ASSERT_TRUE(view.Serve([&] { return view.LastPainted() == "Read EKL Line 2"; }));
+    view.Runner.Close(&job);
+    EXPECT_TRUE(job.Done());
+    EXPECT_TRUE(job.Finished());
+    EXPECT_EQ(job.FatalError, nullptr);
+    EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_FALSE(job.Commands.Client.Connected());
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+    EXPECT_TRUE(server.WaitIdle());
+}
+
+TEST(JobRunner, CloseDuringAPendingConnectReturnsAtOnceWithoutARequest) {
+    FullBacklogListener listener;
+    RecordingView view;
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = listener.Port();
+    view.Runner.Start(&job);
+    std::this_thread::sleep_for(200ms);  // the connect waits while the listener's queue is full
+    EXPECT_FALSE(job.Done());
+    view.Runner.Close(&job);
+    EXPECT_TRUE(job.Finished());
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+    EXPECT_FALSE(job.Commands.Client.Connected());
+    EXPECT_EQ(listener.AcceptAndRead(1500ms), "");
+}
+
+TEST(JobRunner, FinishRaisesTheJobsFailureEvenWhenTheCloseCameAfterIt) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        RecordingView view;
+        GateJob job;
+        job.Failure = "ECR Server error code: 22\r\nCommand to ECR is not executed";
+        view.Runner.Start(&job);
+        // The job has failed, its done still unserved, when the operator closes.
+        while (!job.Done()) std::this_thread::yield();
+        if (closed) view.Runner.Close(&job);
+        EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), job.Failure);
+    }
+}
+
+TEST(JobRunner, FinishStopsAJobTheLoopLeftRunning) {
+    // A quit ends the modal loop without a close: the job is stopped, not
+    // waited for until its server answers.
+    RecordingView view;
+    GateJob job;
+    job.HoldUntilStopped = true;
+    view.Runner.Start(&job);
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+    EXPECT_TRUE(job.Terminated());
+    EXPECT_TRUE(job.Finished());
+}
