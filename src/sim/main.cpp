@@ -1,11 +1,11 @@
 // ecr-server-sim: loads the journal, listens, and serves until a stop request
 // (SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or closing the console).
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/ProgramArguments.h"
 #include "platform/StandardStreams.h"
 #include "platform/StopRequest.h"
@@ -50,16 +50,16 @@ int main(int argc, char** argv) {
     try {
         options = ParseSimOptions(ProgramArguments(argc, argv));
     } catch (const ESimUsage& error) {
-        std::fprintf(stderr, "ecr-server-sim: %s\nTry 'ecr-server-sim --help' for more information.\n",
-                     error.what());
+        WriteMessage(2, std::string("ecr-server-sim: ") + error.what() +
+                            "\nTry 'ecr-server-sim --help' for more information.\n");
         return ExitUsage;
     }
     if (options.Help) {
-        std::fputs(SimHelpText().c_str(), stdout);
+        WriteMessage(1, SimHelpText());
         return 0;
     }
     if (options.Version) {
-        std::printf("%s\n", SimVersionText().c_str());
+        WriteMessage(1, SimVersionText() + "\n");
         return 0;
     }
 
@@ -71,12 +71,11 @@ int main(int argc, char** argv) {
         StopRequest::SetLeaveAtOnce(false);
         SimServer server(options, journal);
         StopRequest::StartShielded([&] { server.Start(); });
-        std::printf("ecr-server-sim listening on 127.0.0.1:%u\n", server.Port());
-        std::fflush(stdout);
+        WriteMessage(1, "ecr-server-sim listening on 127.0.0.1:" + std::to_string(server.Port()) + "\n");
         StopRequest::WaitRequested();
         server.Stop();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ecr-server-sim: %s\n", error.what());
+        WriteMessage(2, std::string("ecr-server-sim: ") + error.what() + "\n");
         return ExitFailure;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "win32/FormControls.h"
 
+#include "platform/CodePage.h"
 #include "platform/SocketApi.h"
 
 TFont FormFont(const wchar_t* family, int pixelHeight, bool bold, BYTE charset, BYTE pitchAndFamily) {
@@ -34,7 +35,7 @@ bool PressFocusedButton(HWND form) {
 
 void RaiseLastWindowError(const char* what) {
     const DWORD code = ::GetLastError();  // before anything else can change it
-    throw EWindow(std::string(what) + " error: " + std::to_string(code) + "\r\n" + SocketApi::ErrorText(code));
+    throw EWindow(std::string(what) + " error: " + std::to_string(code) + "\r\n" + Utf8ToCp1251(SocketApi::ErrorText(code)));
 }
 
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {

@@ -125,7 +125,9 @@ void TfmMain::btnReadEKLClick(HWND) {
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
-    if (!ConfirmClear()) return;
+    // The question's box ignores a close: asked to close meanwhile, the window
+    // clears nothing, whatever the answer.
+    if (!ConfirmClear() || FCloseAfterClick) return;
     RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
 }
 

@@ -77,3 +77,43 @@ TEST_F(MainWindow, NewFillReplacesOneUnderWayAndAnEmptyOneEmptiesTheText) {
     form.FillMemo(TStringList());
     EXPECT_EQ(Memo(), L"");
 }
+
+namespace {
+
+// What the clear after the question showed: a progress dialog or a failure box
+// (closed at once, so a clear that should not run cannot hang the test).
+struct TAfterQuestion {
+    static inline bool Answered = false;
+    static inline int Shown = 0;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!Answered) return;
+        for (const wchar_t* windowClass : {L"TfmEcrComm", L"#32770"})
+            if (HWND window = ::FindWindowW(windowClass, nullptr); window && ::IsWindowVisible(window)) {
+                ++Shown;
+                ::PostMessageW(window, WM_CLOSE, 0, 0);
+            }
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, ClosingTheWindowDuringTheClearQuestionClearsNothingOnALaterYes) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 5, &TAfterQuestion::Tick);
+    ModalWatch question(L"#32770", [&](HWND box) {
+        // The operator closes the window (the box ignores it), then answers Yes.
+        ::PostMessageW(form.Handle, WM_CLOSE, 0, 0);
+        ::PostMessageW(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+        TAfterQuestion::Answered = true;
+    }, 10s);
+    ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnClearEKL), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.btnClearEKL));
+    ProcessUntil([] { return false; }, 200ms);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(TAfterQuestion::Answered);
+    EXPECT_EQ(TAfterQuestion::Shown, 0);
+    EXPECT_EQ(form.Handle, nullptr);  // closed after the question
+    // The window's end asked the program to end: not this test's.
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
