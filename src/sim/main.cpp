@@ -37,6 +37,7 @@ void LoadJournal(const SimOptions& options, SimJournal& journal) {
 int main(int argc, char** argv) {
     // Before anything opens a descriptor: a closed stderr must not become a
     // connection that --log then writes into.
+    RestrictLibrarySearch();
     OpenStandardStreams();
     // Lines end in "\n" on every system, as a reader of the log expects.
     SetBinary(1);
