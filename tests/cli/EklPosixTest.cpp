@@ -168,6 +168,28 @@ TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
     }
 }
 
+TEST(Ekl, StopThatLagsBehindTheEndOfTheAnswerStillCancels) {
+    // As a Windows console does on Ctrl-C: the read ends with nothing, and the
+    // stop request follows a moment later.
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Run();
+    PseudoTerminal terminal;
+    EklChild child(WithPort({"clear"}, server), folder.Path(), terminal.Terminal);
+    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(child.ErrSoFar(), prompt);
+    ASSERT_EQ(::write(terminal.Master, "\x04", 1), 1);  // end of input
+    std::this_thread::sleep_for(30ms);
+    child.Signal(SIGINT);
+    const EklResult r = child.Wait();
+    EXPECT_EQ(r.Status, 130);
+    EXPECT_EQ(r.Err, prompt + "\nekl: cancelled\n");
+    EXPECT_EQ(server.Connections(), 0);
+}
+
 TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
     struct Case {
         std::vector<std::string> args;
