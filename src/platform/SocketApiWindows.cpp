@@ -166,10 +166,10 @@ TSocket ListenLoopback(std::uint16_t port) noexcept {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
     address.sin_port = ::htons(port);
-    // Windows lets a listener take a port whose old connections still linger, but
-    // SO_REUSEADDR there would let a second listener take a port in use.
-    if (SetOn(static_cast<TSocket>(s), SOL_SOCKET, SO_EXCLUSIVEADDRUSE) != 0 ||
-        ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    // A plain bind: Windows refuses it for a port another listener holds, and
+    // lets a restarted server take a port whose old connections still linger
+    // (SO_EXCLUSIVEADDRUSE would not; SO_REUSEADDR would let a second listener in).
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(s, SOMAXCONN) != 0) {
         const int code = ::WSAGetLastError();
         ::closesocket(s);

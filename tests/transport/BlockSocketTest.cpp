@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +128,26 @@ TEST(BlockSocket, SystemTextInAnyLanguageReachesTheMessageReadably) {
     EXPECT_EQ(VisibleText(message), russian);
     // What CP1251 lacks (CJK, Greek) becomes '?', one per character; the rest reads.
     EXPECT_EQ(SocketMessageText("a\xe4\xb8\xad\xce\xb1" "b\xff"), "a??b?");
+}
+
+TEST(BlockSocket, RestartedServerTakesItsPortWhileItsOldConnectionLingers) {
+    std::uint16_t port = 0;
+    {
+        FakeEcrServer server;
+        server.Close();  // the server's side closes first, and lingers
+        server.Run();
+        port = server.Port();
+        TBlockSockClient client;
+        client.Connect("127.0.0.1", port);
+        ASSERT_TRUE(server.WaitIdle());
+        client.Disconnect();
+    }
+    std::unique_ptr<FakeEcrServer> again;
+    EXPECT_NO_THROW(again = std::make_unique<FakeEcrServer>(port));
+    // While it listens, the port is its own.
+    if (again) {
+        EXPECT_THROW(FakeEcrServer{port}, std::runtime_error);
+    }
 }
 
 TEST(BlockSocket, SendPutsLengthByteAndBytesOnTheWire) {
