@@ -120,7 +120,7 @@ void TfmMain::Show(int showCommand) {
 
 void TfmMain::btnReadEKLClick(HWND) {
     TEcrReadEKLThread thread;
-    RunEcrThread(thread, "Read EKL from ECR 1");
+    RunJob([&] { RunEcrThread(thread, "Read EKL from ECR 1"); });
     FillMemo(thread.Lines);
 }
 
@@ -128,7 +128,7 @@ void TfmMain::btnClearEKLClick(HWND) {
     // The question's box ignores a close: asked to close meanwhile, the window
     // clears nothing, whatever the answer.
     if (!ConfirmClear() || FCloseAfterClick) return;
-    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1");
+    RunJob([] { RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, "Clear EKL - ECR 1"); });
 }
 
 bool ConfirmClear() { return AskYesNo(ClearQuestion); }
@@ -181,6 +181,24 @@ void TfmMain::EndFill() {
     ::KillTimer(Handle, FillTimer);
     std::u16string().swap(FFill);
     FFillAt = 0;
+}
+
+template <class F>
+void TfmMain::RunJob(F&& run) {
+    // Logging off or shutting down while a request is under way would end the
+    // program in the middle of it: Windows is told why to wait (Vista and later).
+    struct TRunning {
+        TfmMain& Form;
+        explicit TRunning(TfmMain& form) : Form(form) {
+            Form.FJobRunning = true;
+            ::ShutdownBlockReasonCreate(Form.Handle, L"readekl is talking to ECR 1. Cancel it in its window first.");
+        }
+        ~TRunning() {
+            Form.FJobRunning = false;
+            if (Form.Handle) ::ShutdownBlockReasonDestroy(Form.Handle);
+        }
+    } running(*this);
+    run();
 }
 
 template <class F>
@@ -259,6 +277,10 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             return 0;
         }
         break;
+    case WM_QUERYENDSESSION:
+        // A job's end is waited for: the operator cancels it, or Windows ends
+        // the session only when the operator insists.
+        return FJobRunning ? FALSE : TRUE;
     case WM_DESTROY:
         // Closing the main window ends the program.
         ::PostQuitMessage(0);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "FakeEcrServer.h"
 #include "ModalDriver.h"
 #include "win32/Application.h"
 
@@ -116,4 +119,26 @@ TEST_F(MainWindow, ClosingTheWindowDuringTheClearQuestionClearsNothingOnALaterYe
     MSG quit;
     while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+}
+
+TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
+    // The window's read goes to the default endpoint, 127.0.0.1:4999.
+    std::unique_ptr<FakeEcrServer> server;
+    try {
+        server = std::make_unique<FakeEcrServer>(4999);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "port 4999 is in use";
+    }
+    server->Stall();
+    server->Run();
+    EXPECT_EQ(::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    LRESULT duringJob = -1;
+    ModalWatch dialog(L"TfmEcrComm", [&](HWND window) {
+        duringJob = ::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);  // cancelled by the operator
+    }, 10s);
+    ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnReadEKL), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.btnReadEKL));
+    EXPECT_EQ(duringJob, FALSE);
+    EXPECT_EQ(::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
 }
