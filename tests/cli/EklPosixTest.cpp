@@ -190,6 +190,25 @@ TEST(Ekl, StopThatLagsBehindTheEndOfTheAnswerStillCancels) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
+TEST(Ekl, StoppedTerminalHoldsNeitherTheJobNorItsTimeout) {
+    // A terminal stopped by Ctrl-S blocks every write to it, as a Windows
+    // console does while its text is selected.
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Stall();  // the SET is taken; the clear is never answered
+    server.Run();
+    PseudoTerminal terminal;
+    ASSERT_EQ(::write(terminal.Master, "\x13", 1), 1);  // Ctrl-S
+    EklChild child(WithPort({"clear", "--yes", "--timeout", "1"}, server), folder.Path(), -1, terminal.Terminal);
+    ASSERT_TRUE(server.WaitConnections(1));
+    // The timeout ends the job, and with it the connection, while the terminal
+    // is still stopped.
+    EXPECT_TRUE(server.WaitIdle(4s));
+    ASSERT_EQ(::write(terminal.Master, "\x11", 1), 1);  // Ctrl-Q
+    EXPECT_TRUE(terminal.ReadUntil("ekl: timed out after 1 s"));
+    EXPECT_EQ(child.Wait().Status, 4);
+}
+
 TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
     struct Case {
         std::vector<std::string> args;
