@@ -105,9 +105,9 @@ TfmMain::~TfmMain() {
 }
 
 void TfmMain::Show(int showCommand) {
-    // Centred on the screen's work area.
-    RECT area{}, own{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    // Centred on the work area of the monitor Windows put it on.
+    RECT own{};
+    const RECT area = WorkAreaOf(Handle);
     ::GetWindowRect(Handle, &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     ::SetWindowPos(Handle, nullptr, area.left + std::max<int>(0, (area.right - area.left - width) / 2),
