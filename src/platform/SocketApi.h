@@ -70,6 +70,13 @@ void Close(TSocket s) noexcept;
 int SetNoDelay(TSocket s) noexcept;
 int SetKeepAlive(TSocket s) noexcept;
 
+// Whether address (network byte order) is one of this machine's own, 127.0.0.0/8.
+// On Windows a connect there is told not to resend its SYN: a refused one then
+// fails at once instead of after some 2 s of resends (Windows 8 and later).
+inline bool IsLoopbackAddress(std::uint32_t address) noexcept {
+    return reinterpret_cast<const unsigned char*>(&address)[0] == 127;
+}
+
 // Connects s to address (network byte order) and port and waits until the
 // connection is made, has failed, or wake is set: 0, the failure's code, or
 // CancelledError(). s stays open whatever the outcome; once connected it is tied
