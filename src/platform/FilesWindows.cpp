@@ -224,17 +224,28 @@ void TReplacedFile::Discard() noexcept {
 }
 
 bool TReplacedFile::WriteDirect(std::string_view text) {
-    const bool console = WindowsNameKind(FPath) == TWindowsName::Console;
-    // The console's screen, opened for reading too: GetConsoleMode, which tells
-    // a console, needs it, and only then does the text go as UTF-16 (CON itself
-    // cannot be opened both ways). No console: the text goes where standard
-    // output goes, as with no -o.
-    const HANDLE handle = console ? ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)
-                                  : ::CreateFileW(SystemPath(FPath).c_str(), GENERIC_WRITE,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && console) return WriteAll(1, text, "standard output");
+    if (WindowsNameKind(FPath) == TWindowsName::Console) {
+        // The console's screen, opened for reading too: GetConsoleMode, which
+        // tells a console, needs it, and only then does the text go as UTF-16
+        // (CON itself cannot be opened both ways). No console that answers: the
+        // text goes where standard output goes, as with no -o.
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE && IsConsoleOutput(console)) {
+            try {
+                WriteConsoleText(console, text, FPath);
+            } catch (...) {
+                ::CloseHandle(console);
+                throw;
+            }
+            ::CloseHandle(console);
+            return true;
+        }
+        if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+        return WriteAll(1, text, "standard output");
+    }
+    const HANDLE handle = ::CreateFileW(SystemPath(FPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) Fail("cannot open", FPath);
     bool written = false;
     try {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ TEST(EklWindows, OutputPathOfThreeHundredCharactersIsWritten) {
     ::DeleteFileW(written.c_str());
     ::RemoveDirectoryW((full + L"\\" + PathOf(first).wstring() + L"\\" + PathOf(second).wstring()).c_str());
     ::RemoveDirectoryW((full + L"\\" + PathOf(first).wstring()).c_str());
+}
+
+TEST(EklWindows, ConsoleAsOutputWithoutAUsableConsoleIsStandardOutput) {
+    // The child's console here is one wine cannot write to: the text goes where
+    // standard output goes, the same bytes as with no -o.
+    for (const std::string name : {"CON", "conout$"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        ChildProcess child(EklThroughPipes(WithPort({"read", "-o", name}, server), folder));
+        const std::optional<int> status = child.Wait();
+        ASSERT_TRUE(child.WaitForOutputEnd());
+        EXPECT_EQ(status, 0) << child.Err();
+        EXPECT_EQ(child.Out(), JournalUtf8);
+        EXPECT_EQ(child.Err(), "");
+        EXPECT_TRUE(folder.Names().empty());
+    }
 }
 
 TEST(EklWindows, CtrlCEndsAWriteIntoAPipeThatIsNotRead) {
