@@ -32,7 +32,8 @@ inline constexpr TSocket NoSocket = -1;
 
 // The code of the socket call that just failed on this thread.
 int LastError() noexcept;
-// The system's description of code in English, whatever the user's locale, as one
+// The system's description of code in English, whatever the user's locale (a
+// Windows without English texts answers in its own language), in UTF-8, as one
 // line with no line end; empty when the system knows no such code.
 std::string ErrorText(std::uint32_t code);
 // The codes the client reports for conditions of its own: a wait ended by the
