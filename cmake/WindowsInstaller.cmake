@@ -33,11 +33,10 @@ function(readekl_add_msi target output version)
     @ONLY NEWLINE_STYLE CRLF)
   set(defines -D Version=${version} -D UpgradeCode=${READEKL_MSI_UPGRADE_CODE}
     -D "Manufacturer=${READEKL_MSI_MANUFACTURER}")
-  # The same version is the same product, whichever build made it: a rebuild of
-  # the installed version is never installed as a second product beside it.
-  string(UUID product_code NAMESPACE ${READEKL_MSI_UPGRADE_CODE} NAME "readekl ${version}"
-    TYPE SHA1 UPPER)
-  list(APPEND defines -D ProductCode=${product_code})
+  # The same-version upgrade row reaches up to the next patch version.
+  string(REGEX MATCH "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" matched ${version})
+  math(EXPR next_patch "${CMAKE_MATCH_3} + 1")
+  list(APPEND defines -D NextVersion=${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${next_patch})
   if(READEKL_MSI_LICENCE)
     configure_file(${READEKL_MSI_LICENCE} ${stage}/LICENSE.txt COPYONLY NEWLINE_STYLE CRLF)
     list(APPEND defines -D Licence=yes)

@@ -66,6 +66,13 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
     return status;
 }
 
+namespace {
+
+// How long the Ctrl-C handler's stop may lag behind the read it ended.
+constexpr std::chrono::milliseconds ConfirmStopGrace{250};
+
+}  // namespace
+
 bool EklConfirm(std::string_view question) {
     WriteMessage(2, question);
     try {
@@ -75,6 +82,10 @@ bool EklConfirm(std::string_view question) {
         EklWaitFor(0, StopRequest::TDirection::In);
         std::string answer;
         const bool answered = static_cast<bool>(std::getline(std::cin, answer));
+        // A Ctrl-C ends a Windows console's read at once, while the stop is
+        // recorded by a handler on a thread of its own, maybe a little later:
+        // an ended or empty read waits briefly for it before it counts as No.
+        if (!answered || answer.empty()) StopRequest::Pause(ConfirmStopGrace);
         if (EklStopRequested()) throw EEklCancelled();
         return answered && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES");
     } catch (const EEklCancelled&) {

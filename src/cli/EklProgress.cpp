@@ -1,9 +1,12 @@
 #include "cli/EklProgress.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/Files.h"
 #include "platform/StandardStreams.h"
+#include "platform/StopRequest.h"
 
 namespace {
 
@@ -13,21 +16,82 @@ constexpr std::chrono::milliseconds RefreshEvery{100};
 // The rate counts the lines of about this long a past.
 constexpr std::chrono::seconds RateWindow{1};
 
-void Put(const char* text, std::size_t size) {
+// How long the end of the line waits for a blocked write before the messages
+// that follow go on without it.
+constexpr std::chrono::milliseconds ClearWait{500};
+
+void Write(std::string_view text) {
     // Progress is a courtesy, never a failure; a stop is seen by the wait for the job.
     try {
-        WriteAll(2, std::string_view(text, size), "standard error");
+        WriteAll(2, text, "standard error");
     } catch (const EFileError&) {
     }
 }
 
 }  // namespace
 
+// The slot between the main thread, which puts the newest line, and the
+// writer's thread, which writes it; guarded by Lock.
+struct TEklProgress::TLineWriter {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::string Pending;
+    bool HasPending = false;
+    bool Writing = false;
+    bool Stopping = false;
+
+    void Serve() {
+        std::unique_lock lock(Lock);
+        for (;;) {
+            Changed.wait(lock, [&] { return HasPending || Stopping; });
+            if (!HasPending) return;
+            const std::string line = std::move(Pending);
+            HasPending = false;
+            Writing = true;
+            lock.unlock();
+            Write(line);
+            lock.lock();
+            Writing = false;
+            Changed.notify_all();
+        }
+    }
+    // Whether everything put was written within bound.
+    bool WaitWritten(std::chrono::milliseconds bound) {
+        std::unique_lock lock(Lock);
+        return Changed.wait_for(lock, bound, [&] { return !HasPending && !Writing; });
+    }
+};
+
 TEklProgress::TEklProgress(bool wanted) : FOn(wanted && IsConsole(2)), FStart(Clock::now()) {
     FSamples.fill(Sample{FStart, 0});
+    if (!FOn) return;
+    FWriter = std::make_shared<TLineWriter>();
+    // Shielded: a stop request belongs to the main thread's waits.
+    StopRequest::StartShielded([&] { FWriterThread = std::thread([writer = FWriter] { writer->Serve(); }); });
 }
 
-TEklProgress::~TEklProgress() { Clear(); }
+TEklProgress::~TEklProgress() {
+    Clear();
+    if (!FWriter) return;
+    const bool idle = FWriter->WaitWritten(std::chrono::milliseconds(0));
+    {
+        std::lock_guard lock(FWriter->Lock);
+        FWriter->Stopping = true;
+    }
+    FWriter->Changed.notify_all();
+    // A write still blocked must not hold the end of the program.
+    if (idle) FWriterThread.join();
+    else FWriterThread.detach();
+}
+
+void TEklProgress::Put(std::string line) {
+    {
+        std::lock_guard lock(FWriter->Lock);
+        FWriter->Pending = std::move(line);
+        FWriter->HasPending = true;
+    }
+    FWriter->Changed.notify_all();
+}
 
 void TEklProgress::Show(std::string_view status, long lines) {
     if (!FOn) return;
@@ -71,12 +135,15 @@ void TEklProgress::Draw(Clock::time_point now) {
         FSamples[FNext] = Sample{now, FLines};
         FNext = (FNext + 1) % FSamples.size();
     }
-    if (size > 0) Put(line, static_cast<std::size_t>(size) < sizeof line ? size : sizeof line - 1);
+    if (size > 0) Put(std::string(line, static_cast<std::size_t>(size) < sizeof line ? size : sizeof line - 1));
     FShown = true;
 }
 
 void TEklProgress::Clear() {
     if (!FShown) return;
-    Put("\r\x1b[K", 4);
+    Put("\r\x1b[K");
     FShown = false;
+    // What follows (a message, the end) comes after the line is gone, unless a
+    // write is blocked: then it goes on without it.
+    FWriter->WaitWritten(ClearWait);
 }

@@ -5,12 +5,19 @@
 // overwrite). Main thread only: it is fed from the job's OnStatus and refreshed by
 // the wait for the job, so a stalled job shows its current status and a rate that
 // falls to 0.
+//
+// The line is written by a thread of its own (TLineWriter): a console whose
+// text is being selected (Windows' QuickEdit) or a terminal stopped by Ctrl-S
+// blocks every write to it, and the main thread must go on serving the job,
+// its timeout and a stop meanwhile. Only the newest line waits to be written.
 
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class TEklProgress {
 public:
@@ -36,7 +43,10 @@ private:
         long Lines = 0;
     };
 
+    struct TLineWriter;
+
     void Draw(Clock::time_point now);
+    void Put(std::string line);
     // Lines a second over the last second or so (0 when none arrived in it).
     double Rate(Clock::time_point now) const;
 
@@ -49,4 +59,8 @@ private:
     // The line count at the last draws (one per refresh), oldest first from FNext.
     std::array<Sample, 16> FSamples{};
     std::size_t FNext = 0;
+    // Shared with the writer's thread, which may outlive this object while a
+    // write is blocked (the process then ends without it).
+    std::shared_ptr<TLineWriter> FWriter;
+    std::thread FWriterThread;  // joined, or left behind blocked in a write
 };

@@ -15,6 +15,7 @@
 
 int main(int argc, char** argv) {
     // Before anything opens a descriptor: a closed stderr must not become the socket.
+    RestrictLibrarySearch();
     OpenStandardStreams();
     // Bytes pass unchanged: --raw keeps CR LF as it is, and lines end in "\n" on
     // every system.

@@ -86,3 +86,43 @@ const std::array<char16_t, 256>& Cp1251ToUtf16Table() {
     }();
     return table;
 }
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[i], moving i past it; U+FFFD for
+// bytes that are not UTF-8 (one byte is skipped).
+char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80) return lead;
+    const int more = lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    if (more < 0 || i + static_cast<std::size_t>(more) > text.size()) return 0xFFFD;
+    char32_t point = lead & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        if ((next & 0xC0) != 0x80) return 0xFFFD;
+        point = point << 6 | (next & 0x3F);
+    }
+    i += static_cast<std::size_t>(more);
+    return point;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+    // The table read backwards: each BMP character CP1251 has, to its byte.
+    static const std::array<unsigned char, 0x10000> bytes = [] {
+        std::array<unsigned char, 0x10000> t{};
+        const std::array<char16_t, 256>& units = Cp1251ToUtf16Table();
+        for (int b = 255; b > 0; --b)
+            if (units[static_cast<std::size_t>(b)] != 0xFFFD) t[units[static_cast<std::size_t>(b)]] = static_cast<unsigned char>(b);
+        return t;
+    }();
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t point = NextCodePoint(utf8, i);
+        const unsigned char byte = point == 0 ? 0 : point < 0x10000 ? bytes[point] : 0;
+        out += point == 0 || byte != 0 ? static_cast<char>(byte) : '?';
+    }
+    return out;
+}

@@ -56,6 +56,11 @@ void AppendCp1251ToUtf8(std::string& out, std::string_view bytes);
 // The UTF-8 form of one CP1251 byte (1 to 3 bytes), from the same table.
 std::string_view Cp1251ByteAsUtf8(unsigned char byte);
 
+// UTF-8 text (a system's message in whatever language it answers in) in CP1251,
+// the code page every message of a job is shown from: a character CP1251 lacks,
+// or bytes that are not UTF-8, become '?', so the rest still reads. Any thread.
+std::string Utf8ToCp1251(std::string_view utf8);
+
 // The UTF-16 code unit of each CP1251 byte, as TCodePage decodes it (U+FFFD for the
 // undefined byte): for decoding a whole journal in one pass. Made once; any
 // thread may read it.

@@ -16,6 +16,7 @@
 #include "platform/SocketApi.h"
 #include "platform/StopRequest.h"
 #include "platform/WideText.h"
+#include "platform/WindowsNames.h"
 
 namespace {
 
@@ -30,6 +31,22 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 }
 
 [[noreturn]] void Fail(const std::string& what, std::string_view name) { Fail(what, name, ::GetLastError()); }
+
+// The name the file calls get: the full path with the prefix that lifts
+// MAX_PATH (a temporary name can push a path that fits over it); a device's
+// name as it is. A path the system cannot make full is passed as given, for
+// the call to refuse in its own words.
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = WideFromUtf8(path);
+    if (WindowsNameKind(path) != TWindowsName::File) return wide;
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return wide;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return wide;
+    full.resize(length);
+    return WideFromUtf8(ExtendedLengthPath(Utf8FromWide(full)));
+}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
@@ -56,8 +73,9 @@ void WriteConsoleText(HANDLE console, std::string_view text, std::string_view na
     std::wstring_view left(wide);
     while (!left.empty()) {
         DWORD written = 0;
-        const DWORD size = left.size() > ChunkBytes / 2 ? ChunkBytes / 2 : static_cast<DWORD>(left.size());
+        const auto size = static_cast<DWORD>(ConsoleChunkSize(reinterpret_cast<const char16_t*>(left.data()), left.size()));
         if (!::WriteConsoleW(console, left.data(), size, &written, nullptr)) Fail("cannot write", name);
+        if (written == 0) Fail("cannot write", name, ERROR_WRITE_FAULT);  // no progress: do not loop on it
         left.remove_prefix(written);
     }
 }
@@ -104,7 +122,7 @@ HANDLE LockTarget(const std::string& target, const std::string& shown) {
     std::string path = folder;
     if (path.back() != '\\' && path.back() != '/') path += '\\';
     path += "." + LockName(name);
-    const HANDLE lock = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    const HANDLE lock = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock != INVALID_HANDLE_VALUE) return lock;
     const DWORD code = ::GetLastError();
@@ -141,7 +159,7 @@ void WriteMessage(int fd, std::string_view text) noexcept {
 
 TInputFile::TInputFile(const std::string& path)
     : FPath(path),
-      FHandle(reinterpret_cast<std::intptr_t>(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+      FHandle(reinterpret_cast<std::intptr_t>(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
                                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {
     if (Handle(FHandle) == INVALID_HANDLE_VALUE) Fail("cannot read", path);
@@ -160,7 +178,19 @@ std::size_t TInputFile::Read(char* buffer, std::size_t size) {
 }
 
 TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(path) {
-    const std::wstring wide = WideFromUtf8(path);
+    switch (WindowsNameKind(path)) {
+    case TWindowsName::Device:
+        // AUX, COM1, NUL.txt: the write would go to a port or nowhere, and no file
+        // would hold the journal.
+        throw EFileError("cannot write " + path, "the name of a device, not of a file");
+    case TWindowsName::Console:
+        FDirect = true;  // written directly, as to standard output
+        return;
+    case TWindowsName::Null:
+    case TWindowsName::File:
+        break;
+    }
+    const std::wstring wide = SystemPath(path);
     // Opened for its attributes only; backup semantics lets a folder open too.
     const HANDLE existing = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -185,7 +215,7 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(pat
 
 bool TReplacedFile::TargetHoldsData() const {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (::GetFileAttributesExW(WideFromUtf8(FTarget).c_str(), GetFileExInfoStandard, &data))
+    if (::GetFileAttributesExW(SystemPath(FTarget).c_str(), GetFileExInfoStandard, &data))
         return data.nFileSizeHigh != 0 || data.nFileSizeLow != 0;
     const DWORD code = ::GetLastError();
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) Fail("cannot read", FPath, code);
@@ -200,7 +230,7 @@ TReplacedFile::~TReplacedFile() {
 void TReplacedFile::Discard() noexcept {
     if (FHandle != -1) ::CloseHandle(Handle(FHandle));
     FHandle = -1;
-    if (!FTemp.empty()) ::DeleteFileW(WideFromUtf8(FTemp).c_str());
+    if (!FTemp.empty()) ::DeleteFileW(SystemPath(FTemp).c_str());
     FTemp.clear();
 }
 
@@ -209,7 +239,7 @@ void TReplacedFile::MakeTemp() {
     for (int tries = 0; tries < TempNameTries; ++tries) {
         std::string temp = TempNameFor(folder);
         // Hidden: a leading dot hides nothing on Windows.
-        const HANDLE handle = ::CreateFileW(WideFromUtf8(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        const HANDLE handle = ::CreateFileW(SystemPath(temp).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             FTemp = std::move(temp);
@@ -223,7 +253,27 @@ void TReplacedFile::MakeTemp() {
 
 // Nothing here waits to open: a pipe without its server fails at once.
 bool TReplacedFile::WriteDirect(std::string_view text, TDeadline) {
-    const HANDLE handle = ::CreateFileW(WideFromUtf8(FPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    if (WindowsNameKind(FPath) == TWindowsName::Console) {
+        // The console's screen, opened for reading too: GetConsoleMode, which
+        // tells a console, needs it, and only then does the text go as UTF-16
+        // (CON itself cannot be opened both ways). No console that answers: the
+        // text goes where standard output goes, as with no -o.
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE && IsConsoleOutput(console)) {
+            try {
+                WriteConsoleText(console, text, FPath);
+            } catch (...) {
+                ::CloseHandle(console);
+                throw;
+            }
+            ::CloseHandle(console);
+            return true;
+        }
+        if (console != INVALID_HANDLE_VALUE) ::CloseHandle(console);
+        return WriteAll(1, text, "standard output");
+    }
+    const HANDLE handle = ::CreateFileW(SystemPath(FPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) Fail("cannot open", FPath);
     bool written = false;
@@ -268,10 +318,10 @@ void TReplacedFile::Place() {
     FHandle = -1;
     if (!::CloseHandle(handle)) Fail("cannot write", FPath);
     // The file moved keeps its attributes: FILE must not come out hidden.
-    const std::wstring temp = WideFromUtf8(FTemp);
+    const std::wstring temp = SystemPath(FTemp);
     if (!::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL)) Fail("cannot write", FPath);
     // Write-through: the move is on the disk when it returns.
-    if (!::MoveFileExW(temp.c_str(), WideFromUtf8(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(temp.c_str(), SystemPath(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("cannot rename the temporary file to", FPath);
     FTemp.clear();
 }

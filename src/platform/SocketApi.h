@@ -32,7 +32,8 @@ inline constexpr TSocket NoSocket = -1;
 
 // The code of the socket call that just failed on this thread.
 int LastError() noexcept;
-// The system's description of code in English, whatever the user's locale, as one
+// The system's description of code in English, whatever the user's locale (a
+// Windows without English texts answers in its own language), in UTF-8, as one
 // line with no line end; empty when the system knows no such code.
 std::string ErrorText(std::uint32_t code);
 // The codes the client reports for conditions of its own: a wait ended by the
@@ -69,6 +70,13 @@ void Close(TSocket s) noexcept;
 // TCP_NODELAY and SO_KEEPALIVE on: 0, or the error code.
 int SetNoDelay(TSocket s) noexcept;
 int SetKeepAlive(TSocket s) noexcept;
+
+// Whether address (network byte order) is one of this machine's own, 127.0.0.0/8.
+// On Windows a connect there is told not to resend its SYN: a refused one then
+// fails at once instead of after some 2 s of resends (Windows 8 and later).
+inline bool IsLoopbackAddress(std::uint32_t address) noexcept {
+    return reinterpret_cast<const unsigned char*>(&address)[0] == 127;
+}
 
 // Connects s to address (network byte order) and port and waits until the
 // connection is made, has failed, or wake is set: 0, the failure's code, or

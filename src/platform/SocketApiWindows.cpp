@@ -9,6 +9,7 @@
 // wait only when it would block.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mstcpip.h>
 
 #include <windows.h>
 
@@ -142,6 +143,14 @@ int Connect(TSocket s, std::uint32_t address, std::uint16_t port, const TWake& w
     peer.sin_addr.s_addr = address;
     peer.sin_port = ::htons(port);
 
+    if (IsLoopbackAddress(address)) {
+        // No SYN resent to a port of this machine that refuses (SIO_TCP_INITIAL_RTO,
+        // Windows 8 and later); an older system refuses the request, which changes
+        // nothing.
+        TCP_INITIAL_RTO_PARAMETERS rto{TCP_INITIAL_RTO_UNSPECIFIED_RTT, TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
+        DWORD returned = 0;
+        ::WSAIoctl(Native(s), SIO_TCP_INITIAL_RTO, &rto, sizeof rto, nullptr, 0, &returned, nullptr, nullptr);
+    }
     // The tie makes s non-blocking, so that the wait can also watch the wake.
     if (::WSAEventSelect(Native(s), SocketEvent(wake), FD_CONNECT) != 0) return ::WSAGetLastError();
     int code = 0;
@@ -166,10 +175,10 @@ TSocket ListenLoopback(std::uint16_t port) noexcept {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
     address.sin_port = ::htons(port);
-    // Windows lets a listener take a port whose old connections still linger, but
-    // SO_REUSEADDR there would let a second listener take a port in use.
-    if (SetOn(static_cast<TSocket>(s), SOL_SOCKET, SO_EXCLUSIVEADDRUSE) != 0 ||
-        ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    // A plain bind: Windows refuses it for a port another listener holds, and
+    // lets a restarted server take a port whose old connections still linger
+    // (SO_EXCLUSIVEADDRUSE would not; SO_REUSEADDR would let a second listener in).
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(s, SOMAXCONN) != 0) {
         const int code = ::WSAGetLastError();
         ::closesocket(s);

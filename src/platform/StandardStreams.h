@@ -19,3 +19,11 @@ bool IsConsole(int fd);
 // "\r\n" on the way out and "\r\n" into "\n" on the way in. Nothing to do on
 // Linux.
 void SetBinary(int fd);
+
+// Makes the system load the libraries the program asks for at run time only
+// from its own folder of system files, so a DLL dropped beside the program or in
+// the working folder is never loaded in a system DLL's place (Windows:
+// SetDefaultDllDirectories, looked up at run time, since Windows 7 has it only
+// with an update; without it nothing changes). Nothing to do on Linux. Call
+// first thing in main, before anything loads a library.
+void RestrictLibrarySearch() noexcept;

@@ -19,3 +19,5 @@ void OpenStandardStreams() noexcept {
 bool IsConsole(int fd) { return ::isatty(fd) == 1; }
 
 void SetBinary(int) {}
+
+void RestrictLibrarySearch() noexcept {}

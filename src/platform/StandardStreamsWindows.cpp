@@ -16,3 +16,14 @@ bool IsConsole(int fd) {
 }
 
 void SetBinary(int fd) { ::_setmode(fd, _O_BINARY); }
+
+void RestrictLibrarySearch() noexcept {
+    // LOAD_LIBRARY_SEARCH_SYSTEM32, which the headers give only for Windows 8.
+    constexpr DWORD SearchSystem32 = 0x00000800;
+    using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    const auto set = reinterpret_cast<TSetDefaultDllDirectories>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (set) set(SearchSystem32);
+}

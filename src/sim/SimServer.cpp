@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "platform/DecimalNumber.h"
+#include "platform/Files.h"
 #include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
@@ -191,7 +191,7 @@ private:
     void Log(const char* what, const TBlock* block) {
         if (!FOptions.Log) return;
         if (!block) {
-            std::fprintf(stderr, "connection %llu: %s\n", static_cast<unsigned long long>(FId), what);
+            WriteMessage(2, "connection " + std::to_string(FId) + ": " + what + "\n");
             return;
         }
         std::uint8_t set, command, third, ecr, code;
@@ -199,9 +199,9 @@ private:
         SplitBlock(*block, set, command, third, ecr, code, payload, ShortString::Capacity);
         // A client's bytes are shown, never obeyed: no forged line, no terminal escape.
         const std::string text = VisibleText(payload.view());
-        std::fprintf(stderr, "connection %llu: %s %zu bytes: SET %u CMD %u ECR %u CODE %u \"%.*s\"\n",
-                     static_cast<unsigned long long>(FId), what, block->size(), set, command, ecr, code,
-                     static_cast<int>(text.size()), text.data());
+        WriteMessage(2, "connection " + std::to_string(FId) + ": " + what + " " + std::to_string(block->size()) +
+                            " bytes: SET " + std::to_string(set) + " CMD " + std::to_string(command) + " ECR " +
+                            std::to_string(ecr) + " CODE " + std::to_string(code) + " \"" + text + "\"\n");
     }
 
     SimServer& FServer;
@@ -280,9 +280,8 @@ void SimServer::AcceptLoop() {
             Connection& connection = FConnections.emplace_back();
             connection.Id = id;
             connection.Fd = std::move(accepted);
-            if (const int code = connection.Wake.Open()) throw ESimServer(SocketErrorText(static_cast<std::uint32_t>(code)));
-            if (const int code = SocketApi::Tie(fd, connection.Wake))
-                throw ESimServer(SocketErrorText(static_cast<std::uint32_t>(code)));
+            if (const int code = connection.Wake.Open()) Fail("cannot make a wake", code);
+            if (const int code = SocketApi::Tie(fd, connection.Wake)) Fail("cannot tie the socket to its wake", code);
             connection.Thread = std::thread([this, &connection] { Serve(connection); });
         } catch (const std::exception& error) {
             // No thread (RLIMIT_NPROC, memory) or no wake: this one connection is
@@ -290,8 +289,7 @@ void SimServer::AcceptLoop() {
             if (!FConnections.empty() && FConnections.back().Id == id && !FConnections.back().Thread.joinable())
                 FConnections.pop_back();
             if (FOptions.Log)
-                std::fprintf(stderr, "connection %llu: refused, no thread to serve it: %s\n", static_cast<unsigned long long>(id),
-                             error.what());
+                WriteMessage(2, "connection " + std::to_string(id) + ": refused, no thread to serve it: " + error.what() + "\n");
         }
     }
 }
@@ -312,8 +310,7 @@ void SimServer::Serve(Connection& connection) {
     try {
         ClientLoop(*this, connection).Run();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "connection %llu: %s\n", static_cast<unsigned long long>(connection.Id),
-                     error.what());
+        WriteMessage(2, "connection " + std::to_string(connection.Id) + ": " + error.what() + "\n");
     }
     // The SETs go before the socket: SimSetTable may look at a holder's socket
     // while it holds one, so it must still be open then.

@@ -2,11 +2,11 @@
 // (SIGINT, SIGTERM or SIGHUP; on Windows Ctrl-C, Ctrl-Break or closing the console).
 
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/ProgramArguments.h"
 #include "platform/StandardStreams.h"
 #include "platform/StopRequest.h"
@@ -43,6 +43,7 @@ void LoadJournal(const SimOptions& options, std::uint8_t ecr, SimJournal& journa
 int main(int argc, char** argv) {
     // Before anything opens a descriptor: a closed stderr must not become a
     // connection that --log then writes into.
+    RestrictLibrarySearch();
     OpenStandardStreams();
     // Lines end in "\n" on every system, as a reader of the log expects.
     SetBinary(1);
@@ -56,16 +57,16 @@ int main(int argc, char** argv) {
     try {
         options = ParseSimOptions(ProgramArguments(argc, argv));
     } catch (const ESimUsage& error) {
-        std::fprintf(stderr, "ecr-server-sim: %s\nTry 'ecr-server-sim --help' for more information.\n",
-                     error.what());
+        WriteMessage(2, std::string("ecr-server-sim: ") + error.what() +
+                            "\nTry 'ecr-server-sim --help' for more information.\n");
         return ExitUsage;
     }
     if (options.Help) {
-        std::fputs(SimHelpText().c_str(), stdout);
+        WriteMessage(1, SimHelpText());
         return 0;
     }
     if (options.Version) {
-        std::printf("%s\n", SimVersionText().c_str());
+        WriteMessage(1, SimVersionText() + "\n");
         return 0;
     }
 
@@ -78,12 +79,11 @@ int main(int argc, char** argv) {
         StopRequest::SetLeaveAtOnce(false);
         SimServer server(options, journals);
         StopRequest::StartShielded([&] { server.Start(); });
-        std::printf("ecr-server-sim listening on 127.0.0.1:%u\n", server.Port());
-        std::fflush(stdout);
+        WriteMessage(1, "ecr-server-sim listening on 127.0.0.1:" + std::to_string(server.Port()) + "\n");
         StopRequest::WaitRequested();
         server.Stop();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ecr-server-sim: %s\n", error.what());
+        WriteMessage(2, std::string("ecr-server-sim: ") + error.what() + "\n");
         return ExitFailure;
     }
     return 0;

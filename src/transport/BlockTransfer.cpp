@@ -1,7 +1,11 @@
 #include "transport/BlockTransfer.h"
 
+#include "platform/CodePage.h"
+
+std::string SocketMessageText(std::string_view systemText) { return Utf8ToCp1251(systemText); }
+
 std::string SocketErrorText(std::uint32_t code) {
-    return std::to_string(code) + "\r\n" + SocketApi::ErrorText(code);
+    return std::to_string(code) + "\r\n" + SocketMessageText(SocketApi::ErrorText(code));
 }
 
 void FailSocketStep(const char* step, int code) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Exception.h"
 #include "platform/ShortString.h"
@@ -22,9 +23,13 @@ public:
     using Exception::Exception;
 };
 
-// The code in decimal, "\r\n", and the system's text for it: English in every
-// locale, like every other message; empty when the system has none.
+// The code in decimal, "\r\n", and the system's text for it (English where the
+// system has it, else its own language), in CP1251 like every other message of a
+// job; empty when the system has none.
 std::string SocketErrorText(std::uint32_t code);
+// A system's text (UTF-8) as a job's message carries it: CP1251, a character
+// CP1251 lacks as '?'.
+std::string SocketMessageText(std::string_view systemText);
 // Throws EBlockSockException: the step's text followed by SocketErrorText(code).
 [[noreturn]] void FailSocketStep(const char* step, int code);
 

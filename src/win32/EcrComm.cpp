@@ -27,7 +27,7 @@ POINT CentredPosition(HWND dialog) {
     RECT own{}, over{};
     ::GetWindowRect(dialog, &own);
     HWND main = TApplication::MainForm();
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
+    over = WorkAreaOf(main ? main : dialog);
     const RECT area = over;
     if (main && ::IsWindowVisible(main) && !::IsIconic(main)) ::GetWindowRect(main, &over);
     const int width = own.right - own.left, height = own.bottom - own.top;

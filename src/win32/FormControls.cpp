@@ -1,5 +1,6 @@
 #include "win32/FormControls.h"
 
+#include "platform/CodePage.h"
 #include "platform/SocketApi.h"
 
 TFont FormFont(const wchar_t* family, int pixelHeight, bool bold, BYTE charset, BYTE pitchAndFamily) {
@@ -34,11 +35,21 @@ bool PressFocusedButton(HWND form) {
 
 void RaiseLastWindowError(const char* what) {
     const DWORD code = ::GetLastError();  // before anything else can change it
-    throw EWindow(std::string(what) + " error: " + std::to_string(code) + "\r\n" + SocketApi::ErrorText(code));
+    throw EWindow(std::string(what) + " error: " + std::to_string(code) + "\r\n" + Utf8ToCp1251(SocketApi::ErrorText(code)));
 }
 
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
     RECT rect{0, 0, clientWidth, clientHeight};
     ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR monitor = ::MonitorFromWindow(window, window ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY);
+    if (monitor && ::GetMonitorInfoW(monitor, &info)) return info.rcWork;
+    RECT area{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
 }

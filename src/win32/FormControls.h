@@ -49,3 +49,7 @@ SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD e
 // as wchar_t (16 bits on Windows).
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 inline const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+// The work area (the screen less the taskbar) of the monitor that shows most of
+// window, or of the nearest one; the primary monitor's for no window.
+RECT WorkAreaOf(HWND window);

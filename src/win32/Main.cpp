@@ -99,9 +99,9 @@ TfmMain::~TfmMain() {
 }
 
 void TfmMain::Show(int showCommand) {
-    // Centred on the screen's work area.
-    RECT area{}, own{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    // Centred on the work area of the monitor Windows put it on.
+    RECT own{};
+    const RECT area = WorkAreaOf(Handle);
     ::GetWindowRect(Handle, &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
     ::SetWindowPos(Handle, nullptr, area.left + std::max<int>(0, (area.right - area.left - width) / 2),
@@ -114,13 +114,15 @@ void TfmMain::Show(int showCommand) {
 
 void TfmMain::btnReadEKLClick(HWND) {
     TEcrReadEKLThread thread;
-    RunEcrThread(thread, std::string(ReadCaption));
+    RunJob([&] { RunEcrThread(thread, std::string(ReadCaption)); });
     FillMemo(thread.Lines);
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
-    if (!ConfirmClear()) return;
-    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption));
+    // The question's box ignores a close: asked to close meanwhile, the window
+    // clears nothing, whatever the answer.
+    if (!ConfirmClear() || FCloseAfterClick) return;
+    RunJob([] { RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption)); });
 }
 
 bool ConfirmClear() { return AskYesNo(ClearQuestion); }
@@ -173,6 +175,24 @@ void TfmMain::EndFill() {
     ::KillTimer(Handle, FillTimer);
     std::u16string().swap(FFill);
     FFillAt = 0;
+}
+
+template <class F>
+void TfmMain::RunJob(F&& run) {
+    // Logging off or shutting down while a request is under way would end the
+    // program in the middle of it: Windows is told why to wait (Vista and later).
+    struct TRunning {
+        TfmMain& Form;
+        explicit TRunning(TfmMain& form) : Form(form) {
+            Form.FJobRunning = true;
+            ::ShutdownBlockReasonCreate(Form.Handle, L"readekl is talking to ECR 1. Cancel it in its window first.");
+        }
+        ~TRunning() {
+            Form.FJobRunning = false;
+            if (Form.Handle) ::ShutdownBlockReasonDestroy(Form.Handle);
+        }
+    } running(*this);
+    run();
 }
 
 template <class F>
@@ -257,6 +277,10 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             return 0;
         }
         break;
+    case WM_QUERYENDSESSION:
+        // A job's end is waited for: the operator cancels it, or Windows ends
+        // the session only when the operator insists.
+        return FJobRunning ? FALSE : TRUE;
     case WM_DESTROY:
         // Closing the main window ends the program.
         ::PostQuitMessage(0);

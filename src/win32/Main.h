@@ -63,6 +63,10 @@ private:
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
     bool FInClick = false;
     bool FCloseAfterClick = false;
+    // A job talks to the register: the session's end waits, with a reason.
+    bool FJobRunning = false;
+    template <class F>
+    void RunJob(F&& run);
     std::u16string FFill;   // the text of a fill under way
     std::size_t FFillAt = 0;  // how much of it is in Memo1
 };

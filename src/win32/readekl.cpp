@@ -4,12 +4,14 @@
 #include <exception>
 
 #include "platform/ProgramArguments.h"
+#include "platform/StandardStreams.h"
 #include "win32/Application.h"
 #include "win32/ErrorBox.h"
 #include "win32/Main.h"
 #include "win32/StartUp.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    RestrictLibrarySearch();
     if (const auto status = StartUp(ProgramArguments(0, nullptr))) return *status;
     try {
         TApplication application(instance);

@@ -198,6 +198,47 @@ TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
     }
 }
 
+TEST(Ekl, StopThatLagsBehindTheEndOfTheAnswerStillCancels) {
+    // As a Windows console does on Ctrl-C: the read ends with nothing, and the
+    // stop request follows a moment later.
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Run();
+    PseudoTerminal terminal;
+    EklChild child(WithPort({"clear"}, server), folder.Path(), terminal.Terminal);
+    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(child.ErrSoFar(), prompt);
+    ASSERT_EQ(::write(terminal.Master, "\x04", 1), 1);  // end of input
+    std::this_thread::sleep_for(30ms);
+    child.Signal(SIGINT);
+    const EklResult r = child.Wait();
+    EXPECT_EQ(r.Status, 130);
+    EXPECT_EQ(r.Err, prompt + "\nekl: cancelled\n");
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(Ekl, StoppedTerminalHoldsNeitherTheJobNorItsTimeout) {
+    // A terminal stopped by Ctrl-S blocks every write to it, as a Windows
+    // console does while its text is selected.
+    TempFolder folder;
+    FakeEcrServer server;
+    server.Reply(0).Stall();  // the SET is taken; the clear is never answered
+    server.Run();
+    PseudoTerminal terminal;
+    ASSERT_EQ(::write(terminal.Master, "\x13", 1), 1);  // Ctrl-S
+    EklChild child(WithPort({"clear", "--yes", "--timeout", "1"}, server), folder.Path(), -1, terminal.Terminal);
+    ASSERT_TRUE(server.WaitConnections(1));
+    // The timeout ends the job, and with it the connection, while the terminal
+    // is still stopped.
+    EXPECT_TRUE(server.WaitIdle(4s));
+    ASSERT_EQ(::write(terminal.Master, "\x11", 1), 1);  // Ctrl-Q
+    EXPECT_TRUE(terminal.ReadUntil("ekl: timed out after 1 s"));
+    EXPECT_EQ(child.Wait().Status, 4);
+}
+
 TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
     struct Case {
         std::vector<std::string> args;

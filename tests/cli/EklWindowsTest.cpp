@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,60 @@ TEST(EklWindows, NulTakesTheTextDirectly) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(EklWindows, DeviceNamesAreRefusedBeforeTheServerIsAsked) {
+    for (const std::string name : {"AUX", "com1", "NUL.txt", "Con.log", "lpt1 . ", "prn.txt"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        const EklResult r = RunEkl(WithPort({"read", "-o", name}, server), folder);
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err, "ekl: cannot write " + name + ": the name of a device, not of a file\n");
+        EXPECT_EQ(server.Connections(), 0);
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
+TEST(EklWindows, OutputPathOfThreeHundredCharactersIsWritten) {
+    TempFolder folder;
+    // Two long folder names and a long file name: past MAX_PATH, and the
+    // temporary file's name beside it too.
+    const std::string first(120, 'd'), second(120, 'e'), file = std::string(60, 'f') + ".txt";
+    const std::wstring full = L"\\\\?\\" + std::filesystem::absolute(PathOf(folder.Path())).make_preferred().wstring();
+    ASSERT_TRUE(::CreateDirectoryW((full + L"\\" + PathOf(first).wstring()).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((full + L"\\" + PathOf(first).wstring() + L"\\" + PathOf(second).wstring()).c_str(), nullptr));
+    const std::string target = folder.Path() + "\\" + first + "\\" + second + "\\" + file;
+    ASSERT_GE(target.size(), 300u);
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", target}, folder);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err, "");
+    const std::wstring written = full + L"\\" + PathOf(first).wstring() + L"\\" + PathOf(second).wstring() + L"\\" + PathOf(file).wstring();
+    EXPECT_NE(::GetFileAttributesW(written.c_str()), INVALID_FILE_ATTRIBUTES);
+    ::DeleteFileW(written.c_str());
+    ::RemoveDirectoryW((full + L"\\" + PathOf(first).wstring() + L"\\" + PathOf(second).wstring()).c_str());
+    ::RemoveDirectoryW((full + L"\\" + PathOf(first).wstring()).c_str());
+}
+
+TEST(EklWindows, ConsoleAsOutputWithoutAUsableConsoleIsStandardOutput) {
+    // The child's console here is one wine cannot write to: the text goes where
+    // standard output goes, the same bytes as with no -o.
+    for (const std::string name : {"CON", "conout$"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        ChildProcess child(EklThroughPipes(WithPort({"read", "-o", name}, server), folder));
+        const std::optional<int> status = child.Wait();
+        ASSERT_TRUE(child.WaitForOutputEnd());
+        EXPECT_EQ(status, 0) << child.Err();
+        EXPECT_EQ(child.Out(), JournalUtf8);
+        EXPECT_EQ(child.Err(), "");
+        EXPECT_TRUE(folder.Names().empty());
+    }
 }
 
 TEST(EklWindows, CtrlCEndsAWriteIntoAPipeThatIsNotRead) {

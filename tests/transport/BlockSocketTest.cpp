@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "FullBacklogListener.h"
 #include "SystemCodes.h"
 #include "TestSockets.h"
+#include "platform/VisibleText.h"
+#include "transport/BlockTransfer.h"
 
 using namespace std::chrono_literals;
 
@@ -111,6 +115,39 @@ TEST(BlockSocket, RefusedConnectNamesCodeAndTextAndMayBeRetried) {
 TEST(BlockSocket, ErrorTextOfUnknownCodeIsDigitsAlone) {
     EXPECT_EQ(SocketErrorText(100000), "100000\r\n");
     EXPECT_EQ(SocketErrorText(4294967295u), "4294967295\r\n");
+}
+
+TEST(BlockSocket, SystemTextInAnyLanguageReachesTheMessageReadably) {
+    // A system without English texts answers in its own: Russian for a Russian-only
+    // Windows. A job's message is CP1251, which ekl and the window decode.
+    const std::string russian = "\xd0\x9f\xd0\xbe\xd0\xb4\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87\xd0\xb5\xd0\xbd\xd0\xb8"
+                                "\xd0\xb5 \xd0\xbd\xd0\xb5 \xd1\x83\xd1\x81\xd1\x82\xd0\xb0\xd0\xbd\xd0\xbe"
+                                "\xd0\xb2\xd0\xbb\xd0\xb5\xd0\xbd\xd0\xbe \xc2\xab\xd1\x91\xc2\xbb.";  // ... «ё».
+    const std::string message = SocketMessageText(russian);
+    EXPECT_EQ(message.size(), 31u);  // one byte a letter
+    EXPECT_EQ(VisibleText(message), russian);
+    // What CP1251 lacks (CJK, Greek) becomes '?', one per character; the rest reads.
+    EXPECT_EQ(SocketMessageText("a\xe4\xb8\xad\xce\xb1" "b\xff"), "a??b?");
+}
+
+TEST(BlockSocket, RestartedServerTakesItsPortWhileItsOldConnectionLingers) {
+    std::uint16_t port = 0;
+    {
+        FakeEcrServer server;
+        server.Close();  // the server's side closes first, and lingers
+        server.Run();
+        port = server.Port();
+        TBlockSockClient client;
+        client.Connect("127.0.0.1", port);
+        ASSERT_TRUE(server.WaitIdle());
+        client.Disconnect();
+    }
+    std::unique_ptr<FakeEcrServer> again;
+    EXPECT_NO_THROW(again = std::make_unique<FakeEcrServer>(port));
+    // While it listens, the port is its own.
+    if (again) {
+        EXPECT_THROW(FakeEcrServer{port}, std::runtime_error);
+    }
 }
 
 TEST(BlockSocket, SendPutsLengthByteAndBytesOnTheWire) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "FakeEcrServer.h"
 #include "ModalDriver.h"
 #include "win32/Application.h"
 
@@ -107,4 +110,66 @@ TEST_F(MainWindow, AtItsMinimumSizeNoTwoButtonsOverlapNorLeaveTheWindow) {
             EXPECT_FALSE(::IntersectRect(&both, &buttons[i], &buttons[j])) << i << " and " << j;
         }
     }
+}
+
+namespace {
+
+// What the clear after the question showed: a progress dialog or a failure box
+// (closed at once, so a clear that should not run cannot hang the test).
+struct TAfterQuestion {
+    static inline bool Answered = false;
+    static inline int Shown = 0;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!Answered) return;
+        for (const wchar_t* windowClass : {L"TfmEcrComm", L"#32770"})
+            if (HWND window = ::FindWindowW(windowClass, nullptr); window && ::IsWindowVisible(window)) {
+                ++Shown;
+                ::PostMessageW(window, WM_CLOSE, 0, 0);
+            }
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, ClosingTheWindowDuringTheClearQuestionClearsNothingOnALaterYes) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 5, &TAfterQuestion::Tick);
+    ModalWatch question(L"#32770", [&](HWND box) {
+        // The operator closes the window (the box ignores it), then answers Yes.
+        ::PostMessageW(form.Handle, WM_CLOSE, 0, 0);
+        ::PostMessageW(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+        TAfterQuestion::Answered = true;
+    }, 10s);
+    ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnClearEKL), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.btnClearEKL));
+    ProcessUntil([] { return false; }, 200ms);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(TAfterQuestion::Answered);
+    EXPECT_EQ(TAfterQuestion::Shown, 0);
+    EXPECT_EQ(form.Handle, nullptr);  // closed after the question
+    // The window's end asked the program to end: not this test's.
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
+    // The window's read goes to the default endpoint, 127.0.0.1:4999.
+    std::unique_ptr<FakeEcrServer> server;
+    try {
+        server = std::make_unique<FakeEcrServer>(4999);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "port 4999 is in use";
+    }
+    server->Stall();
+    server->Run();
+    EXPECT_EQ(::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    LRESULT duringJob = -1;
+    ModalWatch dialog(L"TfmEcrComm", [&](HWND window) {
+        duringJob = ::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);  // cancelled by the operator
+    }, 10s);
+    ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnReadEKL), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.btnReadEKL));
+    EXPECT_EQ(duringJob, FALSE);
+    EXPECT_EQ(::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
 }

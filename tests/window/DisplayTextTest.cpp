@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/CodePage.h"
+
 TEST(DisplayText, DecodesCp1251WithTheUndefinedByteAsReplacement) {
     EXPECT_EQ(WideDisplayText("\xd7\xc5\xca \xb9 1"), u"\u0427\u0415\u041a \u2116 1");  // ЧЕК № 1
     EXPECT_EQ(WideDisplayText("\x98"), u"\ufffd");
     EXPECT_EQ(WideDisplayText(std::string_view("a\0b", 3)), std::u16string(u"a\0b", 3));
     EXPECT_EQ(WideDisplayText(""), u"");
+}
+
+TEST(DisplayText, SystemTextInCp1251ShowsAsItsLetters) {
+    // A Russian system's message, made a job's message (CP1251), in the box.
+    EXPECT_EQ(WideDisplayText(Utf8ToCp1251("\xd0\x9e\xd1\x82\xd0\xba\xd0\xb0\xd0\xb7\xd0\xb0\xd0\xbd\xd0\xbe \xe2\x84\x96 5")),
+              u"\u041e\u0442\u043a\u0430\u0437\u0430\u043d\u043e \u2116 5");  // Отказано № 5
 }
 
 TEST(DisplayText, JournalTextFollowsEachLineWithItsBreak) {

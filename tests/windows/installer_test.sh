@@ -1,13 +1,14 @@
 #!/bin/sh
-# installer_test.sh WINE_RUN WORK MSI NEXT_MSI VERSION NEXT_VERSION FILE...
+# installer_test.sh WINE_RUN WORK MSI NEXT_MSI VERSION NEXT_VERSION REBUILT_MSI FILE...
 # The installer under wine, in a wine prefix of its own (WORK/prefix, made by the
 # build folder's wine-run wrapper): `msiexec /i MSI /qn` installs FILE... into
-# Program Files\readekl and the shortcut "Read EKL"; NEXT_MSI (of NEXT_VERSION)
+# Program Files\readekl and the shortcut "Read EKL"; REBUILT_MSI, another build
+# of VERSION, replaces it (one entry); NEXT_MSI (of NEXT_VERSION)
 # replaces it in place; MSI then refuses to go back; `msiexec /x /qn` removes
 # every file and registry entry the installation made.
 set -eu
-wine_run=$1 work=$2 msi=$3 next_msi=$4 version=$5 next_version=$6
-shift 6
+wine_run=$1 work=$2 msi=$3 next_msi=$4 version=$5 next_version=$6 rebuilt_msi=$7
+shift 7
 
 prefix=$work/prefix
 wine=${READEKL_WINE:-/usr/lib/wine/wine64}
@@ -33,6 +34,15 @@ entries() {
         /^HKEY_/ { flush() }
         $1 == "DisplayName" && $2 == "REG_SZ" { name = $3 }
         $1 == "DisplayVersion" && $2 == "REG_SZ" { version = $3 }
+        END { flush() }'
+}
+# The InstallLocation of every uninstall entry of readekl, one a line.
+locations() {
+    run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' | awk '
+        function flush() { if (name == "readekl") print location; name = location = "" }
+        /^HKEY_/ { flush() }
+        $1 == "DisplayName" && $2 == "REG_SZ" { name = $3 }
+        $1 == "InstallLocation" && $2 == "REG_SZ" { sub(/^[ \t]*InstallLocation[ \t]+REG_SZ[ \t]+/, ""); location = $0 }
         END { flush() }'
 }
 shortcuts() { find "$prefix/drive_c" -name 'Read EKL.lnk'; }
@@ -64,10 +74,12 @@ check_installed() {
     strings -a "$found" >"$work/link"
     strings -a -e l "$found" >>"$work/link"
     grep -q -x -F 'C:\Program Files\readekl\readekl.exe' "$work/link" || fail "the shortcut does not start readekl.exe"
-    icon=$(grep -o -i 'C:\\windows\\Installer\\.*\\readekl\.ico$' "$work/link") || fail "the shortcut has no icon of readekl"
+    icon=$(grep -o -i 'C:\\windows\\Installer\\.*\\readekl\.exe$' "$work/link") || fail "the shortcut has no icon of readekl"
     [ -f "$prefix/drive_c/$(printf %s "${icon#C:\\}" | tr '\\' /)" ] || fail "the shortcut's icon $icon is not there"
     got=$(entries)
     [ "$got" = "$want" ] || fail "the uninstall entries of readekl are '$got', not one of $want"
+    got=$(locations)
+    [ "$got" = 'C:\Program Files\readekl\' ] || fail "the entry's InstallLocation is '$got'"
 }
 
 rm -rf "$work"
@@ -82,6 +94,10 @@ check_installed "$version" "$@"
 out=$(run 'C:\Program Files\readekl\ekl.exe' --version | tr -d '\r') || fail "the installed ekl.exe --version failed"
 echo "$out" | grep -q -F "$version" || fail "the installed ekl.exe --version says '$out', not $version"
 echo "installed $(basename "$msi"): $*, the shortcut, one entry; ekl.exe --version: $out"
+
+msiexec /i "$rebuilt_msi" || fail "msiexec /i $(basename "$rebuilt_msi") of another build failed"
+check_installed "$version" "$@"
+echo "another build of $version installed over it: one entry"
 
 msiexec /i "$next_msi" || fail "msiexec /i $(basename "$next_msi") failed"
 check_installed "$next_version" "$@"
