@@ -237,6 +237,10 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
     }
 }
 
+long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
+    return Receive(s, data, size, wake);
+}
+
 bool PeerClosed(TSocket s) noexcept {
     WSAPOLLFD entry{Native(s), POLLRDNORM, 0};
     if (::WSAPoll(&entry, 1, 0) == SOCKET_ERROR) return true;

@@ -35,6 +35,9 @@ std::atomic<void (*)()> wakeHook{nullptr};
 // them sees the other and no call is left unwoken.
 std::atomic<bool> queuePending{false};
 std::atomic<bool> mainPolling{false};
+// Workers inside a TWorkerSleeps: while one sleeps, its next call is far off, and
+// the main thread's poll for it ends.
+std::atomic<int> workersSleeping{0};
 // 50 us covers a round trip to a local server; with a plain blocking handoff a
 // read that reports a status per request took 61% longer, with this poll 6%.
 constexpr auto Spin = std::chrono::microseconds(50);
@@ -108,12 +111,18 @@ bool ServeQueued() {
 template <class P>
 bool PollForCall(P stop) {
     mainPolling.store(true);
-    SpinUntil([&] { return queuePending.load(std::memory_order_relaxed) || stop(); });
+    SpinUntil([&] {
+        return queuePending.load(std::memory_order_relaxed) || stop() ||
+               workersSleeping.load(std::memory_order_relaxed) > 0;
+    });
     mainPolling.store(false);
     return queuePending.load();
 }
 
 }  // namespace
+
+TWorkerSleeps::TWorkerSleeps() noexcept { workersSleeping.fetch_add(1, std::memory_order_relaxed); }
+TWorkerSleeps::~TWorkerSleeps() { workersSleeping.fetch_sub(1, std::memory_order_relaxed); }
 
 bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
 

@@ -36,6 +36,18 @@ void SetSynchronizeWakeHook(void (*hook)());
 
 bool IsMainThread();
 
+// Lives while the calling worker sleeps in the system for a while (a receive
+// whose spin ran out): meanwhile the main thread does not poll for the next
+// synchronised call but sleeps as well, so a waiting handoff never spins while
+// the worker blocks. Any thread.
+class TWorkerSleeps {
+public:
+    TWorkerSleeps() noexcept;
+    ~TWorkerSleeps();
+    TWorkerSleeps(const TWorkerSleeps&) = delete;
+    TWorkerSleeps& operator=(const TWorkerSleeps&) = delete;
+};
+
 class TThread : public TObject {
 public:
     TThread();
