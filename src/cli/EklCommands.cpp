@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
@@ -91,7 +92,7 @@ int RunEklRead(const TEklOptions& options) {
             progress.Show(text, static_cast<long>(job.Lines.Count()));
         };
     if (const int status = RunEklCommandJob(job, options, progress)) return status;
-    output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines));
+    output.Commit(options.Raw ? EklRawText(std::move(job.Lines)) : EklUtf8Text(std::move(job.Lines)));
     return EklExit::Ok;
 }
 

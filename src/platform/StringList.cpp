@@ -2,13 +2,10 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
-TStringList::TStringList(const TStringList& other) : FEnds(other.FEnds) {
-    Reserve(other.FUsed);
-    if (other.FUsed != 0) std::memcpy(FText.get(), other.FText.get(), other.FUsed);
-    FUsed = other.FUsed;
+TStringList::TStringList(const TStringList& other) {
+    for (const std::string_view line : other) Add(line);
 }
 
 TStringList& TStringList::operator=(const TStringList& other) {
@@ -16,41 +13,41 @@ TStringList& TStringList::operator=(const TStringList& other) {
     return *this;
 }
 
-void TStringList::Reserve(std::size_t bytes) {
-    if (bytes <= FCapacity) return;
-    std::size_t capacity = FCapacity < 4096 ? 4096 : FCapacity;
-    while (capacity < bytes) capacity *= 2;
-    void* grown = std::realloc(FText.get(), capacity);
-    if (!grown) throw std::bad_alloc();
-    (void)FText.release();
-    FText.reset(static_cast<char*>(grown));
-    FCapacity = capacity;
-}
-
 void TStringList::Add(std::string_view line) {
-    if (line.size() > std::numeric_limits<std::uint32_t>::max() - FUsed)
+    if (line.size() > ChunkSize) throw std::length_error("TStringList: a line longer than 32 MiB");
+    std::uint64_t start = FUsed;
+    // A line that would straddle two chunks starts the next one.
+    if (start % ChunkSize + line.size() > ChunkSize) start = (start / ChunkSize + 1) * ChunkSize;
+    const std::uint64_t end = start + line.size();
+    if (end > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("TStringList: more than 4 GiB of text");
-    const std::uint32_t end = FUsed + static_cast<std::uint32_t>(line.size());
-    Reserve(end);
-    FEnds.push_back(end);  // first, so that a failure leaves the list as it was
-    if (!line.empty()) std::memcpy(FText.get() + FUsed, line.data(), line.size());
-    FUsed = end;
+    const std::size_t chunk = static_cast<std::size_t>(start / ChunkSize);
+    if (!line.empty() && chunk == FChunks.size()) FChunks.emplace_back(new char[ChunkSize]);
+    FEnds.push_back(static_cast<std::uint32_t>(end));  // before the copy: a failure leaves the list as it was
+    if (!line.empty()) std::memcpy(FChunks[chunk].get() + start % ChunkSize, line.data(), line.size());
+    FUsed = static_cast<std::uint32_t>(end);
+    FBytes += line.size();
 }
 
 void TStringList::Clear() noexcept {
     FEnds.clear();
+    FEnds.shrink_to_fit();
+    FChunks.clear();
     FUsed = 0;
+    FBytes = 0;
+    FDrained = 0;
 }
 
 void TStringList::Truncate(std::size_t count) noexcept {
     if (count >= FEnds.size()) return;
+    for (std::size_t i = count; i < FEnds.size(); ++i) FBytes -= FEnds[i] - Start(i);
     FEnds.resize(count);
     FUsed = count == 0 ? 0 : FEnds[count - 1];
 }
 
 std::string TStringList::Text() const {
     std::string text;
-    text.reserve(FUsed + 2 * Count());
+    text.reserve(FBytes + 2 * Count());
     for (const std::string_view line : *this) {
         text += line;
         text += "\r\n";

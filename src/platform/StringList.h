@@ -3,14 +3,14 @@
 // created it; not shared between threads without an outside ordering (such as
 // reading a job's list only after the job's thread has ended).
 //
-// Compact: the lines' bytes lie end to end in one buffer, and each line costs four
-// more bytes, its end; a journal of millions of lines takes little more memory
-// than its text. The buffer grows with realloc, which large blocks move by
-// remapping pages rather than by copying them.
+// Compact: the lines' bytes lie end to end in chunks of ChunkSize bytes (a line
+// never straddles two, and only the pages that lines fill take memory), and each
+// line costs four more bytes, its end; a journal of millions of lines takes
+// little more memory than its text, and growing it never copies what is held.
+// Drain hands the lines out and frees each chunk as soon as its lines are taken.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -25,7 +25,12 @@ public:
     TStringList(TStringList&&) noexcept = default;
     TStringList& operator=(TStringList&&) noexcept = default;
 
-    // Throws std::length_error when the text would pass 4 GiB.
+    // Large enough that the allocator maps every chunk by itself (glibc does so
+    // from 32 MiB on), so that a chunk freed by Drain goes back to the system.
+    static constexpr std::size_t ChunkSize = std::size_t{32} << 20;
+
+    // Throws std::length_error for a line longer than ChunkSize or when the text
+    // would pass 4 GiB.
     void Add(std::string_view line);
     void Clear() noexcept;
     // Keeps the first count lines (all of them when there are fewer).
@@ -33,11 +38,30 @@ public:
     std::size_t Count() const noexcept { return FEnds.size(); }
     // Valid until the list next changes.
     std::string_view operator[](std::size_t i) const noexcept {
-        const std::uint32_t start = i == 0 ? 0 : FEnds[i - 1];
-        return {FText.get() + start, FEnds[i] - start};
+        const std::uint32_t start = Start(i);
+        if (FEnds[i] == start) return {};  // its chunk may not exist
+        return {FChunks[start / ChunkSize].get() + start % ChunkSize, FEnds[i] - start};
     }
     // The bytes of every line, without separators.
-    std::size_t TextBytes() const noexcept { return FUsed; }
+    std::size_t TextBytes() const noexcept { return FBytes; }
+
+    // Calls take(line) for each line in order, as std::string_view, freeing each
+    // chunk once its lines are taken; the list is empty afterwards, also when take
+    // throws. For the last use of a long list, so that its text and what is made
+    // of it are never both whole in memory.
+    template <class Take>
+    void Drain(Take&& take) {
+        struct Empties {
+            TStringList& List;
+            ~Empties() { List.Clear(); }
+        } empties{*this};
+        for (std::size_t i = 0; i < Count(); ++i) {
+            const std::size_t chunk = Start(i) / ChunkSize;
+            for (; FDrained < chunk; ++FDrained) FChunks[FDrained].reset();
+            const std::string_view line = (*this)[i];
+            take(line);
+        }
+    }
 
     // The lines in order, each as a std::string_view.
     class Iterator {
@@ -75,13 +99,20 @@ public:
     std::string Text() const;
 
 private:
-    struct FreeText {
-        void operator()(char* p) const noexcept { std::free(p); }
-    };
-    void Reserve(std::size_t bytes);
+    // Where line i starts: behind the line before, or at the start of the next
+    // chunk when it did not fit there.
+    std::uint32_t Start(std::size_t i) const noexcept {
+        const std::uint32_t end = FEnds[i];
+        const std::uint32_t after = i == 0 ? 0 : FEnds[i - 1];
+        if (end > after && (end - 1) / ChunkSize != after / ChunkSize)
+            return static_cast<std::uint32_t>((end - 1) / ChunkSize * ChunkSize);
+        return after;
+    }
 
-    std::unique_ptr<char, FreeText> FText;
-    std::size_t FCapacity = 0;
-    std::uint32_t FUsed = 0;
-    std::vector<std::uint32_t> FEnds;  // line i is [FEnds[i - 1], FEnds[i]) of FText
+    // The text: position p is byte p % ChunkSize of chunk p / ChunkSize.
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    std::uint32_t FUsed = 0;   // the next free position
+    std::size_t FBytes = 0;    // the lines' bytes
+    std::size_t FDrained = 0;  // chunks freed by Drain
+    std::vector<std::uint32_t> FEnds;  // line i ends at position FEnds[i]
 };
