@@ -12,6 +12,10 @@
 //   ekl-floor [--spin MICROSECONDS] PORT   the floor (default spin: DefaultSpinUs)
 //   ekl-floor --plain PORT                 the client a user would write: blocking
 //                                          recv, the length byte and then the body
+//   ekl-floor --wire PORT                  the floor, printing instead of the lines
+//                                          "replies=N reply_bytes=M": the journal's
+//                                          wire bytes (data replies, length bytes
+//                                          included)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,6 +37,8 @@ namespace {
 constexpr long DefaultSpinUs = 50;
 
 bool plain = false;
+bool wire = false;
+long replies = 0, replyBytes = 0;
 long spinNs = DefaultSpinUs * 1000;
 
 // The receive buffer: bytes [head, tail) arrived and are not yet taken.
@@ -113,6 +119,8 @@ int Exchange(int fd, const unsigned char* request, unsigned char* reply) {
     for (;;) {
         if (!WriteAll(fd, request, request[0] + 1u)) return -1;
         if (!ReceiveReply(fd, reply)) return -1;
+        ++replies;
+        replyBytes += reply[0] + 1;
         const int code = reply[5];
         if (code != 10 && code != 17 && code != 21) return code;
     }
@@ -125,11 +133,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--plain") == 0) {
         plain = true;
         arg = 2;
+    } else if (argc == 3 && std::strcmp(argv[1], "--wire") == 0) {
+        wire = true;
+        arg = 2;
     } else if (argc == 4 && std::strcmp(argv[1], "--spin") == 0) {
         spinNs = std::atol(argv[2]) * 1000;
         arg = 3;
     } else if (argc != 2) {
-        std::fprintf(stderr, "usage: ekl-floor [--plain | --spin MICROSECONDS] PORT\n");
+        std::fprintf(stderr, "usage: ekl-floor [--plain | --wire | --spin MICROSECONDS] PORT\n");
         return 2;
     }
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    replies = replyBytes = 0;  // the journal's replies only
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     for (long index = 1;; ++index) {
@@ -175,13 +187,16 @@ int main(int argc, char** argv) {
                     last = true;
                     break;
                 }
-                std::fwrite(p, 1, static_cast<size_t>(stop - p), stdout);
-                std::fputc('\n', stdout);
+                if (!wire) {
+                    std::fwrite(p, 1, static_cast<size_t>(stop - p), stdout);
+                    std::fputc('\n', stdout);
+                }
             }
             if (semi) p = semi + 1;
         }
         if (last) break;
     }
     ::close(fd);
+    if (wire) std::printf("replies=%ld reply_bytes=%ld\n", replies, replyBytes);
     return std::fflush(stdout) == 0 ? 0 : 5;
 }
