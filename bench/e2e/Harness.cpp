@@ -15,8 +15,8 @@
 // journal's wire bytes and 8 MiB.
 //
 // The window's read has the fixed endpoint 127.0.0.1:4999, so for each of its runs
-// a second simulator is started there; when something already listens on 4999 the
-// run fails.
+// a second simulator is started there; while something else listens on 4999 the
+// run waits, and fails after 2 minutes.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -231,18 +231,23 @@ int Bench(int argc, char** argv) {
     RunProcess(floorCmd, floorOut);
     RunProcess(plainCmd, plainOut);
     RunProcess({EKL_PATH, "read", "-q", "--raw", "--port", port}, eklOut);
-    // ekl's raw text is the floor's with CR LF line ends: the same bytes.
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string floorText = slurp(floorOut);
-    std::string eklText = slurp(eklOut);
-    std::erase(eklText, '\r');
-    if (CountLines(floorOut) != static_cast<std::size_t>(lines) || slurp(plainOut) != floorText || eklText != floorText)
-        Fail("the clients read different journals: floor " + std::to_string(CountLines(floorOut)) + " lines, journal " +
-             std::to_string(lines));
-    const long textBytes = static_cast<long>(floorText.size());
+    // ekl's raw text is the floor's with CR LF line ends: the same bytes. The
+    // texts go before the rounds: a child's peak memory counts what this process
+    // holds when it forks.
+    long textBytes = 0;
+    {
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string floorText = slurp(floorOut);
+        std::string eklText = slurp(eklOut);
+        std::erase(eklText, '\r');
+        if (CountLines(floorOut) != static_cast<std::size_t>(lines) || slurp(plainOut) != floorText || eklText != floorText)
+            Fail("the clients read different journals: floor " + std::to_string(CountLines(floorOut)) + " lines, journal " +
+                 std::to_string(lines));
+        textBytes = static_cast<long>(floorText.size());
+    }
     const long wireBytes = WireBytes(port);
     const Run jobCheck = RunProcess(jobCmd, "");
     if (static_cast<long>(Field(jobCheck.Stdout, "lines")) != lines) Fail("the job read another count: " + jobCheck.Stdout);
@@ -268,10 +273,23 @@ int Bench(int argc, char** argv) {
                            Format(": floor %.3f s, plain %.3f s, ekl %.3f s", base, p.Seconds, e.Seconds) +
                            Format(", job %.3f s", j.Seconds);
         if (window) {
-            // Port 4999 is held only for the window's own run.
-            if (SomethingListens(4999))
-                Fail("something already listens on 127.0.0.1:4999, which the window's read needs; stop it and run again");
-            Simulator windowSim(lines, 4999);
+            // Port 4999 is held only for the window's own run. On a shared machine
+            // another program's tests may hold it for a while: wait for it.
+            std::unique_ptr<Simulator> windowSim;
+            for (int attempt = 0; !windowSim; ++attempt) {
+                const bool taken = SomethingListens(4999);
+                if (!taken) {
+                    try {
+                        windowSim = std::make_unique<Simulator>(lines, 4999);
+                        break;
+                    } catch (const std::runtime_error&) {
+                        // taken between the look and the start
+                    }
+                }
+                if (attempt == 1200)
+                    Fail("something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines)}, "");
             const double seconds = Field(w.Stdout, "read_s");
             win.Add(seconds, base, Field(w.Stdout, "cpu_s"), w.MaxRssKiB);

@@ -188,8 +188,13 @@ long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noe
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
         const auto now = std::chrono::steady_clock::now();
-        if (first) until = now + ReceiveSpin;
-        else if (now >= until) break;
+        if (first) {
+            until = now + ReceiveSpin;
+            // The reply is on its way, and with it the next status.
+            SynchronizeSoon();
+        } else if (now >= until) {
+            break;
+        }
     }
     const TWorkerSleeps sleeps;
     return Receive(s, data, size, wake);

@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "platform/SocketApi.h"
+#include "platform/Thread.h"
 #include "platform/WideText.h"
 
 namespace SocketApi {
@@ -238,6 +239,7 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
 }
 
 long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
+    SynchronizeSoon();  // the reply is on its way, and with it the next status
     return Receive(s, data, size, wake);
 }
 
