@@ -13,6 +13,17 @@ TStringList& TStringList::operator=(const TStringList& other) {
     return *this;
 }
 
+TStringList& TStringList::operator=(TStringList&& other) noexcept {
+    if (this == &other) return *this;
+    FChunks = std::move(other.FChunks);
+    FEnds = std::move(other.FEnds);
+    FUsed = std::exchange(other.FUsed, 0);
+    FBytes = std::exchange(other.FBytes, 0);
+    FDrained = std::exchange(other.FDrained, 0);
+    other.Clear();
+    return *this;
+}
+
 void TStringList::Add(std::string_view line) {
     if (line.size() > ChunkSize) throw std::length_error("TStringList: a line longer than 32 MiB");
     std::uint64_t start = FUsed;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TStringList {
@@ -22,8 +23,9 @@ public:
     TStringList() = default;
     TStringList(const TStringList& other);
     TStringList& operator=(const TStringList& other);
-    TStringList(TStringList&&) noexcept = default;
-    TStringList& operator=(TStringList&&) noexcept = default;
+    // A list moved from is empty.
+    TStringList(TStringList&& other) noexcept { *this = std::move(other); }
+    TStringList& operator=(TStringList&& other) noexcept;
 
     // Large enough that the allocator maps every chunk by itself (glibc does so
     // from 32 MiB on), so that a chunk freed by Drain goes back to the system.

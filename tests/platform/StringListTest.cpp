@@ -50,3 +50,14 @@ TEST(StringList, LinesPastAChunkBoundaryComeBackWholeAndInOrder) {
     list.Add("again");
     EXPECT_EQ(list.Text(), "again\r\n");
 }
+
+TEST(StringList, AListMovedFromIsEmptyAndTakesNewLines) {
+    TStringList list;
+    for (int i = 0; i < 1000; ++i) list.Add(std::string(200, 'x'));
+    TStringList moved = std::move(list);
+    EXPECT_EQ(moved.Count(), 1000u);
+    EXPECT_EQ(list.Count(), 0u);  // NOLINT(bugprone-use-after-move): what is left is part of the promise
+    list.Add("new");
+    EXPECT_EQ(list.Text(), "new\r\n");
+    EXPECT_EQ(moved[999], std::string(200, 'x'));
+}
