@@ -17,7 +17,17 @@ BENCH_SCALE_ROUNDS ?= 3
 # only, with taskset: steadier figures on a busy machine. Empty: the whole machine.
 BENCH_CPUS   ?=
 
-.PHONY: bench
+.PHONY: bench bench-windows
+
+# `make bench-windows`: the Windows build under wine against the native
+# simulator (bench/windows/bench-windows.sh): the Winsock floor client, ekl.exe
+# read and the read job, alternating rounds. Wine is not Windows: figures of
+# wine.
+BENCH_WIN_LINES ?= 40000
+bench-windows: windows-build
+	$(CMAKE) --build $(WIN_BUILD) -j $(JOBS) --target ekl-floor-winsock ekl-bench-job-windows
+	$(call build_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF,ecr-server-sim)
+	bench/windows/bench-windows.sh $(WIN_BUILD) $(BENCH_BUILD)/src/sim/ecr-server-sim $(BENCH_WIN_LINES) $(BENCH_ROUNDS) $(BENCH_CPUS)
 
 bench: deps
 	$(call build_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF,ekl-bench readekl-bench-micro)
