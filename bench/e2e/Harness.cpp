@@ -8,11 +8,15 @@
 // line: a window read whose count is not painted live (at least 20 times a
 // second) fails the benchmark.
 //
-//   ekl-bench [--lines N] [--rounds R] [--figures FILE]
+//   ekl-bench [--lines N] [--rounds R] [--figures FILE] [--scale N,N,...] [--scale-rounds R]
+//
+// Then the scale: ekl read -q -o FILE of journals of each size (default 4000 to
+// 4,000,000 lines), its time per line and peak memory against twice the
+// journal's wire bytes and 8 MiB.
 //
 // The window's read has the fixed endpoint 127.0.0.1:4999, so for each of its runs
-// a second simulator is started there; when something already listens on 4999 the
-// run fails.
+// a second simulator is started there; while something else listens on 4999 the
+// run waits, and fails after 2 minutes.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -31,7 +35,9 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -42,6 +48,7 @@ namespace {
 
 struct Run {
     double Seconds = 0;
+    double CpuSeconds = 0;  // user and system, every thread's
     long MaxRssKiB = 0;
     std::string Stdout;
 };
@@ -80,6 +87,8 @@ Run RunProcess(const std::vector<std::string>& argv, const std::string& outPath 
     if (::wait4(pid, &status, 0, &usage) != pid) Fail("wait4 failed");
     run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.MaxRssKiB = usage.ru_maxrss;
+    run.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail(argv[0] + " failed (status " + std::to_string(status) + ")");
     return run;
 }
@@ -158,9 +167,32 @@ struct Series {
     std::string Label;  // the plot's
     std::string Name;
     std::string Goal;
+    double GoalRatio = 0;         // 0: none
     std::vector<double> Seconds;  // one per round
     std::vector<double> Ratio;    // to the floor of the same round
+    std::vector<double> Cpu;      // CPU seconds of the same run
+    std::vector<double> RssMiB;   // peak RSS of the same run
+    void Add(double seconds, double base, double cpu, long rssKiB) {
+        Seconds.push_back(seconds);
+        Ratio.push_back(seconds / base);
+        Cpu.push_back(cpu);
+        RssMiB.push_back(rssKiB / 1024.0);
+    }
 };
+
+// The journal's wire bytes: every data reply, length bytes included, as the
+// floor client counts them.
+long WireBytes(const std::string& port) {
+    const Run w = RunProcess({FLOOR_PATH, "--wire", port}, "");
+    return static_cast<long>(Field(w.Stdout, "reply_bytes"));
+}
+
+std::vector<long> Sizes(const std::string& list) {
+    std::vector<long> sizes;
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) sizes.push_back(std::atol(item.c_str()));
+    return sizes;
+}
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
     char text[128];
@@ -174,11 +206,15 @@ int Bench(int argc, char** argv) {
     long lines = 400000;
     int rounds = 5;
     std::string figures = "bench-figures.tsv";
+    std::string scale = "4000,40000,400000,4000000";
+    int scaleRounds = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--lines") lines = std::atol(argv[i + 1]);
         else if (option == "--rounds") rounds = std::atoi(argv[i + 1]);
         else if (option == "--figures") figures = argv[i + 1];
+        else if (option == "--scale") scale = argv[i + 1];
+        else if (option == "--scale-rounds") scaleRounds = std::atoi(argv[i + 1]);
         else Fail("unknown option " + option);
     }
     const long requests = lines % 4 == 0 ? lines / 4 + 1 : (lines + 3) / 4;  // the marker's reply included
@@ -186,54 +222,79 @@ int Bench(int argc, char** argv) {
     Simulator sim(lines, 0);
     const std::string port = std::to_string(sim.Port());
     const std::vector<std::string> floorCmd{FLOOR_PATH, port};
+    const std::vector<std::string> plainCmd{FLOOR_PATH, "--plain", port};
     const std::vector<std::string> eklCmd{EKL_PATH, "read", "-q", "--port", port};
     const std::vector<std::string> jobCmd{JOB_BENCH_PATH, port};
 
     // Once, untimed: every client reads the whole journal, and the caches are warm.
-    const std::string floorOut = figures + ".floor.txt", eklOut = figures + ".ekl.txt";
+    const std::string floorOut = figures + ".floor.txt", plainOut = figures + ".plain.txt", eklOut = figures + ".ekl.txt";
     RunProcess(floorCmd, floorOut);
-    RunProcess(eklCmd, eklOut);
-    const std::size_t floorLines = CountLines(floorOut), eklLines = CountLines(eklOut);
-    std::ifstream sized(floorOut, std::ios::binary | std::ios::ate);
-    const long textBytes = static_cast<long>(sized.tellg());
-    if (floorLines != static_cast<std::size_t>(lines) || eklLines != floorLines)
-        Fail("line counts differ: floor " + std::to_string(floorLines) + ", ekl " + std::to_string(eklLines) +
-             ", journal " + std::to_string(lines));
+    RunProcess(plainCmd, plainOut);
+    RunProcess({EKL_PATH, "read", "-q", "--raw", "--port", port}, eklOut);
+    // ekl's raw text is the floor's with CR LF line ends: the same bytes. The
+    // texts go before the rounds: a child's peak memory counts what this process
+    // holds when it forks.
+    long textBytes = 0;
+    {
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string floorText = slurp(floorOut);
+        std::string eklText = slurp(eklOut);
+        std::erase(eklText, '\r');
+        if (CountLines(floorOut) != static_cast<std::size_t>(lines) || slurp(plainOut) != floorText || eklText != floorText)
+            Fail("the clients read different journals: floor " + std::to_string(CountLines(floorOut)) + " lines, journal " +
+                 std::to_string(lines));
+        textBytes = static_cast<long>(floorText.size());
+    }
+    const long wireBytes = WireBytes(port);
     const Run jobCheck = RunProcess(jobCmd, "");
     if (static_cast<long>(Field(jobCheck.Stdout, "lines")) != lines) Fail("the job read another count: " + jobCheck.Stdout);
-    std::remove(floorOut.c_str());
-    std::remove(eklOut.c_str());
+    for (const std::string& path : {floorOut, plainOut, eklOut}) std::remove(path.c_str());
 
-    Series floor{"floor", "floor (ekl-floor)", "", {}, {}};
-    Series ekl{"ekl", "ekl read -q > /dev/null", "<= 1.10", {}, {}};
-    Series job{"job+status", "read job + status via Synchronize", "<= 1.25", {}, {}};
-    Series win{"window", "window read, click to memo filled", "<= 1.5", {}, {}};
-    std::vector<long> rss, jobRss;
+    Series floor{"floor", "floor (ekl-floor)", "", 0, {}, {}, {}, {}};
+    Series plain{"plain", "plain blocking client (ekl-floor --plain)", "", 0, {}, {}, {}, {}};
+    Series ekl{"ekl", "ekl read -q > /dev/null", "<= 1.10", 1.10, {}, {}, {}, {}};
+    Series job{"job", "read job + status via Synchronize", "<= 1.15", 1.15, {}, {}, {}, {}};
+    Series win{"window", "window read, click to memo filled", "<= 1.25", 1.25, {}, {}, {}, {}};
     std::vector<double> paintRate;  // the window's status paints a second
     for (int round = 1; round <= rounds; ++round) {
-        const double base = RunProcess(floorCmd).Seconds;
-        floor.Seconds.push_back(base);
-        floor.Ratio.push_back(1.0);
+        const Run f = RunProcess(floorCmd);
+        const double base = f.Seconds;
+        floor.Add(base, base, f.CpuSeconds, f.MaxRssKiB);
+        const Run p = RunProcess(plainCmd);
+        plain.Add(p.Seconds, base, p.CpuSeconds, p.MaxRssKiB);
         const Run e = RunProcess(eklCmd);
-        ekl.Seconds.push_back(e.Seconds);
-        ekl.Ratio.push_back(e.Seconds / base);
-        rss.push_back(e.MaxRssKiB);
+        ekl.Add(e.Seconds, base, e.CpuSeconds, e.MaxRssKiB);
         const Run j = RunProcess(jobCmd, "");
-        job.Seconds.push_back(j.Seconds);
-        job.Ratio.push_back(j.Seconds / base);
-        jobRss.push_back(j.MaxRssKiB);
-        std::string line = "round " + std::to_string(round) + Format(": floor %.3f s, ekl %.3f s, job %.3f s", base, e.Seconds, j.Seconds);
+        job.Add(j.Seconds, base, j.CpuSeconds, j.MaxRssKiB);
+        std::string line = "round " + std::to_string(round) +
+                           Format(": floor %.3f s, plain %.3f s, ekl %.3f s", base, p.Seconds, e.Seconds) +
+                           Format(", job %.3f s", j.Seconds);
         if (window) {
-            // Port 4999 is held only for the window's own run.
-            if (SomethingListens(4999))
-                Fail("something already listens on 127.0.0.1:4999, which the window's read needs; stop it and run again");
-            Simulator windowSim(lines, 4999);
+            // Port 4999 is held only for the window's own run. On a shared machine
+            // another program's tests may hold it for a while: wait for it.
+            std::unique_ptr<Simulator> windowSim;
+            for (int attempt = 0; !windowSim; ++attempt) {
+                const bool taken = SomethingListens(4999);
+                if (!taken) {
+                    try {
+                        windowSim = std::make_unique<Simulator>(lines, 4999);
+                        break;
+                    } catch (const std::runtime_error&) {
+                        // taken between the look and the start
+                    }
+                }
+                if (attempt == 1200)
+                    Fail("something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines)}, "");
-            const double s = Field(w.Stdout, "read_s");
-            win.Seconds.push_back(s);
-            win.Ratio.push_back(s / base);
-            paintRate.push_back(Field(w.Stdout, "status_paints") / s);
-            line += Format(", window %.3f s (status painted %.0f/s)", s, paintRate.back());
+            const double seconds = Field(w.Stdout, "read_s");
+            win.Add(seconds, base, Field(w.Stdout, "cpu_s"), w.MaxRssKiB);
+            paintRate.push_back(Field(w.Stdout, "status_paints") / seconds);
+            line += Format(", window %.3f s (status painted %.0f/s)", seconds, paintRate.back());
             if (paintRate.back() < 20) Fail("the window's status line was painted fewer than 20 times a second");
         }
         std::printf("%s\n", line.c_str());
@@ -241,22 +302,42 @@ int Bench(int argc, char** argv) {
     }
 
     // The memo fill alone, on the same lines, against a plain setPlainText.
-    std::vector<double> fill, plain, fillRatio;
+    std::vector<double> fill, plainFill, fillRatio;
     if (window) {
         const Run f = RunProcess({WINDOW_BENCH_PATH, "--fill", port, std::to_string(rounds)}, "");
         std::istringstream in(f.Stdout);
         for (std::string line; std::getline(in, line);) {
             fill.push_back(Field(line, "fill_s"));
-            plain.push_back(Field(line, "plain_s"));
-            fillRatio.push_back(fill.back() / plain.back());
+            plainFill.push_back(Field(line, "plain_s"));
+            fillRatio.push_back(fill.back() / plainFill.back());
         }
     }
 
-    // Peak memory of ekl read on a journal 100 times smaller, to show what grows.
-    long smallRss = 0;
+    // Scale: ekl read -q -o FILE of journals 10 times apart, rounds alternating
+    // over the sizes; its time per line should stay flat, its peak memory within
+    // twice the journal's wire bytes and 8 MiB.
+    struct Scale {
+        long Lines = 0;
+        long Wire = 0;
+        std::vector<double> Seconds, RssMiB;
+    };
+    std::vector<Scale> scales;
     {
-        Simulator small(lines / 100, 0);
-        smallRss = RunProcess({EKL_PATH, "read", "-q", "--port", std::to_string(small.Port())}).MaxRssKiB;
+        std::vector<std::unique_ptr<Simulator>> sims;
+        for (const long n : Sizes(scale)) {
+            sims.push_back(std::make_unique<Simulator>(n, 0));
+            scales.push_back({n, WireBytes(std::to_string(sims.back()->Port())), {}, {}});
+        }
+        const std::string file = figures + ".scale.txt";
+        for (int round = 1; round <= scaleRounds; ++round)
+            for (std::size_t k = 0; k < scales.size(); ++k) {
+                const Run r = RunProcess({EKL_PATH, "read", "-q", "-o", file, "--port", std::to_string(sims[k]->Port())});
+                scales[k].Seconds.push_back(r.Seconds);
+                scales[k].RssMiB.push_back(r.MaxRssKiB / 1024.0);
+                std::printf("scale round %d: %ld lines %.3f s %.1f MiB\n", round, scales[k].Lines, r.Seconds, r.MaxRssKiB / 1024.0);
+                std::fflush(stdout);
+            }
+        std::remove(file.c_str());
     }
 
     char date[32];
@@ -269,50 +350,61 @@ int Bench(int argc, char** argv) {
             cpu = line.substr(line.find(':') + 2);
             break;
         }
-    // nproc counts the CPUs this run may use (fewer under taskset).
+    // nproc counts the CPUs this run may use (fewer under taskset); the list names them.
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-    std::printf("\n%ld lines, %ld requests, %d rounds, %s, %s, nproc %d of %u CPUs\n\n", lines, requests, rounds,
-                date, cpu.c_str(), usable, std::thread::hardware_concurrency());
-    std::printf("| client | median s | min–max s | requests/s | ratio to floor (median, min–max) | goal |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::string cpuList;
+    for (int c = 0; c < CPU_SETSIZE && usable > 0; ++c)
+        if (CPU_ISSET(c, &allowed)) cpuList += (cpuList.empty() ? "" : ",") + std::to_string(c);
+    std::printf("\n%ld lines, %ld requests, %.1f MiB of text, %.1f MiB on the wire, %d rounds, %s, %s, CPUs %s (%d of %u)\n\n",
+                lines, requests, textBytes / 1048576.0, wireBytes / 1048576.0, rounds, date, cpu.c_str(),
+                cpuList.c_str(), usable, std::thread::hardware_concurrency());
+    std::printf("| client | median s | min–max s | µs per request | ratio to floor (median, min–max) | goal | CPU s | CPU / wall | peak RSS MiB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     std::ofstream tsv(figures);
-    tsv << "# client\tmedian_req_s\tmin_req_s\tmax_req_s\n";
-    for (const Series* s : {&floor, &ekl, &job, &win}) {
+    tsv << "# client\tmedian_ratio\tmin_ratio\tmax_ratio\tgoal\n";
+    for (const Series* s : {&floor, &plain, &ekl, &job, &win}) {
         if (s->Seconds.empty()) continue;
         const auto [lo, hi] = std::minmax_element(s->Seconds.begin(), s->Seconds.end());
         const auto [rlo, rhi] = std::minmax_element(s->Ratio.begin(), s->Ratio.end());
         const double median = Median(s->Seconds);
         const std::string ratio = s == &floor ? "1" : Format("%.2f (%.2f–%.2f)", Median(s->Ratio), *rlo, *rhi);
-        std::printf("| %s | %.3f | %.3f–%.3f | %.0f | %s | %s |\n", s->Name.c_str(), median, *lo, *hi,
-                    requests / median, ratio.c_str(), s->Goal.empty() ? "" : s->Goal.c_str());
-        tsv << s->Label << '\t' << requests / median << '\t' << requests / *hi << '\t' << requests / *lo << '\n';
+        std::printf("| %s | %.3f | %.3f–%.3f | %.1f | %s | %s | %.2f | %.2f | %.1f |\n", s->Name.c_str(), median, *lo, *hi,
+                    median / requests * 1e6, ratio.c_str(), s->Goal.c_str(), Median(s->Cpu), Median(s->Cpu) / median,
+                    Median(s->RssMiB));
+        tsv << s->Label << '\t' << Median(s->Ratio) << '\t' << *rlo << '\t' << *rhi << '\t' << s->GoalRatio << '\n';
     }
     if (!paintRate.empty()) {
         const auto [plo, phi] = std::minmax_element(paintRate.begin(), paintRate.end());
-        std::printf("\nwindow read: status line painted %.0f times a second with a new count (median, %.0f–%.0f)\n",
+        std::printf("\nwindow read: status line painted %.0f times a second with a new count (median, %.0f–%.0f); "
+                    "its CPU and RSS are the whole window process's\n",
                     Median(paintRate), *plo, *phi);
     }
+    tsv << "\n\n# memo\tmedian_s\tmin_s\tmax_s\n";
     if (!fill.empty()) {
         const auto [flo, fhi] = std::minmax_element(fill.begin(), fill.end());
-        const auto [plo, phi] = std::minmax_element(plain.begin(), plain.end());
+        const auto [plo, phi] = std::minmax_element(plainFill.begin(), plainFill.end());
         const auto [rlo, rhi] = std::minmax_element(fillRatio.begin(), fillRatio.end());
         std::printf("\n| memo, %ld lines | median s | min–max s | ratio to setPlainText (median, min–max) | goal |\n", lines);
         std::printf("|---|---|---|---|---|\n");
         std::printf("| FillMemo (job's end to memo filled) | %.3f | %.3f–%.3f | %.2f (%.2f–%.2f) | < 1 s; ratio < 0.5 |\n",
                     Median(fill), *flo, *fhi, Median(fillRatio), *rlo, *rhi);
-        std::printf("| plain Memo1->setPlainText | %.3f | %.3f–%.3f | 1 | |\n", Median(plain), *plo, *phi);
-        // A second data set (gnuplot's index 1): the memo fill in seconds.
-        tsv << "\n\n# memo\tmedian_s\tmin_s\tmax_s\n"
-            << "FillMemo\t" << Median(fill) << '\t' << *flo << '\t' << *fhi << '\n'
-            << "setPlainText\t" << Median(plain) << '\t' << *plo << '\t' << *phi << '\n';
+        std::printf("| plain Memo1->setPlainText | %.3f | %.3f–%.3f | 1 | |\n", Median(plainFill), *plo, *phi);
+        tsv << "FillMemo\t" << Median(fill) << '\t' << *flo << '\t' << *fhi << '\n'
+            << "setPlainText\t" << Median(plainFill) << '\t' << *plo << '\t' << *phi << '\n';
     }
-    const auto [rsslo, rsshi] = std::minmax_element(rss.begin(), rss.end());
-    std::printf("\npeak RSS of ekl read: %.1f MiB (%.1f–%.1f) for %ld lines (%.1f MiB of line text); "
-                "%.1f MiB for %ld lines; the job alone, holding only its Lines: %.1f MiB\n",
-                Median(std::vector<double>(rss.begin(), rss.end())) / 1024.0, *rsslo / 1024.0, *rsshi / 1024.0, lines, textBytes / 1048576.0, smallRss / 1024.0,
-                lines / 100, Median(std::vector<double>(jobRss.begin(), jobRss.end())) / 1024.0);
+    std::printf("\n| ekl read -q -o FILE | wire MiB | median s | µs per line | peak RSS MiB (median, min–max) | bound: 2 × wire + 8 MiB | within |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    tsv << "\n\n# lines\tus_per_line\trss_mib\tbound_mib\n";
+    for (const Scale& k : scales) {
+        const auto [lo, hi] = std::minmax_element(k.RssMiB.begin(), k.RssMiB.end());
+        const double bound = 2.0 * k.Wire / 1048576.0 + 8;
+        const double perLine = Median(k.Seconds) / static_cast<double>(k.Lines) * 1e6;
+        std::printf("| %ld lines | %.1f | %.3f | %.2f | %.1f (%.1f–%.1f) | %.1f | %s |\n", k.Lines, k.Wire / 1048576.0,
+                    Median(k.Seconds), perLine, Median(k.RssMiB), *lo, *hi, bound, *hi <= bound ? "yes" : "NO");
+        tsv << k.Lines << '\t' << perLine << '\t' << Median(k.RssMiB) << '\t' << bound << '\n';
+    }
     return 0;
 }
 

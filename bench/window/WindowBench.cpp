@@ -2,7 +2,8 @@
 //
 //   readekl-bench-window --read LINES
 //     clicks "Read EKL" on the main window (fixed endpoint 127.0.0.1:4999) and
-//     prints the seconds from the click to Memo1 holding all LINES lines, and
+//     prints the seconds from the click to Memo1 holding all LINES lines, the
+//     process's CPU seconds meanwhile, and
 //     how many times the dialog's status line was painted with a new count (the
 //     backing store is painted offscreen as on a display; only the copy to a
 //     screen is left out);
@@ -18,6 +19,8 @@
 // is then checked (untimed), so a fill that defers its work fails the run instead
 // of counting as done early. Runs under QT_QPA_PLATFORM=offscreen unless a platform is
 // set. A failure box would block headless, so a watchdog ends a run that hangs.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -73,17 +76,27 @@ private:
     QString FLast;
 };
 
+// The CPU time of the whole process so far, every thread's.
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int Read(TfmMain& form, long lines) {
     int status = 1;
     StatusPaints paints;
     QTimer::singleShot(0, [&] {
+        const double cpuBefore = CpuSeconds();
         QElapsedTimer clock;
         clock.start();
         form.btnReadEKL->click();
         Settle();
         const double seconds = clock.nsecsElapsed() / 1e9;
+        const double cpu = CpuSeconds() - cpuBefore;
         const long shown = MemoLines(form);
-        std::printf("read_s=%.6f lines=%ld status_paints=%ld\n", seconds, shown, paints.Count);
+        std::printf("read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld\n", seconds, cpu, shown, paints.Count);
         if (shown != lines) std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
         status = shown == lines ? 0 : 1;
         QCoreApplication::quit();

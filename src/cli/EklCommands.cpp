@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "cli/EklArchive.h"
 #include "cli/EklExitStatus.h"
@@ -116,7 +117,7 @@ int RunEklRead(const TEklOptions& options) {
         };
     if (const int status = RunEklCommandJob(job, options, progress)) return status;
     try {
-        output.Commit(options.Raw ? job.Lines.Text() : EklUtf8Text(job.Lines), deadline);
+        output.Commit(options.Raw ? EklRawText(std::move(job.Lines)) : EklUtf8Text(std::move(job.Lines)), deadline);
     } catch (const EEklTimedOut&) {
         ReportTimeout(options);
         return EklExit::Timeout;

@@ -2,15 +2,38 @@
 
 #include "platform/CodePage.h"
 
-std::string EklUtf8Text(const TStringList& lines) {
-    std::size_t bytes = lines.Count();
-    for (const std::string& line : lines.Items()) bytes += line.size();
+namespace {
+
+std::string Utf8Text(const TStringList& lines, auto&& each) {
+    const std::size_t bytes = lines.Count() + lines.TextBytes();
     std::string text;
     text.reserve(bytes + bytes / 2);  // Cyrillic letters take two bytes in UTF-8
-    for (const std::string& line : lines.Items()) {
+    each([&](std::string_view line) {
         AppendCp1251ToUtf8(text, line);
         text += '\n';
-    }
+    });
+    return text;
+}
+
+}  // namespace
+
+std::string EklUtf8Text(const TStringList& lines) {
+    return Utf8Text(lines, [&](auto&& add) {
+        for (const std::string_view line : lines) add(line);
+    });
+}
+
+std::string EklUtf8Text(TStringList&& lines) {
+    return Utf8Text(lines, [&](auto&& add) { lines.Drain(add); });
+}
+
+std::string EklRawText(TStringList&& lines) {
+    std::string text;
+    text.reserve(lines.TextBytes() + 2 * lines.Count());
+    lines.Drain([&](std::string_view line) {
+        text += line;
+        text += "\r\n";
+    });
     return text;
 }
 

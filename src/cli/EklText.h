@@ -12,6 +12,11 @@
 // the system's converter fills), followed by "\n". A byte that CP1251 leaves
 // undefined becomes U+FFFD, so one bad byte never loses a journal.
 std::string EklUtf8Text(const TStringList& lines);
+// The same, and the text of raw output (TStringList::Text), made of the list's
+// last use: lines leaves empty, freed as it goes, so that the lines and their
+// text are never both whole in memory.
+std::string EklUtf8Text(TStringList&& lines);
+std::string EklRawText(TStringList&& lines);
 
 // A message with its CR LF line breaks joined, for one line on a terminal or in a
 // log: a break becomes ": ", or a single space where the text before it already

@@ -107,6 +107,13 @@ int Tie(TSocket s, const TWake& wake) noexcept;
 long Send(TSocket s, const void* data, std::size_t size, const TWake* wake) noexcept;
 long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
 
+// Receive for a reply that a near peer sends within microseconds: on POSIX it
+// first tries a non-blocking receive for at most ReceiveSpin (a thread that
+// sleeps in the system pays a wake-up of about as long as a local round trip),
+// then blocks as Receive, marked as a sleeping worker (TWorkerSleeps, Thread.h).
+// On Windows it is Receive. Interrupt ends the spin as it ends a blocked receive.
+long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
+
 // Whether the peer has closed its side of s (or s failed); never waits and
 // consumes nothing.
 bool PeerClosed(TSocket s) noexcept;

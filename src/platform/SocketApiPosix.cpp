@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/SocketApi.h"
+#include "platform/Thread.h"
 
 namespace SocketApi {
 
@@ -172,6 +174,30 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake*) noexcept {
         const ssize_t got = ::recv(Fd(s), data, size, 0);
         if (got >= 0 || errno != EINTR) return got;
     }
+}
+
+long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
+    // Twice the round trip of a request to a local server measured here (about 25
+    // us): a usual reply comes within it, and a slow server costs at most this much
+    // CPU a request before the thread sleeps.
+    constexpr auto ReceiveSpin = std::chrono::microseconds(50);
+    std::chrono::steady_clock::time_point until{};
+    for (bool first = true;; first = false) {
+        const ssize_t got = ::recv(Fd(s), data, size, MSG_DONTWAIT);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (first) {
+            until = now + ReceiveSpin;
+            // The reply is on its way, and with it the next status.
+            SynchronizeSoon();
+        } else if (now >= until) {
+            break;
+        }
+    }
+    const TWorkerSleeps sleeps;
+    return Receive(s, data, size, wake);
 }
 
 void Interrupt(TSocket s) noexcept { ::shutdown(Fd(s), SHUT_RDWR); }

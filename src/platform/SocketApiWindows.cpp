@@ -16,6 +16,7 @@
 #include <climits>
 
 #include "platform/SocketApi.h"
+#include "platform/Thread.h"
 #include "platform/WideText.h"
 
 namespace SocketApi {
@@ -244,6 +245,11 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
         if (got != SOCKET_ERROR) return got;
         if (::WSAGetLastError() != WSAEWOULDBLOCK || !WaitToRetry(s, wake, POLLRDNORM)) return -1;
     }
+}
+
+long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
+    SynchronizeSoon();  // the reply is on its way, and with it the next status
+    return Receive(s, data, size, wake);
 }
 
 bool PeerClosed(TSocket s) noexcept {

@@ -27,7 +27,8 @@ std::atomic<void (*)()> wakeHook{nullptr};
 // A handoff costs two thread wake-ups when both sides block at once; a worker
 // that reports a status per request would pay them every request. So each side
 // first polls a short while: the worker for its call to be served, the main
-// thread (after it served one) for the next call. queuePending mirrors
+// thread for the next call (in CheckSynchronize after it served one; in WaitFor
+// once the worker said that its call comes soon). queuePending mirrors
 // queueHead != nullptr for that lock-free poll. While mainPolling is set, a
 // worker needs no wake hook: the main thread sees its call by polling. Both are
 // sequentially consistent: a worker stores queuePending then reads mainPolling,
@@ -35,6 +36,18 @@ std::atomic<void (*)()> wakeHook{nullptr};
 // them sees the other and no call is left unwoken.
 std::atomic<bool> queuePending{false};
 std::atomic<bool> mainPolling{false};
+// A main thread that waits in WaitFor sleeps between calls rather than polling
+// for the next one; a worker that will call soon wakes it ahead (SynchronizeSoon)
+// by setting callSoon under queueLock. mainWaiting (set under queueLock while the
+// main thread sleeps there) spares the lock when nobody sleeps; a wake missed by
+// that unlocked look only makes the call wake the main thread itself.
+bool callSoon = false;
+std::atomic<bool> mainWaiting{false};
+// Whether this worker has queued a call: only one that does is said to call soon.
+thread_local bool callsMain = false;
+// Workers inside a TWorkerSleeps: while one sleeps, its next call is far off, and
+// the main thread's poll for it ends.
+std::atomic<int> workersSleeping{0};
 // 50 us covers a round trip to a local server, so a worker that reports a
 // status per request rarely needs the slower blocking handoff (the README has
 // the figures).
@@ -109,12 +122,27 @@ bool ServeQueued() {
 template <class P>
 bool PollForCall(P stop) {
     mainPolling.store(true);
-    SpinUntil([&] { return queuePending.load(std::memory_order_relaxed) || stop(); });
+    SpinUntil([&] {
+        return queuePending.load(std::memory_order_relaxed) || stop() ||
+               workersSleeping.load(std::memory_order_relaxed) > 0;
+    });
     mainPolling.store(false);
     return queuePending.load();
 }
 
 }  // namespace
+
+TWorkerSleeps::TWorkerSleeps() noexcept { workersSleeping.fetch_add(1, std::memory_order_relaxed); }
+TWorkerSleeps::~TWorkerSleeps() { workersSleeping.fetch_sub(1, std::memory_order_relaxed); }
+
+void SynchronizeSoon() noexcept {
+    if (!callsMain || !mainWaiting.load()) return;
+    {
+        std::lock_guard lock(queueLock);
+        callSoon = true;
+    }
+    queueChanged.notify_all();
+}
 
 bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
 
@@ -175,17 +203,21 @@ bool TThread::WaitUntil(const std::chrono::steady_clock::time_point* until) {
         for (;;) {
             const bool ran = serve && ServeQueued(lock);
             if (FFinished.load(std::memory_order_acquire)) break;
-            if (ran) {
-                if (until && std::chrono::steady_clock::now() >= *until) return false;
-                // Poll for the worker's next call before going to sleep.
+            if (ran && until && std::chrono::steady_clock::now() >= *until) return false;
+            if (serve && callSoon) {
+                // A worker said its call comes soon: poll for it.
+                callSoon = false;
                 lock.unlock();
                 PollForCall([this] { return FFinished.load(std::memory_order_acquire); });
                 lock.lock();
                 continue;
             }
+            if (serve) mainWaiting.store(true);
+            bool timedOut = false;
             if (!until) queueChanged.wait(lock);
-            else if (queueChanged.wait_until(lock, *until) == std::cv_status::timeout &&
-                     !FFinished.load(std::memory_order_acquire) && !(serve && queueHead))
+            else timedOut = queueChanged.wait_until(lock, *until) == std::cv_status::timeout;
+            if (serve) mainWaiting.store(false);
+            if (timedOut && !FFinished.load(std::memory_order_acquire) && !(serve && (queueHead || callSoon)))
                 return false;
         }
     }
@@ -198,6 +230,7 @@ void TThread::SynchronizeCall(void (*fn)(void*), void* context) {
         fn(context);
         return;
     }
+    callsMain = true;
     SyncRequest request;
     request.Fn = fn;
     request.Context = context;

@@ -36,6 +36,26 @@ void SetSynchronizeWakeHook(void (*hook)());
 
 bool IsMainThread();
 
+// A worker that will queue a synchronised call soon and first waits for
+// something else (a reply to its request) says so here: a main thread asleep in
+// WaitFor then wakes and polls for the call, so its wake-up overlaps the
+// worker's wait instead of delaying the call, and it need not spin meanwhile.
+// Only a thread that has queued a synchronised call before wakes anyone; costs
+// nothing when no main thread sleeps. Any thread.
+void SynchronizeSoon() noexcept;
+
+// Lives while the calling worker sleeps in the system for a while (a receive
+// whose spin ran out): meanwhile the main thread does not poll for the next
+// synchronised call but sleeps as well, so a waiting handoff never spins while
+// the worker blocks. Any thread.
+class TWorkerSleeps {
+public:
+    TWorkerSleeps() noexcept;
+    ~TWorkerSleeps();
+    TWorkerSleeps(const TWorkerSleeps&) = delete;
+    TWorkerSleeps& operator=(const TWorkerSleeps&) = delete;
+};
+
 class TThread : public TObject {
 public:
     TThread();

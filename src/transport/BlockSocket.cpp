@@ -107,6 +107,7 @@ void TBlockSockClient::Connect(std::string_view host, std::uint16_t port) {
         // A cancel that came after the connect ended but before this point.
         if (FCancelled) FailSocketStep("Socket connect error: ", SocketApi::CancelledError());
         SocketHandle = fd;
+        FReceived.Clear();
         FHost = hostText;
         FPort = port;
         FConnected = true;
@@ -133,7 +134,7 @@ void TBlockSockClient::SendBlock(const TBlock& block) {
 std::uint8_t TBlockSockClient::ReceiveBlock(TBlock& buffer) {
     Use use(*this);
     if (use.Fd == SocketApi::NoSocket) FailSocketStep("Socket receive error: ", SocketApi::NotSocketError());
-    const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer, use.Wake());
+    const std::uint8_t length = ReceiveBlockOn(use.Fd, buffer, FReceived, use.Wake());
     if (FObserver.Notify) FObserver.Notify(FObserver.Context, TBlockDirection::Received, buffer);
     return length;
 }

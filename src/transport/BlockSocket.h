@@ -93,4 +93,6 @@ private:
     std::uint16_t FPort = 0;
 
     TBlockObserver FObserver;
+    // The worker's: what came in past the last block. Cleared by Connect.
+    TReceiveBuffer FReceived;
 };

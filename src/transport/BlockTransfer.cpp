@@ -1,5 +1,7 @@
 #include "transport/BlockTransfer.h"
 
+#include <cstring>
+
 #include "platform/CodePage.h"
 
 std::string SocketMessageText(std::string_view systemText) { return Utf8ToCp1251(systemText); }
@@ -41,5 +43,36 @@ std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketA
         received += static_cast<std::size_t>(more);
     }
     buffer.Resize(length);
+    return length;
+}
+
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, TReceiveBuffer& pending,
+                            const SocketApi::TWake* wake) {
+    std::uint8_t* const bytes = pending.Bytes;
+    if (pending.Head == pending.Tail) {
+        pending.Clear();
+        const long got = SocketApi::ReceiveSoon(fd, bytes, sizeof pending.Bytes, wake);
+        if (got == 0) throw EBlockSockException("Socket - Graceful close!");
+        if (got < 0) FailSocketStep("Socket receive error: ", SocketApi::LastError());
+        pending.Tail = static_cast<std::uint16_t>(got);
+    }
+    const std::uint8_t length = bytes[pending.Head];
+    const std::size_t whole = 1u + length;
+    if (pending.Head + whole > sizeof pending.Bytes) {
+        // The block's rest would not fit behind it: move what is held to the front.
+        pending.Tail = static_cast<std::uint16_t>(pending.Tail - pending.Head);
+        std::memmove(bytes, bytes + pending.Head, pending.Tail);
+        pending.Head = 0;
+    }
+    while (pending.Tail - pending.Head < static_cast<long>(whole)) {
+        const std::size_t missing = whole - static_cast<std::size_t>(pending.Tail - pending.Head);
+        const long more = SocketApi::ReceiveSoon(fd, bytes + pending.Tail, missing, wake);
+        if (more == 0) throw EBlockSockException("Socket - Graceful close!");
+        if (more < 0) FailSocketStep("Socket - receive error: ", SocketApi::LastError());
+        pending.Tail = static_cast<std::uint16_t>(pending.Tail + more);
+    }
+    std::memcpy(buffer.Raw() + 1, bytes + pending.Head + 1, length);
+    buffer.Resize(length);
+    pending.Head = static_cast<std::uint16_t>(pending.Head + whole);
     return length;
 }

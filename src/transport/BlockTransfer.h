@@ -45,3 +45,21 @@ void SendBlockOn(SocketApi::TSocket fd, const TBlock& block, const SocketApi::TW
 // "Socket - receive error: " (the body) and the code, or "Socket - Graceful
 // close!" when the peer closed.
 std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, const SocketApi::TWake* wake = nullptr);
+
+// What a client has received of the stream and not yet taken: room for one whole
+// block. Owned by the thread that receives on the socket.
+struct TReceiveBuffer {
+    std::uint8_t Bytes[256];
+    std::uint16_t Head = 0;  // the first byte not yet taken
+    std::uint16_t Tail = 0;  // one past the last byte received
+    void Clear() noexcept { Head = Tail = 0; }
+};
+
+// The same for a client that waits for the reply to its request: one receive per
+// block where its bytes are there. A receive asks for no more than one whole block
+// can be (256 bytes, the most a reply may hold), and once the length byte is in,
+// for no more than the rest of that block; bytes past a block stay in pending for
+// the next call, so the stream is taken exactly as by the call above. The wait
+// first spins a bounded while (SocketApi::ReceiveSoon). Same failures.
+std::uint8_t ReceiveBlockOn(SocketApi::TSocket fd, TBlock& buffer, TReceiveBuffer& pending,
+                            const SocketApi::TWake* wake = nullptr);

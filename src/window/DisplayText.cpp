@@ -26,14 +26,14 @@ bool EndsGroup(std::size_t lineNumber, const TLineBreaks& breaks) {
 
 std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks) {
     std::size_t size = 0, n = 0;
-    for (const std::string& line : lines.Items())
+    for (const std::string_view line : lines)
         size += line.size() + (EndsGroup(++n, breaks) ? breaks.Group.size() : breaks.Line.size());
     return size;
 }
 
 char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out) {
     std::size_t n = 0;
-    for (const std::string& line : lines.Items()) {
+    for (const std::string_view line : lines) {
         out = WriteDisplayText(line, out);
         const std::u16string_view lineBreak = EndsGroup(++n, breaks) ? breaks.Group : breaks.Line;
         out = std::copy(lineBreak.begin(), lineBreak.end(), out);

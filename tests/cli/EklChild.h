@@ -22,6 +22,7 @@
 struct EklResult {
     int Status = -1;  // the exit status, or 128 + the signal that ended it
     std::string Out, Err;
+    long PeakRssKiB = 0;  // Linux: the child's peak resident memory
 };
 
 // The child's standard streams: a descriptor of the test's to give it, Default

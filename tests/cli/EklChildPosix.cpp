@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +103,8 @@ EklResult EklChild::Wait(std::chrono::seconds bound) {
     int status = 0;
     const auto until = std::chrono::steady_clock::now() + bound;
     pid_t done = 0;
-    while ((done = ::waitpid(FPid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    rusage usage{};
+    while ((done = ::wait4(FPid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (done != FPid) {
         ADD_FAILURE() << "ekl did not end within " << bound.count() << " s";
@@ -110,6 +112,7 @@ EklResult EklChild::Wait(std::chrono::seconds bound) {
         ::waitpid(FPid, &status, 0);
     }
     FPid = -1;
+    result.PeakRssKiB = usage.ru_maxrss;
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.Out = ReadFileText(FOutPath);
     result.Err = ReadFileText(FErrPath);

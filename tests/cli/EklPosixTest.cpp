@@ -118,6 +118,25 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
 }
 
+TEST(Ekl, ReadOfALongJournalTakesAtMostTwiceItsWireBytesOfMemory) {
+#ifdef EKL_SANITIZED
+    GTEST_SKIP() << "a sanitizer's shadow memory would count as ekl's";
+#endif
+    constexpr long lines = 400000;
+    TempFolder folder;
+    SimProcess sim({"--generate", std::to_string(lines)});
+    const EklResult r = EklChild(WithPort({"read", "-q", "-o", "ekl.txt"}, sim), folder.Path()).Wait(120s);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string text = ReadFileText(folder / "ekl.txt");
+    // A byte of a line on the wire is one character of the text, and a line's ';'
+    // there its "\n" here; a reply adds at least 11 bytes (length byte, header,
+    // "35;N;") to its four lines. So this is at most the journal's wire bytes.
+    const auto characters = std::count_if(text.begin(), text.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
+    const long wire = static_cast<long>(characters) + 11 * (lines / 4 + 1);
+    EXPECT_LE(r.PeakRssKiB * 1024, 2 * wire + 8 * 1024 * 1024) << "wire bytes at least " << wire;
+}
+
 TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
     TempFolder folder;
     const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "/dev/null"}, folder);
