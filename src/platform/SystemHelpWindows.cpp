@@ -14,8 +14,8 @@ const TSystemHelp SystemHelp = {
         "NUL.txt and the like) is refused, and a FILE that cannot\n"
         "be opened fails; a symbolic link is replaced, not written\n"
         "through. While one ekl writes FILE, another that would\n"
-        "write it is refused (\"FILE is being written by another\n"
-        "ekl\")",
+        "write it is refused\n"
+        "(\"FILE is being written by another ekl\")",
     .RawOption =
         "the bytes as the server sends them (CP1251) instead of\n"
         "UTF-8; CR LF line ends either way",
@@ -28,7 +28,7 @@ const TSystemHelp SystemHelp = {
         "forced end (taskkill /f, a scheduled task's time limit) leaves it, .ekl- and\n"
         "six characters beside FILE, only between the end of the read and the rename.\n",
     // Typed into cmd.exe, which leaves $( ) to PowerShell; the task's command
-    // line (/tr) must stay within 261 characters.
+    // line (/tr) must stay within 262 characters.
     .NightlyArchive =
         "Nightly export, clearing only what is safely in the file (a scheduled task,\n"
         "made once from an administrator's cmd.exe; C:\\EKL must exist, and PowerShell\n"

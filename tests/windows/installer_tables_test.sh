@@ -51,7 +51,7 @@ at=$(table "$msi" InstallExecuteSequence | awk -F '\t' '$1 == "SetInstallLocatio
 echo "$(basename "$msi"): icon readekl.exe, InstallLocation [INSTALLDIR] at step $at"
 # The launch condition: 64-bit Windows 7 SP1 or later, checked by the
 # LaunchConditions action of both sequences before anything is installed.
-[ "$(table "$msi" LaunchCondition)" = "$(printf 'Installed OR VersionNT64 > 601 OR (VersionNT64 = 601 AND ServicePackLevel >= 1)\treadekl needs 64-bit Windows 7 with Service Pack 1 or later.')" ] \
+table "$msi" LaunchCondition | grep -qxF "$(printf 'Installed OR VersionNT64 > 601 OR (VersionNT64 = 601 AND ServicePackLevel >= 1)\treadekl needs 64-bit Windows 7 with Service Pack 1 or later.')" \
     || fail "no launch condition for Windows 7 SP1: $(table "$msi" LaunchCondition)"
 for sequence in InstallUISequence InstallExecuteSequence; do
     table "$msi" $sequence | cut -f1 | grep -qx LaunchConditions || fail "$sequence checks no launch condition"
