@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/DecimalNumber.h"
+#include "platform/SystemHelp.h"
 #include "transport/Ipv4Address.h"
 
 namespace {
@@ -41,7 +42,7 @@ struct TEklCommandEntry {
 
 const TEklCommandEntry Commands[] = {
     {TEklCommand::Read, "read", "reads", OptOutput | OptRaw | OptMaxLines, 0,
-     "write the EKL lines, one per line, to standard output"},
+     SystemHelp.ReadCommand},
     {TEklCommand::Clear, "clear", "clears", OptYes, 0,
      "clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
@@ -61,22 +62,9 @@ const TEklCommandEntry Commands[] = {
 };
 
 const TEklOptionEntry Options[] = {
-    {"--output", "-o", "FILE", OptOutput, true, "-o",
-     "write to FILE instead; FILE is replaced only when the whole\n"
-     "read succeeded (a temporary file beside it is flushed,\n"
-     "read back and renamed over it); a FILE that is not a\n"
-     "regular file (/dev/null, a FIFO) is written directly\n"
-     "(read only: archive wants a regular file or a new name);\n"
-     "only a FIFO without a reader is waited for (within\n"
-     "--timeout), anything else that cannot be opened fails;\n"
-     "a symbolic link is written through: the file it points\n"
-     "to is replaced or created, the link stays. While one ekl\n"
-     "writes FILE, another that would write it is refused\n"
-     "(\"FILE is being written by another ekl\")"},
+    {"--output", "-o", "FILE", OptOutput, true, "-o", std::string(SystemHelp.OutputOption)},
     {"--yes", "-y", "", OptYes, true, "--yes", "clear without asking"},
-    {"--raw", "", "", OptRaw, true, "--raw",
-     "the bytes as the server sends them (CP1251) with CR LF line\n"
-     "ends, instead of UTF-8 with LF"},
+    {"--raw", "", "", OptRaw, true, "--raw", std::string(SystemHelp.RawOption)},
     {"--max-lines", "", "N", OptMaxLines, true, "--max-lines",
      "fail with \"EKL longer than N lines\" when the journal has\n"
      "more than N lines, so a server that never ends it cannot\n"
@@ -95,41 +83,35 @@ const TEklOptionEntry Options[] = {
     {"--version", "", "", 0, false, "--version", "show the version and exit"},
 };
 
-// What --help says after the options.
-constexpr std::string_view HelpEpilogue =
-    "\n"
-    "Exit status:\n"
-    "  0    success (also when the clear question is answered no)\n"
-    "  1    the ECR Server answered an error code, or the job failed otherwise\n"
-    "  2    bad usage, or clear or archive without a terminal and without --yes\n"
-    "  3    no connection to the ECR Server, or the connection failed\n"
-    "  4    the --timeout ran out\n"
-    "  5    the output could not be written, FILE is being written by another\n"
-    "       ekl, or (archive) FILE holds an earlier export\n"
-    "  6    (archive) exported, not cleared: FILE is complete, but the clear failed\n"
-    "       or was stopped\n"
-    "  130  cancelled by Ctrl-C (SIGINT), SIGTERM or SIGHUP\n"
-    "An archive that ends with 1, 3, 4, 5 or 130 has cleared nothing and left an\n"
-    "earlier FILE as it was, except when the folder's flush after the rename\n"
-    "failed (5): FILE then holds the new export. A stop during the rename waits\n"
-    "for it and its flush: FILE holds the complete new export, nothing is\n"
-    "cleared, exit status 6.\n"
-    "\n"
-    "Errors are one line on stderr, \"ekl: \" and the message; a connection error ends\n"
-    "with the server's address and port, and bytes that came from the server are\n"
-    "shown converted from CP1251, control bytes as \\xNN. Ctrl-C, SIGTERM and SIGHUP\n"
-    "end ekl whatever it waits for (the server, the clear question, a reader of the\n"
-    "output that does not read) and leave no temporary file; on Linux the\n"
-    "temporary file has no name until its rename, so a kill -9 leaves none either.\n"
-    "\n"
-    "Nightly export, clearing only what is safely in the file (crontab line; % must\n"
-    "be escaped there):\n"
-    "  0 2 * * * ekl archive --yes --timeout 600 -o /var/lib/ekl/ekl-$(date +\\%F).txt\n"
-    "Run again the same day, it refuses the day's FILE (exit status 5): give the\n"
-    "run by hand another name.\n"
-    "A sale made after the last check of the EKL's end and before the clear reaches\n"
-    "the server (the rename, the flush of the folder and one request's way) is\n"
-    "cleared without being in FILE; only the ECR Server could close that window.\n";
+// What --help says after the options; what names the system's own things comes
+// from SystemHelp.
+std::string HelpEpilogue() {
+    return "\n"
+           "Exit status:\n"
+           "  0    success (also when the clear question is answered no)\n"
+           "  1    the ECR Server answered an error code, or the job failed otherwise\n"
+           "  2    bad usage, or clear or archive without a terminal and without --yes\n"
+           "  3    no connection to the ECR Server, or the connection failed\n"
+           "  4    the --timeout ran out\n"
+           "  5    the output could not be written, FILE is being written by another\n"
+           "       ekl, or (archive) FILE holds an earlier export\n"
+           "  6    (archive) exported, not cleared: FILE is complete, but the clear failed\n"
+           "       or was stopped\n"
+           "  130  cancelled by " + std::string(SystemHelp.StopRequests) + "\n"
+           "An archive that ends with 1, 3, 4, 5 or 130 has cleared nothing and left an\n"
+           "earlier FILE as it was, except when the folder's flush after the rename\n"
+           "failed (5): FILE then holds the new export. A stop during the rename waits\n"
+           "for it and its flush: FILE holds the complete new export, nothing is\n"
+           "cleared, exit status 6.\n"
+           "\n"
+           "Errors are one line on stderr, \"ekl: \" and the message; a connection error ends\n"
+           "with the server's address and port, and bytes that came from the server are\n"
+           "shown converted from CP1251, control bytes as \\xNN. " + std::string(SystemHelp.StopsAndLeftovers) +
+           "\n" + std::string(SystemHelp.NightlyArchive) +
+           "A sale made after the last check of the EKL's end and before the clear reaches\n"
+           "the server (the rename, the flush of the folder and one request's way) is\n"
+           "cleared without being in FILE; only the ECR Server could close that window.\n";
+}
 
 // words joined as a person lists them: "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string_view>& words, std::string_view last = " and ") {
@@ -250,7 +232,7 @@ std::string MakeHelpText() {
         }
     }
     text += "Each option may be given once.\n";
-    return text + std::string(HelpEpilogue);
+    return text + HelpEpilogue();
 }
 
 std::uint32_t Number(std::string_view option, std::string_view text, std::uint32_t max) {

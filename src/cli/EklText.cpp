@@ -1,16 +1,17 @@
 #include "cli/EklText.h"
 
 #include "platform/CodePage.h"
+#include "platform/LineEnd.h"
 
 namespace {
 
 std::string Utf8Text(const TStringList& lines, auto&& each) {
-    const std::size_t bytes = lines.Count() + lines.TextBytes();
+    const std::size_t bytes = lines.Count() * SystemLineEnd.size() + lines.TextBytes();
     std::string text;
     text.reserve(bytes + bytes / 2);  // Cyrillic letters take two bytes in UTF-8
     each([&](std::string_view line) {
         AppendCp1251ToUtf8(text, line);
-        text += '\n';
+        text += SystemLineEnd;
     });
     return text;
 }

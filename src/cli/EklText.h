@@ -1,7 +1,9 @@
 #pragma once
-// The text that ekl read writes: the journal's lines as UTF-8 with "\n" after each,
-// or the bytes unchanged with "\r\n" (the memo's text form); and messages made one
-// line for stderr. Any thread: pure functions.
+// The text that ekl read writes: the journal's lines as UTF-8 with the system's
+// line end after each (platform/LineEnd: LF on Linux, CR LF on Windows), or the
+// bytes unchanged with "\r\n" (the memo's text form); and messages made one line
+// for stderr. Every writer of the export text takes it from here. Any thread: pure
+// functions.
 
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@
 #include "platform/StringList.h"
 
 // Each line converted from CP1251 to UTF-8 (by the table of platform/CodePage, which
-// the system's converter fills), followed by "\n". A byte that CP1251 leaves
+// the system's converter fills), followed by SystemLineEnd. A byte that CP1251 leaves
 // undefined becomes U+FFFD, so one bad byte never loses a journal.
 std::string EklUtf8Text(const TStringList& lines);
 // The same, and the text of raw output (TStringList::Text), made of the list's

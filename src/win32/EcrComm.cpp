@@ -41,8 +41,8 @@ POINT CentredPosition(HWND dialog) {
 
 TfmEcrComm::TfmEcrComm() {
     RegisterFormClass(ClassName);
-    FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
-    FBoldFont = FormFont(L"MS Sans Serif", 13, true, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    // Drawn at the DPI of the main form, over which it is shown.
+    FScale = DpiOf(TApplication::MainForm());
     FStatusBrush = ::GetSysColorBrush(COLOR_WINDOW);
     const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, FormStyle, FormExStyle);
     Handle = ::CreateWindowExW(FormExStyle, ClassName, L"fmEcrComm", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -50,17 +50,41 @@ TfmEcrComm::TfmEcrComm() {
     if (!Handle) RaiseLastWindowError("Window creation");
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
-    ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
     SetProgramIcon(Handle);
-    // Created in the tab order: Panel1 with btnCancel, then eStat.
+    // Created in the tab order: Panel1 with btnCancel, then eStat; placed and
+    // given their fonts by Rescale.
     btnCancel = CreateControl(Handle, L"BUTTON", u"Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, btnCancelBounds, IDCANCEL,
-                              FFont.get());
-    if (auto glyph = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32513), IMAGE_ICON, GlyphSize,
-                                                      GlyphSize, LR_SHARED)))  // the system's stop sign
-        ::SendMessageW(btnCancel, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
+                              nullptr);
     eStat = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0,
-                          eStatBounds, 0, FBoldFont.get());
-    Label1 = CreateControl(Handle, L"STATIC", u"Status:", SS_LEFT | SS_NOPREFIX, 0, Label1Bounds, 0, FBoldFont.get());
+                          eStatBounds, 0, nullptr);
+    Label1 = CreateControl(Handle, L"STATIC", u"Status:", SS_LEFT | SS_NOPREFIX, 0, Label1Bounds, 0, nullptr);
+    Rescale(FScale, nullptr);
+}
+
+void TfmEcrComm::Rescale(TDpiScale scale, const RECT* suggested) {
+    FScale = scale;
+    // The controls take the new fonts before the old ones are freed.
+    const TFont oldFont = std::move(FFont), oldBoldFont = std::move(FBoldFont);
+    FFont = FormFont(L"MS Sans Serif", FScale(11), false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    FBoldFont = FormFont(L"MS Sans Serif", FScale(13), true, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    for (HWND control : {Handle, btnCancel})
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+    for (HWND control : {eStat, Label1})
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont.get()), TRUE);
+    if (auto glyph = static_cast<HICON>(::LoadImageW(nullptr, MAKEINTRESOURCEW(32513), IMAGE_ICON, FScale(GlyphSize),
+                                                      FScale(GlyphSize), LR_SHARED)))  // the system's stop sign
+        ::SendMessageW(btnCancel, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
+    MoveControl(btnCancel, FScale(btnCancelBounds));
+    MoveControl(eStat, FScale(eStatBounds));
+    MoveControl(Label1, FScale(Label1Bounds));
+    if (suggested) {
+        ::SetWindowPos(Handle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        const SIZE size =
+            WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
+        ::SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 TfmEcrComm::~TfmEcrComm() {
@@ -143,6 +167,10 @@ LRESULT TfmEcrComm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam != PaintTimer) break;
         ::KillTimer(Handle, PaintTimer);  // a system timer repeats; the runner's fires once
         Runner.TimerFired();
+        return 0;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI: Windows suggests the new bounds.
+        Rescale(DpiFromMessage(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_CTLCOLORSTATIC:
         // eStat is read-only but keeps the window colour of an edit.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "jobs/EcrThreads.h"
+#include "win32/DpiScale.h"
 #include "win32/FormControls.h"
 #include "window/JobRunner.h"
 
@@ -64,6 +65,12 @@ private:
     void PaintStatus(const std::string& text) override;
     void StartTimer(std::chrono::milliseconds wait) override;
 
+    // Draws the dialog at scale: fonts, glyph and controls made anew for it,
+    // the window resized to suggested (WM_DPICHANGED's rectangle) or, without
+    // one, to the stored client size at scale.
+    void Rescale(TDpiScale scale, const RECT* suggested);
+
+    TDpiScale FScale;  // the DPI the dialog is drawn at
     TFont FFont, FBoldFont;
     HBRUSH FStatusBrush = nullptr;  // the system's; not owned
     int FModalResult = mrNone;

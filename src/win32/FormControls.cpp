@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/SocketApi.h"
+#include "win32/DpiScale.h"
 
 TFont FormFont(const wchar_t* family, int pixelHeight, bool bold, BYTE charset, BYTE pitchAndFamily) {
     HFONT font = ::CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset,
@@ -38,9 +39,9 @@ void RaiseLastWindowError(const char* what) {
     throw EWindow(std::string(what) + " error: " + std::to_string(code) + "\r\n" + Utf8ToCp1251(SocketApi::ErrorText(code)));
 }
 
-SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
     RECT rect{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    AdjustWindowRectAtDpi(rect, style, exStyle, dpi);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 

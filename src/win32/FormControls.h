@@ -42,8 +42,9 @@ bool PressFocusedButton(HWND form);
 // Raises EWindow for the call that just failed: "<what> error: <code>\r\n<text>".
 [[noreturn]] void RaiseLastWindowError(const char* what);
 
-// The outer size of a window whose client area is clientWidth x clientHeight.
-SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
+// The outer size of a window whose client area is clientWidth x clientHeight,
+// its frame drawn at dpi.
+SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi = 96);
 
 // The shared rules give UTF-16 as char16_t; the wide calls take the same units
 // as wchar_t (16 bits on Windows).

@@ -56,9 +56,10 @@ LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 
 TfmMain::TfmMain() {
     RegisterFormClass(ClassName);
-    FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
-    FMemoFont = FormFont(L"Courier New", 13, false, RUSSIAN_CHARSET, FIXED_PITCH | FF_MODERN);
-    const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, FormStyle, FormExStyle);
+    FScale = DpiOf(nullptr);  // the system's, until the window is on its monitor
+    MakeFonts();
+    const SIZE size =
+        WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
     Handle = ::CreateWindowExW(FormExStyle, ClassName, L"Read EKL", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
                                size.cy, nullptr, nullptr, TApplication::Instance(), nullptr);
     if (!Handle) RaiseLastWindowError("Window creation");
@@ -68,16 +69,34 @@ TfmMain::TfmMain() {
     SetProgramIcon(Handle);
     // Created in the tab order: Panel1 with "Read EKL" and "Clear EKL", then Memo1.
     btnReadEKL = CreateControl(Handle, L"BUTTON", u"Read EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
-                               MainForm::btnReadEKL.Bounds, btnReadEKLId, FFont.get());
+                               FScale(MainForm::btnReadEKL.Bounds), btnReadEKLId, FFont.get());
     btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
-                                MainForm::btnClearEKL.Bounds, btnClearEKLId, FFont.get());
+                                FScale(MainForm::btnClearEKL.Bounds), btnClearEKLId, FFont.get());
     // Word wrap (no ES_AUTOHSCROLL), no scroll bars, editable, Return breaks the line.
     Memo1 = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                          WS_EX_CLIENTEDGE, {0, 0, ClientWidth, ClientHeight - Panel1Height}, Memo1Id,
-                          FMemoFont.get());
+                          WS_EX_CLIENTEDGE, FScale(TBounds{0, 0, ClientWidth, ClientHeight - Panel1Height}),
+                          Memo1Id, FMemoFont.get());
     // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
     ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
+    // The monitor Windows put the window on may have a DPI of its own.
+    if (const TDpiScale onMonitor = DpiOf(Handle); onMonitor.Dpi != FScale.Dpi) FScale = onMonitor;
+    Rescale(FScale, nullptr);
+}
+
+void TfmMain::MakeFonts() {
+    FFont = FormFont(L"MS Sans Serif", FScale(11), false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
+    FMemoFont = FormFont(L"Courier New", FScale(13), false, RUSSIAN_CHARSET, FIXED_PITCH | FF_MODERN);
+}
+
+void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
+    FScale = scale;
+    // The controls take the new fonts before the old ones are freed.
+    const TFont oldFont = std::move(FFont), oldMemoFont = std::move(FMemoFont);
+    MakeFonts();
+    for (HWND control : {Handle, btnReadEKL, btnClearEKL})
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+    ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), TRUE);
     if (HDC dc = ::GetDC(Memo1)) {
         const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
         TEXTMETRICW metrics{};
@@ -85,6 +104,14 @@ TfmMain::TfmMain() {
         FMemoLineHeight = metrics.tmHeight;
         ::SelectObject(dc, old);
         ::ReleaseDC(Memo1, dc);
+    }
+    if (suggested) {
+        ::SetWindowPos(Handle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        const SIZE size =
+            WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
+        ::SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT client{};
     ::GetClientRect(Handle, &client);
@@ -204,10 +231,10 @@ void TfmMain::RunClick(F&& handler) {
 }
 
 void TfmMain::Layout(int clientWidth, int clientHeight) {
-    const int panelTop = clientHeight - Panel1Height;
+    const int panelTop = clientHeight - FScale(Panel1Height);
     MoveControl(Memo1, {0, 0, clientWidth, std::max(0, panelTop)});
     for (const auto& [button, place] : PanelButtons()) {
-        TBounds at = PlaceInPanel(place, clientWidth);
+        TBounds at = PlaceInPanel(FScale(place), clientWidth, FScale(ClientWidth));
         at.Top += panelTop;  // Panel1 is a part of the layout, not a window
         MoveControl(button, at);
     }
@@ -220,10 +247,12 @@ std::array<std::pair<HWND, TPanelButton>, 2> TfmMain::PanelButtons() const {
 SIZE TfmMain::MinimumSize() const {
     // Never so small that the buttons overlap; the button panel and one line of text.
     std::vector<TPanelButton> stored;
-    for (const auto& [button, place] : PanelButtons()) stored.push_back(place);
-    const int width = PanelMinimumWidth(stored);
-    const int height = Panel1Height + FMemoLineHeight + 2 * MemoBorder;
-    return WindowSizeForClient(width, height, FormStyle, FormExStyle);
+    for (const auto& [button, place] : PanelButtons()) stored.push_back(FScale(place));
+    // The margin between the two groups of buttons scaled too.
+    const int width =
+        PanelMinimumWidth(stored, FScale(ClientWidth)) - MainForm::PanelMargin + FScale(MainForm::PanelMargin);
+    const int height = FScale(Panel1Height) + FMemoLineHeight + 2 * FScale(MemoBorder);
+    return WindowSizeForClient(width, height, FormStyle, FormExStyle, FScale.Dpi);
 }
 
 LRESULT CALLBACK TfmMain::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -244,6 +273,11 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SIZE:
         Layout(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI, or the setting changed: Windows
+        // suggests the window's new bounds.
+        Rescale(DpiFromMessage(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_GETMINMAXINFO: {
         const SIZE minimum = MinimumSize();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/StringList.h"
+#include "win32/DpiScale.h"
 #include "win32/FormControls.h"
 
 class TfmMain {
@@ -51,6 +52,11 @@ private:
     template <class F>
     void RunClick(F&& handler);
     void Layout(int clientWidth, int clientHeight);
+    // Draws the form at scale: its fonts made anew, the window resized to
+    // suggested (WM_DPICHANGED's rectangle) or, without one, to the stored
+    // client size at scale, and laid out again.
+    void Rescale(TDpiScale scale, const RECT* suggested);
+    void MakeFonts();
     // Each button of Panel1 with its place in the stored form.
     std::array<std::pair<HWND, TPanelButton>, 2> PanelButtons() const;
     SIZE MinimumSize() const;
@@ -58,8 +64,9 @@ private:
     bool FillSlice();
     void EndFill();
 
+    TDpiScale FScale;  // the DPI the form is drawn at
     TFont FFont, FMemoFont;
-    int FMemoLineHeight = 0;
+    int FMemoLineHeight = 0;  // at FScale
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
     bool FInClick = false;
     bool FCloseAfterClick = false;

@@ -75,13 +75,13 @@ TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
         const EklResult r = bench.Ekl(Archive(), sim);
         EXPECT_EQ(r.Status, c.status);
         EXPECT_EQ(r.Err, c.err);
-        EXPECT_EQ(bench.File(), c.file);
+        EXPECT_EQ(bench.File(), Exported(c.file));
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         EXPECT_EQ(ClearWasLogged(sim, c.status == 0), c.status == 0) << sim.Stderr();
         // Read after the archive only as far as its first page reaches, so that
         // this read adds no sale of its own.
         const EklResult after = bench.Ekl({"read"}, sim);
-        EXPECT_EQ(after.Out.substr(0, c.after.size()), c.after);
+        EXPECT_EQ(after.Out.substr(0, Exported(c.after).size()), Exported(c.after));
     }
 }
 
@@ -130,9 +130,9 @@ TEST(EklArchive, ClearThatFailsLeavesACompleteFileAndExits6) {
         EXPECT_EQ(r.Status, 6);
         EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
         EXPECT_TRUE(r.Err.find("\nekl: EKL exported to ekl.txt") != std::string::npos) << r.Err;
-        EXPECT_EQ(bench.File(), Journal);
+        EXPECT_EQ(bench.File(), Exported(Journal));
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
-        EXPECT_EQ(bench.Ekl({"read"}, sim).Out, Journal);
+        EXPECT_EQ(bench.Ekl({"read"}, sim).Out, Exported(Journal));
     }
 }
 
@@ -167,7 +167,7 @@ TEST(EklArchive, SignalOrTimeoutBeforeTheClearClearsNothing) {
         const EklResult r = child.Wait(10s);
         EXPECT_EQ(r.Status, c.status);
         EXPECT_EQ(r.Err, c.err);
-        EXPECT_EQ(bench.File(), c.file);
+        EXPECT_EQ(bench.File(), Exported(c.file));
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         if (c.file != Journal) {
             EXPECT_EQ(sim.Stderr().find(ClearLogged), std::string::npos);
@@ -185,24 +185,13 @@ TEST(EklArchive, NeedsAFileAndIsInTheHelp) {
     const EklResult help = EklChild({"--help"}, folder.Path()).Wait();
     for (const char* text : {"ekl [OPTIONS] archive -o FILE [--yes] [--raw]",
                              "\"Export and clear the EKL of ECR 1 into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
-                             "0 2 * * * ekl archive --yes", "one that holds an earlier export\n                  is refused",
+                             "one that holds an earlier export\n                  is refused",
                              "(\"FILE is being written by another ekl\")", "A stop during the rename waits"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
     EXPECT_TRUE(folder.Names().empty());
 }
 
 namespace {
-
-// The lines of text, split at "\n".
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -228,14 +217,15 @@ TEST(EklArchive, SaleIntoTheMissingFieldsOfAPageIsInTheFileBeforeTheClear) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder work;
-        std::string journal;
+        const std::string lineEnd = Exported("\n");
+        std::string journal;  // as ekl writes it
         {
             SimProcess plain(c.journal);
             const EklResult read = EklChild(WithPort({"read"}, plain), work.Path()).Wait();
             ASSERT_EQ(read.Status, 0);
             journal = read.Out;
             // Missing fields at its end, read as empty lines, are where the sales go.
-            while (journal.ends_with("\n\n")) journal.pop_back();
+            while (journal.ends_with(lineEnd + lineEnd)) journal.resize(journal.size() - lineEnd.size());
         }
         std::vector<std::string> sim = c.journal;
         sim.insert(sim.end(), c.grow.begin(), c.grow.end());
@@ -248,12 +238,13 @@ TEST(EklArchive, SaleIntoTheMissingFieldsOfAPageIsInTheFileBeforeTheClear) {
         const std::size_t sales = 7 * Count(grows.Stderr(), "journal grew");
         ASSERT_GT(sales, 0u);
         std::string expected = journal;
-        for (std::size_t i = 1; i <= sales; ++i) expected += "Added sale " + std::to_string(i) + "\n";
+        for (std::size_t i = 1; i <= sales; ++i) expected += "Added sale " + std::to_string(i) + lineEnd;
         const std::string file = ReadFileText(work / "ekl.txt");
         ASSERT_EQ(file.substr(0, expected.size()), expected);
-        const std::vector<std::string> rest = LinesOf(file.substr(expected.size()));
-        EXPECT_LE(rest.size(), 3u);
-        for (const auto& line : rest) EXPECT_EQ(line, "");
+        // What follows are at most 3 empty lines, the page's missing fields.
+        const std::string rest = file.substr(expected.size());
+        EXPECT_LE(rest.size(), 3 * lineEnd.size());
+        EXPECT_EQ(rest, Exported(std::string(rest.size() / lineEnd.size(), '\n')));
         EXPECT_EQ(EklChild(WithPort({"read"}, grows), work.Path()).Wait().Out, "");
     }
 }
@@ -273,7 +264,7 @@ TEST(EklArchive, SaleRightAfterTheChecksOwnReadIsInTheFile) {
     const EklResult r = EklChild(WithPort(Archive(), server), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "a\nb\nc\nd\ne\nf\ng\nh\n");
+    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), Exported("a\nb\nc\nd\ne\nf\ng\nh\n"));
 }
 
 TEST(EklArchive, Code13InTheMiddleOfTheJournalClearsNothing) {
@@ -288,7 +279,7 @@ TEST(EklArchive, Code13InTheMiddleOfTheJournalClearsNothing) {
     EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
     EXPECT_FALSE(ClearWasLogged(sim, false));
     // ekl read keeps taking code 13 as the end.
-    EXPECT_EQ(bench.Ekl({"read"}, sim).Out, "Sale 1\nTotal 10.00\n\nSale 2\n");
+    EXPECT_EQ(bench.Ekl({"read"}, sim).Out, Exported("Sale 1\nTotal 10.00\n\nSale 2\n"));
 }
 
 TEST(EklArchive, NeverReplacesAnEarlierExport) {
@@ -297,13 +288,13 @@ TEST(EklArchive, NeverReplacesAnEarlierExport) {
     Workbench bench;
     SimProcess sim(bench.Sim({}));
     ASSERT_EQ(bench.Ekl(Archive(), sim).Status, 0);
-    ASSERT_EQ(bench.File(), Journal);
+    ASSERT_EQ(bench.File(), Exported(Journal));
     const EklResult again = bench.Ekl(Archive(), sim);
     EXPECT_EQ(again.Status, 5);
     EXPECT_EQ(again.Err,
               "ekl: refusing to archive into ekl.txt: it holds an earlier export; choose another name or move the old "
               "file away\nekl: EKL not cleared\n");
-    EXPECT_EQ(bench.File(), Journal);
+    EXPECT_EQ(bench.File(), Exported(Journal));
     EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
     // Nothing reached the server: one connection, the first archive's.
     EXPECT_EQ(sim.Stderr().find("connection 2:"), std::string::npos) << sim.Stderr();
@@ -331,5 +322,5 @@ TEST(EklArchive, FileThatAnotherEklWritesIsRefusedAtOnce) {
     EXPECT_EQ(reader.Wait(10s).Status, 130);
     const EklResult r = bench.Ekl(Archive(), sim);
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(bench.File(), Journal);
+    EXPECT_EQ(bench.File(), Exported(Journal));
 }

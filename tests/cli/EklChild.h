@@ -19,6 +19,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LineEnd.h"
+
+// The export text ekl writes for lines given with LF: their line ends made the
+// system's (LF on Linux, CR LF on Windows).
+inline std::string Exported(std::string_view linesWithLf) {
+    std::string text;
+    for (const char c : linesWithLf) {
+        if (c == '\n') text += SystemLineEnd;
+        else text += c;
+    }
+    return text;
+}
+
 struct EklResult {
     int Status = -1;  // the exit status, or 128 + the signal that ended it
     std::string Out, Err;

@@ -101,6 +101,15 @@ private:
 
 }  // namespace
 
+TEST(Ekl, HelpNamesLinuxFilesSignalsAndACrontabLine) {
+    TempFolder folder;
+    const EklResult help = RunEkl({"--help"}, folder);
+    for (const char* text : {"(/dev/null, a FIFO)", "a symbolic link is written through", "SIGTERM or SIGHUP",
+                             "0 2 * * * ekl archive --yes", "instead of UTF-8 with LF"})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    EXPECT_EQ(help.Out.find("schtasks"), std::string::npos);
+}
+
 TEST(Ekl, ReadToAFileReplacesItWhole) {
     TempFolder folder;
     const std::string file = folder / "ekl.txt";

@@ -19,7 +19,7 @@ inline void ScriptJournal(FakeEcrServer& server) {
         .Reply(0, "35;1;\xcf\xf0\xee\xe4\xe0\xe6\xe0 1;Total 10.00;;x;")
         .Reply(0, "35;2;\xc8\xf2\xee\xe3\xee;00;");
 }
-inline const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nx\nИтого\n";
+inline const std::string JournalUtf8 = Exported("Продажа 1\nTotal 10.00\n\nx\nИтого\n");
 inline const std::string JournalRaw = "\xcf\xf0\xee\xe4\xe0\xe6\xe0 1\r\nTotal 10.00\r\n\r\nx\r\n\xc8\xf2\xee\xe3\xee\r\n";
 inline const std::string JournalOnWire = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2);
 

@@ -19,7 +19,7 @@ namespace {
 // A journal of five lines, stored in CP1251 so that --raw has known bytes: two
 // Cyrillic lines, an empty one, then a second page.
 const std::string JournalCp1251 = "\xcf\xf0\xee\xe4\xe0\xe6\xe0 1\r\nTotal 10.00\r\n\r\n\xc8\xf2\xee\xe3\xee\r\nx\r\n";
-const std::string JournalUtf8 = "Продажа 1\nTotal 10.00\n\nИтого\nx\n";
+const std::string JournalUtf8 = Exported("Продажа 1\nTotal 10.00\n\nИтого\nx\n");
 
 struct SimJournalFile {
     TempFolder Folder;

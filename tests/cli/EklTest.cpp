@@ -22,7 +22,7 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
         Script script;
         std::string out;
     } cases[] = {
-        {"UTF-8 with LF", {"read"}, ScriptJournal, JournalUtf8},
+        {"UTF-8 with the system's line ends", {"read"}, ScriptJournal, JournalUtf8},
         {"raw bytes with CR LF", {"read", "--raw"}, ScriptJournal, JournalRaw},
         {"options before the command", {"--raw", "-q", "read"}, ScriptJournal, JournalRaw},
         {"code 13 at once: empty journal", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, ""},
@@ -211,7 +211,7 @@ TEST(Ekl, TraceShowsEveryBlockAsHexAndText) {
     const Script script = [](FakeEcrServer& s) { s.Reply(0).Reply(0, "35;1;ab;00;"); };
     const EklResult r = RunAgainst(script, {"read", "--trace"}, folder);
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "ab\n");
+    EXPECT_EQ(r.Out, Exported("ab\n"));
     EXPECT_EQ(r.Err,
               "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
               "< [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
@@ -287,7 +287,7 @@ TEST(Ekl, HelpAndVersion) {
         for (const char* word : {"read", "clear", "-o, --output FILE", "--raw", "-y, --yes", "--host ADDR",
                                  "--port N", "--timeout SECONDS", "--trace", "-q, --quiet", "-h, --help",
                                  "--max-lines N", "(default 10000000)",
-                                 "--version", "130", "crontab"})
+                                 "--version", "130"})
             EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }
 }

@@ -31,6 +31,29 @@ TChildStart EklThroughPipes(std::vector<std::string> args, const TempFolder& fol
 
 }  // namespace
 
+TEST(EklWindows, HelpSpeaksOfWindowsThingsOnly) {
+    TempFolder folder;
+    const EklResult help = RunEkl({"--help"}, folder);
+    ASSERT_EQ(help.Status, 0);
+    for (const char* text : {"UTF-8 with CR LF line ends", "CR LF line ends either way", "NUL, and CON or CONOUT$",
+                             "any other device name", "Ctrl-C, Ctrl-Break or closing the console", "taskkill /f",
+                             "schtasks /create /tn \"ekl archive\" /sc daily /st 02:00",
+                             "\"FILE is being written by another ekl\""})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    for (const char* word : {"/dev/null", "FIFO", "SIGINT", "SIGTERM", "SIGHUP", "crontab", "kill -9", "written through:"})
+        EXPECT_EQ(help.Out.find(word), std::string::npos) << word;
+    // The task's command (/tr) within the 262 characters schtasks takes, quoted
+    // once, with the program's path in PowerShell's single quotes.
+    const std::size_t tr = help.Out.find("/tr \"");
+    ASSERT_NE(tr, std::string::npos);
+    const std::size_t end = help.Out.find("\"\n", tr + 5);
+    ASSERT_NE(end, std::string::npos);
+    const std::string task = help.Out.substr(tr + 5, end - tr - 5);
+    EXPECT_LE(task.size(), 262u);
+    EXPECT_EQ(task.find('"'), std::string::npos) << task;
+    EXPECT_NE(task.find("& 'C:\\Program Files\\readekl\\ekl.exe' archive --yes"), std::string::npos) << task;
+}
+
 TEST(EklWindows, RawBytesAndTextLinesPassAPipeUnchanged) {
     const struct {
         const char* name;
@@ -38,7 +61,8 @@ TEST(EklWindows, RawBytesAndTextLinesPassAPipeUnchanged) {
         std::string out;
     } cases[] = {
         {"--raw keeps CR LF and CP1251", {"read", "--raw"}, JournalRaw},
-        {"text ends lines with LF alone", {"read"}, JournalUtf8},
+        {"text ends lines with CR LF, as Windows' text files", {"read"},
+         "Продажа 1\r\nTotal 10.00\r\n\r\nx\r\nИтого\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

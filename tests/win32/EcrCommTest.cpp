@@ -71,6 +71,29 @@ TEST_F(ProgressDialog, IsAFixedSizeDialogWithASystemMenuAndTheStockCancel) {
     EXPECT_EQ(::GetDlgCtrlID(dialog.btnCancel), IDCANCEL);
 }
 
+TEST_F(ProgressDialog, OnAMonitorOfAnotherDpiScalesItsLayoutAndFonts) {
+    TfmEcrComm dialog;
+    for (const UINT dpi : {144u, 96u}) {
+        SCOPED_TRACE(dpi);
+        const auto scaled = [&](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
+        RECT suggested{0, 0, scaled(360), scaled(92)};
+        ::AdjustWindowRectEx(&suggested, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, FALSE, 0);
+        ::SendMessageW(dialog.Handle, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        RECT client{};
+        ::GetClientRect(dialog.Handle, &client);
+        EXPECT_EQ(client.right, scaled(360));
+        EXPECT_EQ(client.bottom, scaled(92));
+        RECT cancel{};
+        ::GetWindowRect(dialog.btnCancel, &cancel);
+        ::MapWindowPoints(nullptr, dialog.Handle, reinterpret_cast<POINT*>(&cancel), 2);
+        const RECT expected{scaled(278), scaled(62), scaled(278) + scaled(75), scaled(62) + scaled(25)};
+        EXPECT_TRUE(::EqualRect(&cancel, &expected)) << cancel.left << " " << cancel.top << " " << cancel.right;
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog.eStat, WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, -scaled(13));
+    }
+}
+
 TEST_F(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     GateJob job;
     job.Gated = true;

@@ -114,6 +114,74 @@ TEST_F(MainWindow, AtItsMinimumSizeNoTwoButtonsOverlapNorLeaveTheWindow) {
 
 namespace {
 
+// A control's place in its window's client area.
+RECT BoundsIn(HWND window, HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG FontHeight(HWND control) {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+// What Windows sends a window moved to a monitor of dpi: the new DPI and the
+// bounds it suggests, here the window's own place at the stored client size
+// scaled (the frame as this system draws it).
+void MoveToMonitorOf(HWND window, UINT dpi) {
+    RECT suggested{0, 0, ::MulDiv(415, dpi, 96), ::MulDiv(341, dpi, 96)};
+    ::AdjustWindowRectEx(&suggested, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, FALSE, 0);
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+}  // namespace
+
+TEST_F(MainWindow, OnAMonitorOfAnotherDpiScalesItsLayoutAndFonts) {
+    // Every stored pixel count times DPI / 96, rounded; and back at 96 DPI
+    // exactly as stored.
+    const struct {
+        UINT dpi;
+        RECT read, clear;
+        LONG font, memoFont;
+    } cases[] = {
+        {144, {500, 467, 613, 505}, {9, 467, 122, 505}, -17, -20},
+        {96, {333, 311, 408, 336}, {6, 311, 81, 336}, -11, -13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        MoveToMonitorOf(form.Handle, c.dpi);
+        RECT client{};
+        ::GetClientRect(form.Handle, &client);
+        EXPECT_EQ(client.right, ::MulDiv(415, c.dpi, 96));
+        EXPECT_EQ(client.bottom, ::MulDiv(341, c.dpi, 96));
+        const RECT read = BoundsIn(form.Handle, form.btnReadEKL), clear = BoundsIn(form.Handle, form.btnClearEKL);
+        EXPECT_TRUE(::EqualRect(&read, &c.read)) << read.left << " " << read.top << " " << read.right << " " << read.bottom;
+        EXPECT_TRUE(::EqualRect(&clear, &c.clear)) << clear.left << " " << clear.top << " " << clear.right << " " << clear.bottom;
+        const RECT memo = BoundsIn(form.Handle, form.Memo1);
+        EXPECT_EQ(memo.bottom, client.bottom - ::MulDiv(36, c.dpi, 96));
+        EXPECT_EQ(FontHeight(form.btnReadEKL), c.font);
+        EXPECT_EQ(FontHeight(form.btnClearEKL), c.font);
+        EXPECT_EQ(FontHeight(form.Memo1), c.memoFont);
+        // At its smallest, the two buttons apart by the scaled margins: 6 + 75 +
+        // 6 + 75 + 7 stored pixels, or a little more in this test process,
+        // which is not DPI aware: its windows keep the 96-DPI frame, while the
+        // form asks for the frame of its DPI.
+        MINMAXINFO limits{};
+        ::SendMessageW(form.Handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        ::SetWindowPos(form.Handle, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::GetClientRect(form.Handle, &client);
+        EXPECT_GE(client.right, ::MulDiv(169, c.dpi, 96));
+        EXPECT_LE(client.right, ::MulDiv(169, c.dpi, 96) + 4);
+        ::SetWindowPos(form.Handle, nullptr, 0, 0, 1000, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+namespace {
+
 // What the clear after the question showed: a progress dialog or a failure box
 // (closed at once, so a clear that should not run cannot hang the test).
 struct TAfterQuestion {

@@ -3,7 +3,7 @@
 # the window's endpoint, the input through the X server as a person gives it
 # (xdotool), and what the window shows read from outside by window_probe.exe.
 # usage: readekl_win32_e2e.sh CASE WINE_RUN PREFIX READEKL PROBE SIM EKL VERSION
-#   CASE     read | cancel | clear | layout | large
+#   CASE     read | cancel | clear | layout | layout144 | large
 #   WINE_RUN the wine wrapper of PREFIX, the window tests' own wine prefix
 #            (every wine process of it is ended afterwards)
 #   SIM, EKL the simulator and ekl; a program ending in .exe runs under wine
@@ -191,33 +191,50 @@ clear)
     echo "clear: Yes sent the clear request, the memo kept"
     ;;
 
-layout)
+layout | layout144)
+    # layout144: the same at 150%, wine's LogPixels set to 144 in a copy of the
+    # prefix, so the other window tests keep 96 DPI. Every stored pixel count
+    # is scaled by DPI / 96, rounded to the nearest pixel.
+    dpi=96
+    if [ "$case_name" = layout144 ]; then
+        dpi=144
+        cp -a "$prefix" "$work/prefix"
+        prefix=$work/prefix
+        export READEKL_WINE_PREFIX=$prefix
+        "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1 \
+            || fail "LogPixels not set"
+        WINEPREFIX=$prefix "${loader%64}server" -w
+    fi
+    s() { echo $((($1 * dpi + 48) / 96)); }
     start_readekl
     check_bounds() {
         local what=$1 control=$2 want=$3 got
         got=$(probe bounds TfmMain $control)
-        [ "$got" = "$want" ] || fail "$what at $got, not $want"
+        [ "$got" = "$want" ] || fail "$what at $got, not $want (at $dpi DPI)"
     }
     check_layout() {
         local w=$1 h=$2
         check_bounds "the client area" "" "0 0 $w $h"
-        check_bounds "Memo1" EDIT:0 "0 0 $w $((h - 36))"
-        check_bounds "Read EKL" BUTTON:0 "$((w - 7 - 75)) $((h - 30)) 75 25"
-        check_bounds "Clear EKL" BUTTON:1 "6 $((h - 30)) 75 25"
+        check_bounds "Memo1" EDIT:0 "0 0 $w $((h - $(s 36)))"
+        check_bounds "Read EKL" BUTTON:0 "$((w - $(s 415) + $(s 333))) $((h - $(s 36) + $(s 6))) $(s 75) $(s 25)"
+        check_bounds "Clear EKL" BUTTON:1 "$(s 6) $((h - $(s 36) + $(s 6))) $(s 75) $(s 25)"
     }
-    check_layout 415 341
-    xdotool windowsize "$window" 600 400
-    wait_for 50 eval '[ "$(probe bounds TfmMain)" = "0 0 600 400" ]' || fail "no resize: $(probe bounds TfmMain)"
-    check_layout 600 400
+    check_layout "$(s 415)" "$(s 341)"
+    xdotool windowsize "$window" "$(s 600)" "$(s 400)"
+    wait_for 50 eval '[ "$(probe bounds TfmMain)" = "0 0 $(s 600) $(s 400)" ]' || fail "no resize: $(probe bounds TfmMain)"
+    check_layout "$(s 600)" "$(s 400)"
     # Made as small as can be, the window stops where the buttons stand apart
     # with one line of the memo above them.
     xdotool windowsize "$window" 10 10
-    wait_for 50 eval '[ "$(probe bounds TfmMain)" != "0 0 600 400" ]' || fail "no resize to the minimum"
+    wait_for 50 eval '[ "$(probe bounds TfmMain)" != "0 0 $(s 600) $(s 400)" ]' || fail "no resize to the minimum"
     read -r _ _ min_width min_height <<<"$(probe bounds TfmMain)"
-    [ "$min_width" -ge $((6 + 75 + 6 + 75 + 7)) ] && [ "$min_height" -gt 36 ] || fail "minimum size ${min_width}x$min_height"
+    # 6 + 75 + 6 + 75 + 7 stored pixels: the two buttons, their margins and the gap.
+    [ "$min_width" -ge "$(s 169)" ] && [ "$min_height" -gt "$(s 36)" ] \
+        || fail "minimum size ${min_width}x$min_height at $dpi DPI"
     read -r read_left _ _ _ <<<"$(probe bounds TfmMain BUTTON:0)"
-    [ "$read_left" -ge $((6 + 75 + 6)) ] || fail "Read EKL at $read_left overlaps Clear EKL"
-    echo "layout: anchored at 415x341 and 600x400; smallest ${min_width}x$min_height"
+    [ "$read_left" -ge $(($(s 6) + $(s 75) + $(s 6))) ] || fail "Read EKL at $read_left overlaps Clear EKL"
+    echo "layout at $dpi DPI: anchored at $(s 415)x$(s 341) and $(s 600)x$(s 400); smallest ${min_width}x$min_height"
+    [ "$dpi" = 96 ] || exit 0
     # The icon the window system shows holds the drawing's blue (#2f5d8a of
     # packaging/readekl.svg), not wine's stand-in.
     xprop -id "$window" -notype 32x _NET_WM_ICON | grep -qi 0xff2f5d8a || fail "the window has not the program's icon"

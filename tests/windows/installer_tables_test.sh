@@ -5,7 +5,8 @@
 # test's) a different product of the same upgrade code. A second build of the same
 # version (REBUILT_MSI) is a product of its own that replaces the first (a fixed
 # product code would have Windows refuse it, error 1638); the shortcut's icon is
-# named like its program (ICE50); Apps & features gets the install folder.
+# named like its program (ICE50); Apps & features gets the install folder; it
+# installs on 64-bit Windows 7 SP1 or later only.
 set -eu
 msiinfo=$1 msi=$2 next_msi=$3 version=$4 next_version=$5 upgrade_code=$6 manufacturer=$7 rebuilt_msi=$8
 
@@ -48,4 +49,12 @@ at=$(table "$msi" InstallExecuteSequence | awk -F '\t' '$1 == "SetInstallLocatio
 [ -n "$at" ] && [ "$at" -gt 1000 ] && [ "$at" -lt 6100 ] \
     || fail "the install folder is set at step '$at', not between CostFinalize and RegisterProduct"
 echo "$(basename "$msi"): icon readekl.exe, InstallLocation [INSTALLDIR] at step $at"
+# The launch condition: 64-bit Windows 7 SP1 or later, checked by the
+# LaunchConditions action of both sequences before anything is installed.
+table "$msi" LaunchCondition | grep -qxF "$(printf 'Installed OR VersionNT64 > 601 OR (VersionNT64 = 601 AND ServicePackLevel >= 1)\treadekl needs 64-bit Windows 7 with Service Pack 1 or later.')" \
+    || fail "no launch condition for Windows 7 SP1: $(table "$msi" LaunchCondition)"
+for sequence in InstallUISequence InstallExecuteSequence; do
+    table "$msi" $sequence | cut -f1 | grep -qx LaunchConditions || fail "$sequence checks no launch condition"
+done
+echo "$(basename "$msi"): launch condition Windows 7 SP1"
 "$msiinfo" suminfo "$msi" | grep -q '^Template: x64;' || fail "$(basename "$msi") is not a 64-bit package"
