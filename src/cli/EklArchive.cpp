@@ -7,6 +7,7 @@
 #include "cli/EklProgress.h"
 #include "cli/EklText.h"
 #include "platform/StandardStreams.h"
+#include "protocol/EcrSrvConstants.h"
 
 TEklArchiveOutput::TEklArchiveOutput(const std::string& path, bool raw) : FFile(path), FRaw(raw) {
     if (!FFile.Replaces()) throw EEklOutput("cannot archive into " + path + ": not a regular file");
@@ -51,7 +52,7 @@ int RunEklArchive(const TEklOptions& options) {
                       "export and clear");
             return EklExit::Usage;
         }
-        if (!EklConfirm("Export and clear the EKL of ECR 1 into " + options.OutputFile + "? [y/N] ")) {
+        if (!EklConfirm("Export and clear the EKL of " + EcrName(options.Ecr) + " into " + options.OutputFile + "? [y/N] ")) {
             EklReport("EKL not cleared");
             return EklExit::Ok;
         }
