@@ -18,7 +18,7 @@ QRect Rect(const TBounds& b) { return QRect(b.Left, b.Top, b.Width, b.Height); }
 
 }  // namespace
 
-TfmMain::TfmMain(QWidget* parent) : QWidget(parent) {
+TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ecr) {
     setupUi(this);
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Memo1->setFont(FormFont("Courier New", 13, false, QFont::TypeWriter));
@@ -48,19 +48,36 @@ std::vector<std::pair<QPushButton*, TPanelButton>> TfmMain::PanelButtons() const
 
 void TfmMain::btnReadEKLClick(QObject*) {
     TEcrReadEKLThread thread;
-    RunEcrThread(thread, std::string(ReadCaption));
+    thread.Ecr = FState.Ecr();
+    try {
+        RunEcrThread(thread, FState.ReadCaption());
+    } catch (const std::exception&) {
+        FState.ReadEnded(TReadEnd::Failed);
+        ShowStatus();
+        throw;
+    }
+    // A job stopped before its end was cancelled: what it read is a part.
+    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, thread.Lines.Count());
     FillMemo(thread.Lines);
+    ShowStatus();
 }
+
+void TfmMain::ShowStatus() { lblStatus->setText(DisplayText(FState.Status())); }
 
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
-    if (!ConfirmClear()) return;
-    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption));
+    if (!ConfirmClear(FState.ClearQuestion())) return;
+    TEcrClearEKLThread thread;
+    thread.Ecr = FState.Ecr();
+    RunEcrThread(thread, FState.ClearCaption());
+    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
+    FState.Cleared();
+    ShowStatus();
 }
 
-bool ConfirmClear() {
-    QMessageBox box(QMessageBox::Question, ApplicationTitle(), DisplayText(ClearQuestion),
+bool ConfirmClear(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), DisplayText(question),
                     QMessageBox::Yes | QMessageBox::No, TApplication::MainForm());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);  // a stray Enter or Space keeps the journal
@@ -76,6 +93,7 @@ void TfmMain::Layout() {
     AlignBottom(*Panel1);
     AlignClient(*Memo1, Panel1->height());
     for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
+    lblStatus->setGeometry(Rect(PanelStatusBounds(width())));
 }
 
 QString MemoText(const TStringList& lines) { return DisplayText(lines, {.Line = u"\n"}); }

@@ -1,10 +1,12 @@
 #pragma once
-// The program's main window: "Read EKL" reads the EKL of ECR 1 into Memo1,
-// "Clear EKL" clears it once the operator said yes. Each click runs its job
-// under the progress dialog.
+// The program's main window: "Read EKL" reads the EKL of its ECR (ECR 1 unless
+// told) into Memo1, "Clear EKL" clears it once the operator said yes. Each click
+// runs its job under the progress dialog; lblStatus, between the buttons, says
+// how the last job ended.
 //
-// Owns: its controls (Panel1, btnReadEKL, btnClearEKL, Memo1), through Qt's
-// parent; a job only for the length of one click. Main thread only.
+// Owns: its controls (Panel1, btnReadEKL, btnClearEKL, lblStatus, Memo1),
+// through Qt's parent; its state (window/MainState); a job only for the length
+// of one click. Main thread only.
 
 #include <QString>
 #include <QWidget>
@@ -13,12 +15,14 @@
 #include <vector>
 
 #include "platform/StringList.h"
+#include "protocol/EcrSrvConstants.h"
 #include "window/MainForm.h"
+#include "window/MainState.h"
 #include "ui_Main.h"
 
 class TfmMain : public QWidget, public Ui::fmMain {
 public:
-    explicit TfmMain(QWidget* parent = nullptr);
+    explicit TfmMain(std::uint8_t ecr = EcrCommand::EcrNumber, QWidget* parent = nullptr);
 
     void btnReadEKLClick(QObject* Sender);
     void btnClearEKLClick(QObject* Sender);
@@ -28,16 +32,21 @@ public:
     // Each button of Panel1 with its place in the stored form.
     std::vector<std::pair<QPushButton*, TPanelButton>> PanelButtons() const;
 
+    const TMainState& State() const noexcept { return FState; }
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Layout();
+    void ShowStatus();
+
+    TMainState FState;
 };
 
-// Asks ClearQuestion in a modal box with Yes and No, No being the default (also
-// Esc and the close box); whether the answer was Yes.
-bool ConfirmClear();
+// Asks question in a modal box with Yes and No, No being the default (also Esc
+// and the close box); whether the answer was Yes.
+bool ConfirmClear(const std::string& question);
 
 // The text of lines as Memo1 gives it back: their text form decoded from
 // CP1251, each line followed by a line break.

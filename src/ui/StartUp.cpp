@@ -1,7 +1,10 @@
 #include "ui/StartUp.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "window/WindowRules.h"
 
@@ -31,20 +34,32 @@ bool HasDisplay(std::string_view platform) {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+// The options QApplication takes for itself.
+constexpr TToolkitOption QtOptions[] = {
+    {"-platform", true}, {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
+    {"-display", true},  {"-qwindowgeometry", true},    {"-qwindowicon", true},   {"-qwindowtitle", true},
+    {"-session", true},  {"-style", true},              {"-stylesheet", true},    {"-reverse", false},
+};
+
 }  // namespace
 
-std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display.").c_str(), out);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::fputs("readekl " READEKL_VERSION "\n", out);
-            return 0;
-        }
+std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err, TReadeklArguments* parsed) {
+    TReadeklArguments arguments;
+    try {
+        arguments = ParseReadeklArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), QtOptions);
+    } catch (const EReadeklUsage& e) {
+        std::fputs(("readekl: " + e.Message() + "\n" + std::string(ReadeklUsageLine)).c_str(), err);
+        return 2;
     }
+    if (arguments.Help) {
+        std::fputs(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display").c_str(), out);
+        return 0;
+    }
+    if (arguments.Version) {
+        std::fputs("readekl " READEKL_VERSION "\n", out);
+        return 0;
+    }
+    if (parsed) *parsed = arguments;
     if (!HasDisplay(PlatformName(argc, argv))) {
         std::fputs("readekl: no display (DISPLAY is not set); use ekl to read the journal from a terminal\n", err);
         return 1;

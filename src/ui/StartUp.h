@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "window/WindowRules.h"
+
 // The exit status when the program ends here (after writing to out or err),
-// or nullopt when the window may start. Qt's own options (-platform and the
-// like) pass through.
-std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err);
+// or nullopt when the window may start, with the arguments in parsed. Qt's own
+// options (-platform and the like) pass through; any other unknown one ends it
+// with the usage line and status 2.
+std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err,
+                           TReadeklArguments* parsed = nullptr);

@@ -19,3 +19,10 @@ int PanelMinimumWidth(std::span<const TPanelButton> buttons, int storedWidth) {
     if (leftEnd == 0) return rightExtent + MainForm::PanelMargin;
     return leftEnd + MainForm::PanelMargin + (rightExtent == 0 ? 0 : rightExtent);
 }
+
+TBounds PanelStatusBounds(int panelWidth, int storedWidth) {
+    const TBounds left = PlaceInPanel(MainForm::btnClearEKL, panelWidth, storedWidth);
+    const TBounds right = PlaceInPanel(MainForm::btnReadEKL, panelWidth, storedWidth);
+    const int from = left.Left + left.Width + MainForm::PanelMargin;
+    return {from, left.Top, std::max(0, right.Left - MainForm::PanelMargin - from), left.Height};
+}

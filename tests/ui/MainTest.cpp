@@ -4,10 +4,13 @@
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -116,6 +119,116 @@ TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
     EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
 }
 
+TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) {
+    const QString dash = QString::fromUtf8(" \xe2\x80\x94 ");
+    EXPECT_EQ(form->lblStatus->text(), "");
+    // A cancelled read: the lines so far, "read cancelled", and a question that warns.
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    {
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+    EXPECT_EQ(form->lblStatus->text(), "4 lines" + dash + "read cancelled");
+    QString question;
+    auto no = [&](QMessageBox& box) {
+        question = box.text();
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+        box.button(QMessageBox::No)->click();
+    };
+    {
+        auto answer = WhenModal<QMessageBox>(no);
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
+
+    // A failed read: the text stays, and so does the warning.
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    ClickAndCollectError(form->btnReadEKL);
+    EXPECT_EQ(form->lblStatus->text(), "Read failed" + dash + "text area unchanged");
+    EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
+    {
+        auto answer = WhenModal<QMessageBox>(no);
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
+
+    // A whole read: the count, and the plain question; then a clear.
+    server.reset();
+    Server().Reply(0).Reply(0, "35;1;x;y;z;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->lblStatus->text(), "3 lines read");
+    {
+        auto answer = WhenModal<QMessageBox>(no);
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "Clear the EKL of ECR 1?");
+    server.reset();
+    Server().Reply(0).Reply(0);
+    server->Run();
+    EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    // Between the buttons, clear of both.
+    EXPECT_GE(form->lblStatus->geometry().left(), form->btnClearEKL->geometry().right());
+    EXPECT_LE(form->lblStatus->geometry().right(), form->btnReadEKL->geometry().left());
+}
+
+TEST_F(MainWindow, EcrNNamesItsRegisterAndReadsAndClearsOnlyIt) {
+    QTemporaryDir folder;
+    const std::string journal = folder.filePath("ecr3.txt").toStdString();
+    std::ofstream(journal) << "third\n";
+    // Each reply waits, so the progress dialog stays long enough to be seen.
+    SimProcess sim({"--port", "4999", "--delay", "100", "--ecrs", "3", "--journal", "3:" + journal});
+    form = std::make_unique<TfmMain>(3);
+    TApplication::SetMainForm(form.get());
+    form->show();
+    QString caption, question;
+    {
+        auto seen = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) { caption = d.windowTitle(); },
+                                          std::chrono::seconds(2), [](TfmEcrComm&) { return true; });
+        form->btnReadEKL->click();
+    }
+    EXPECT_EQ(caption, "Read EKL from ECR 3");
+    EXPECT_EQ(form->Memo1->toPlainText(), "third\n");
+    {
+        auto yes = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        auto seen = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) { caption = d.windowTitle(); },
+                                          std::chrono::seconds(2), [](TfmEcrComm&) { return true; });
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "Clear the EKL of ECR 3?");
+    EXPECT_EQ(caption, "Clear EKL - ECR 3");
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), "");
+    // ECR 1 kept its journal.
+    form = std::make_unique<TfmMain>();
+    TApplication::SetMainForm(form.get());
+    form->show();
+    form->btnReadEKL->click();
+    EXPECT_FALSE(form->Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindow, ALongTextGetsAVerticalScrollBarAShortOneNone) {
+    form->Memo1->setPlainText("short");
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Memo1->verticalScrollBar()->isVisible());
+    SimProcess sim({"--port", "4999", "--generate", "2000"});
+    form->btnReadEKL->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Memo1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->Memo1->horizontalScrollBar()->isVisible());  // the lines still wrap
+    EXPECT_EQ(form->lblStatus->text(), "2,000 lines read");
+}
+
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
     const std::pair<int, QString> cases[] = {
         {0, ""},
@@ -152,7 +265,8 @@ TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
     EXPECT_TRUE(memoFont.fixedPitch());
     EXPECT_EQ(memoFont.pixelSize(), 13);
     EXPECT_EQ(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);  // a long journal must be moved through
+    EXPECT_EQ(form->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_FALSE(form->Memo1->isReadOnly());
 
     // Resizing keeps "Read EKL" at the right edge and "Clear EKL" at the left.

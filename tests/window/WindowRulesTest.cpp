@@ -1,5 +1,10 @@
 #include "window/WindowRules.h"
 
+#include <string>
+#include <vector>
+
+#include "window/MainState.h"
+
 #include <gtest/gtest.h>
 
 TEST(WindowRules, TitleIsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
@@ -29,18 +34,96 @@ TEST(WindowRules, FailureTextEndsInAPeriodAfterCharactersAboveIt) {
     for (const auto& [message, text] : cases) EXPECT_EQ(FailureBoxText(message), text) << message;
 }
 
-TEST(WindowRules, TheClearQuestion) { EXPECT_EQ(ClearQuestion, "Clear the EKL of ECR 1?"); }
+TEST(WindowRules, TheClearQuestionAndTheCaptionsNameTheEcr) {
+    EXPECT_EQ(ClearQuestion(1), "Clear the EKL of ECR 1?");
+    EXPECT_EQ(ClearQuestion(7, false), "The text area does not hold the whole EKL. Clear the EKL of ECR 7?");
+    EXPECT_EQ(ReadCaption(1), "Read EKL from ECR 1");
+    EXPECT_EQ(ClearCaption(1), "Clear EKL - ECR 1");
+    EXPECT_EQ(ReadCaption(255), "Read EKL from ECR 255");
+    EXPECT_EQ(ClearCaption(12), "Clear EKL - ECR 12");
+}
+
+TEST(WindowRules, ArgumentsTakeEcrAndTheToolkitsOptionsAndRefuseTheRest) {
+    const TToolkitOption toolkit[] = {{"-platform", true}, {"-reverse", false}};
+    struct Case {
+        std::vector<std::string> args;
+        int ecr;             // 0: refused
+        std::string refusal;
+    } cases[] = {
+        {{}, 1, ""},
+        {{"--ecr", "2"}, 2, ""},
+        {{"--ecr=255"}, 255, ""},
+        {{"-platform", "offscreen", "--ecr", "9", "-reverse"}, 9, ""},
+        {{"--platform", "xcb"}, 1, ""},
+        {{"--ecr", "0"}, 0, "--ecr wants a number from 1 to 255, not '0'"},
+        {{"--ecr", "256"}, 0, "--ecr wants a number from 1 to 255, not '256'"},
+        {{"--ecr"}, 0, "option --ecr needs an argument"},
+        {{"--ecr", "1", "--ecr", "2"}, 0, "option --ecr is given twice"},
+        {{"--bogus"}, 0, "unknown option '--bogus'"},
+        {{"-platform"}, 0, "option -platform needs an argument"},
+        {{"journal.txt"}, 0, "unexpected argument 'journal.txt'"},
+        {{"--help", "--bogus"}, 0, "unknown option '--bogus'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        if (c.ecr == 0) {
+            try {
+                ParseReadeklArguments(c.args, toolkit);
+                ADD_FAILURE() << "accepted";
+            } catch (const EReadeklUsage& e) {
+                EXPECT_EQ(e.Message(), c.refusal);
+            }
+        } else {
+            EXPECT_EQ(ParseReadeklArguments(c.args, toolkit).Ecr, c.ecr);
+        }
+    }
+    EXPECT_TRUE(ParseReadeklArguments({"-h"}).Help);
+    EXPECT_TRUE(ParseReadeklArguments({"--version"}).Version);
+}
+
+TEST(MainState, TheStatusAndTheClearQuestionSayHowTheLastReadEnded) {
+    TMainState state;
+    EXPECT_EQ(state.Status(), "");
+    EXPECT_EQ(state.ClearQuestion(), "Clear the EKL of ECR 1?");  // as before any read
+    struct Step {
+        TReadEnd end;
+        std::size_t lines;
+        std::string status;
+        bool whole;
+    } steps[] = {
+        {TReadEnd::Whole, 38, "38 lines read", true},
+        {TReadEnd::Cancelled, 24308, "24,308 lines \x97 read cancelled", false},
+        {TReadEnd::Whole, 1, "1 line read", true},
+        {TReadEnd::Failed, 0, "Read failed \x97 text area unchanged", false},
+        {TReadEnd::Whole, 1234567, "1,234,567 lines read", true},
+        {TReadEnd::Cancelled, 0, "0 lines \x97 read cancelled", false},
+    };
+    for (const auto& step : steps) {
+        state.ReadEnded(step.end, step.lines);
+        EXPECT_EQ(state.Status(), step.status);
+        EXPECT_EQ(state.WholeShown(), step.whole);
+        EXPECT_EQ(state.ClearQuestion(), ClearQuestion(1, step.whole));
+    }
+    state.Cleared();
+    EXPECT_EQ(state.Status(), "EKL cleared");
+    EXPECT_EQ(state.ClearQuestion(), "Clear the EKL of ECR 1?");
+    const TMainState other(3);
+    EXPECT_EQ(other.ReadCaption(), "Read EKL from ECR 3");
+    EXPECT_EQ(other.ClearCaption(), "Clear EKL - ECR 3");
+}
 
 TEST(WindowRules, HelpNamesTheDefaultEndpointAndTheFrontEndsOwnLines) {
-    EXPECT_EQ(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display."),
-              "Usage: readekl [--help | --version]\n"
+    EXPECT_EQ(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display"),
+              "Usage: readekl [--ecr N] [--help | --version]\n"
               "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at 127.0.0.1,\n"
               "port 4999, into a window (\"Read EKL\"), or clears it (\"Clear EKL\", after a\n"
-              "question). It takes no other options and reads no settings; ekl does the same\n"
+              "question). It reads no settings; ekl does the same\n"
               "jobs from a terminal.\n"
               "\n"
+              "      --ecr N    work on ECR N instead (1 to 255)\n"
               "  -h, --help     show this help and exit\n"
               "      --version  show the version and exit\n"
               "\n"
-              "Exit status: 0 when the window is closed; 1 without a display.\n");
+              "Exit status: 0 when the window is closed; 1 without a display; 2 for an\n"
+              "unknown option or a bad --ecr.\n");
 }
