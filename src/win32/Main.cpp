@@ -26,7 +26,7 @@ constexpr DWORD FormExStyle = 0;
 using MainForm::ClientWidth, MainForm::ClientHeight, MainForm::Panel1Height;
 constexpr int MemoBorder = 2;  // the sunken edge, each side
 // Control ids; 1 and 2 are the dialog keys' IDOK and IDCANCEL.
-constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102;
+constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102, lblStatusId = 103;
 
 constexpr UINT_PTR FillTimer = 1;
 // A slice of a fill: about 5,000 journal lines. Each slice costs the control a
@@ -54,7 +54,7 @@ LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 
 }  // namespace
 
-TfmMain::TfmMain() {
+TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     RegisterFormClass(ClassName);
     FFont = FormFont(L"MS Sans Serif", 11, false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
     FMemoFont = FormFont(L"Courier New", 13, false, RUSSIAN_CHARSET, FIXED_PITCH | FF_MODERN);
@@ -71,8 +71,13 @@ TfmMain::TfmMain() {
                                MainForm::btnReadEKL.Bounds, btnReadEKLId, FFont.get());
     btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 MainForm::btnClearEKL.Bounds, btnClearEKLId, FFont.get());
-    // Word wrap (no ES_AUTOHSCROLL), no scroll bars, editable, Return breaks the line.
-    Memo1 = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+    // The status between them: one line, centred both ways, '&' shown as it is.
+    lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0,
+                              PanelStatusBounds(ClientWidth), lblStatusId, FFont.get());
+    // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
+    // breaks the line.
+    Memo1 = CreateControl(Handle, L"EDIT", u"",
+                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                           WS_EX_CLIENTEDGE, {0, 0, ClientWidth, ClientHeight - Panel1Height}, Memo1Id,
                           FMemoFont.get());
     // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
@@ -114,16 +119,35 @@ void TfmMain::Show(int showCommand) {
 
 void TfmMain::btnReadEKLClick(HWND) {
     TEcrReadEKLThread thread;
-    RunEcrThread(thread, std::string(ReadCaption));
+    thread.Ecr = FState.Ecr();
+    try {
+        RunEcrThread(thread, FState.ReadCaption());
+    } catch (const std::exception&) {
+        FState.ReadEnded(TReadEnd::Failed);
+        ShowStatus();
+        throw;
+    }
+    // A job stopped before its end was cancelled: what it read is a part.
+    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, thread.Lines.Count());
     FillMemo(thread.Lines);
+    ShowStatus();
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
-    if (!ConfirmClear()) return;
-    RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption));
+    if (!ConfirmClear(FState.ClearQuestion())) return;
+    TEcrClearEKLThread thread;
+    thread.Ecr = FState.Ecr();
+    RunEcrThread(thread, FState.ClearCaption());
+    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
+    FState.Cleared();
+    ShowStatus();
 }
 
-bool ConfirmClear() { return AskYesNo(ClearQuestion); }
+void TfmMain::ShowStatus() {
+    if (lblStatus) ::SetWindowTextW(lblStatus, Wide(WideDisplayText(FState.Status())));
+}
+
+bool ConfirmClear(const std::string& question) { return AskYesNo(question); }
 
 void TfmMain::FillMemo(const TStringList& lines) {
     EndFill();
@@ -191,6 +215,9 @@ void TfmMain::Layout(int clientWidth, int clientHeight) {
         at.Top += panelTop;  // Panel1 is a part of the layout, not a window
         MoveControl(button, at);
     }
+    TBounds status = PanelStatusBounds(clientWidth);
+    status.Top += panelTop;
+    MoveControl(lblStatus, status);
 }
 
 std::array<std::pair<HWND, TPanelButton>, 2> TfmMain::PanelButtons() const {
@@ -263,7 +290,7 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
-        Handle = btnReadEKL = btnClearEKL = Memo1 = nullptr;
+        Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = nullptr;
         return ::DefWindowProcW(window, msg, wParam, lParam);
     }
     return ::DefWindowProcW(window, msg, wParam, lParam);

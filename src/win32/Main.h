@@ -1,10 +1,12 @@
 #pragma once
-// The program's main window: "Read EKL" reads the EKL of ECR 1 into Memo1,
-// "Clear EKL" clears it once the operator said yes. Each click runs its job
-// under the progress dialog.
+// The program's main window: "Read EKL" reads the EKL of its ECR (ECR 1 unless
+// told) into Memo1, "Clear EKL" clears it once the operator said yes. Each click
+// runs its job under the progress dialog; lblStatus, between the buttons, says
+// how the last job ended.
 //
-// Owns: its window, its controls and their fonts; the text of a fill under way;
-// a job only for the length of one click. Main thread only.
+// Owns: its window, its controls and their fonts; its state
+// (window/MainState); the text of a fill under way; a job only for the length
+// of one click. Main thread only.
 
 #include <windows.h>
 
@@ -14,11 +16,13 @@
 #include <string>
 
 #include "platform/StringList.h"
+#include "protocol/EcrSrvConstants.h"
+#include "window/MainState.h"
 #include "win32/FormControls.h"
 
 class TfmMain {
 public:
-    TfmMain();
+    explicit TfmMain(std::uint8_t ecr = EcrCommand::EcrNumber);
     ~TfmMain();
     TfmMain(const TfmMain&) = delete;
     TfmMain& operator=(const TfmMain&) = delete;
@@ -26,6 +30,7 @@ public:
     HWND Handle = nullptr;  // the Panel1 strip is a part of the layout, not a window
     HWND btnReadEKL = nullptr;
     HWND btnClearEKL = nullptr;
+    HWND lblStatus = nullptr;
     HWND Memo1 = nullptr;
 
     // Closing the window (the operator's close, not the object's end) ends the
@@ -42,6 +47,7 @@ public:
     void FillMemo(const TStringList& lines);
     // Whether a fill is still under way.
     bool Filling() const noexcept { return !FFill.empty(); }
+    const TMainState& State() const noexcept { return FState; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -57,7 +63,9 @@ private:
     // Puts the next slice of the fill into Memo1; whether the fill is done.
     bool FillSlice();
     void EndFill();
+    void ShowStatus();
 
+    TMainState FState;
     TFont FFont, FMemoFont;
     int FMemoLineHeight = 0;
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
@@ -67,9 +75,9 @@ private:
     std::size_t FFillAt = 0;  // how much of it is in Memo1
 };
 
-// Asks ClearQuestion with Yes and No, No being the default; whether the answer
-// was Yes.
-bool ConfirmClear();
+// Asks question with Yes and No, No being the default; whether the answer was
+// Yes.
+bool ConfirmClear(const std::string& question);
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

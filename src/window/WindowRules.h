@@ -34,6 +34,11 @@ std::string ClearQuestion(std::uint8_t ecr, bool wholeShown = true);
 std::string ReadCaption(std::uint8_t ecr);
 std::string ClearCaption(std::uint8_t ecr);
 
+// The progress dialog's status from the job's start until the job reports its
+// first (the connection and the SET are pending); "\x85" is the ellipsis of
+// CP1251.
+inline constexpr std::string_view ConnectingStatus = "Connecting to the ECR Server\x85";
+
 // readekl's --help: companion is the sentence that names the command-line
 // tool, exitOne what exit status 1 means; the endpoint is the protocol's
 // default.
