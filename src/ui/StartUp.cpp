@@ -1,10 +1,14 @@
 #include "ui/StartUp.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <QString>
+#include <QtGlobal>
 
 #include "window/WindowRules.h"
 
@@ -34,6 +38,41 @@ bool HasDisplay(std::string_view platform) {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+// readekl's line for a display it cannot use, with why in brackets.
+std::string NoDisplayLine(std::string_view why) {
+    return "readekl: no display (" + std::string(why) + "); use ekl to read the journal from a terminal\n";
+}
+
+// What TPlatformStartGuard holds while it lives; main thread only (Qt starts
+// its platform there).
+struct THeldMessage {
+    QtMsgType Type;
+    std::string Category;
+    QString Text;
+};
+std::vector<THeldMessage>* heldMessages = nullptr;
+QtMessageHandler handlerBefore = nullptr;
+std::FILE* guardErr = nullptr;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages->push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    // The platform did not start: the display that was named, when there is one.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string_view platform = PlatformName(0, nullptr);
+    std::string why = "Qt cannot start its platform";
+    if (platform.starts_with("wayland") || (platform.empty() && IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY")))
+        why = "Qt has no wayland platform for WAYLAND_DISPLAY " + std::string(wayland ? wayland : "");
+    else if (IsSet("DISPLAY"))
+        why = "cannot connect to DISPLAY " + std::string(display);
+    std::fputs(NoDisplayLine(why).c_str(), guardErr);
+    std::fflush(guardErr);
+    std::_Exit(1);
+}
+
 // The options QApplication takes for itself.
 constexpr TToolkitOption QtOptions[] = {
     {"-platform", true}, {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
@@ -61,8 +100,25 @@ std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err
     }
     if (parsed) *parsed = arguments;
     if (!HasDisplay(PlatformName(argc, argv))) {
-        std::fputs("readekl: no display (DISPLAY is not set); use ekl to read the journal from a terminal\n", err);
+        std::fputs(NoDisplayLine("DISPLAY is not set").c_str(), err);
         return 1;
     }
     return std::nullopt;
+}
+
+TPlatformStartGuard::TPlatformStartGuard(std::FILE* err) {
+    heldMessages = new std::vector<THeldMessage>;
+    guardErr = err;
+    handlerBefore = qInstallMessageHandler(&HoldMessage);
+}
+
+TPlatformStartGuard::~TPlatformStartGuard() {
+    qInstallMessageHandler(handlerBefore);
+    const std::unique_ptr<std::vector<THeldMessage>> held(heldMessages);
+    heldMessages = nullptr;
+    for (const THeldMessage& message : *held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.Category.c_str());
+        if (handlerBefore) handlerBefore(message.Type, context, message.Text);
+        else qt_message_output(message.Type, context, message.Text);
+    }
 }

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <optional>
+
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/StartUp.h"
@@ -9,7 +11,9 @@
 int main(int argc, char** argv) {
     TReadeklArguments arguments;
     if (const auto status = StartUp(argc, argv, stdout, stderr, &arguments)) return *status;
+    std::optional<TPlatformStartGuard> starting(std::in_place, stderr);
     QApplication app(argc, argv);
+    starting.reset();
     TApplication application;
     TfmMain form(arguments.Ecr);
     TApplication::SetMainForm(&form);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's start before any window: --help and --version print and exit,
-# and without a display it says so in one line and exits 1 instead of Qt's
-# abort; with a platform that needs no display it starts.
+# an unknown option is refused with the usage line and status 2, and without a
+# display (or with one Qt cannot use) it says so in one line and exits 1
+# instead of Qt's abort; with a platform that needs no display it starts.
 # usage: readekl_startup.sh READEKL
 set -uo pipefail
 readekl=$1
@@ -40,6 +41,16 @@ for platform in "" xcb "wayland" "xcb;wayland"; do
 done
 run -- -platform xcb
 [ "$status" = 1 ] && [ "$err" = "$nodisplay" ] || fail "-platform xcb without a display: status $status, $err"
+
+# A display named that Qt cannot start on: readekl's own line, not Qt's abort.
+run DISPLAY=:987 --
+[ "$status" = 1 ] || fail "DISPLAY with no X server: status $status"
+[ "$err" = "readekl: no display (cannot connect to DISPLAY :987); use ekl to read the journal from a terminal" ] ||
+    fail "DISPLAY with no X server: $err"
+run WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" --
+[ "$status" = 1 ] || fail "WAYLAND_DISPLAY without the plugin: status $status"
+[ "$err" = "readekl: no display (Qt has no wayland platform for WAYLAND_DISPLAY nowhere); use ekl to read the journal from a terminal" ] ||
+    fail "WAYLAND_DISPLAY without the plugin: $err"
 
 # An unknown option or a bad --ecr is refused before any window, with the usage
 # line; Qt's own options are Qt's.
