@@ -1,6 +1,9 @@
 #include "ui/Main.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QShortcut>
 
 #include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
@@ -9,6 +12,7 @@
 #include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "window/JournalSave.h"
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 
@@ -26,6 +30,13 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
             [this] { HandleExceptions([this] { btnReadEKLClick(btnReadEKL); }, ShowException); });
     connect(btnClearEKL, &QPushButton::clicked, this,
             [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }, ShowException); });
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const std::unique_ptr<QMenu> menu = MemoMenu();
+        menu->exec(Memo1->viewport()->mapToGlobal(at));
+    });
     // The stored form of window/MainForm.
     Panel1->setGeometry(0, MainForm::ClientHeight - MainForm::Panel1Height, MainForm::ClientWidth,
                         MainForm::Panel1Height);
@@ -52,14 +63,53 @@ void TfmMain::btnReadEKLClick(QObject*) {
     try {
         RunEcrThread(thread, FState.ReadCaption());
     } catch (const std::exception&) {
-        FState.ReadEnded(TReadEnd::Failed);
+        FState.ReadFailed();
         ShowStatus();
         throw;
     }
-    // A job stopped before its end was cancelled: what it read is a part.
-    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, thread.Lines.Count());
     FillMemo(thread.Lines);
+    // A job stopped before its end was cancelled: what it read is a part.
+    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
     ShowStatus();
+}
+
+std::unique_ptr<QMenu> TfmMain::MemoMenu() {
+    std::unique_ptr<QMenu> menu(Memo1->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* save = menu->addAction(QString::fromUtf8("Save EKL as\u2026"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
+    return menu;
+}
+
+void TfmMain::SaveEKLAsClick() {
+    if (!FState.HasShownLines()) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(),
+                        "Nothing read yet: Save writes the lines of the last read.", QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    QFileDialog dialog(this, QString::fromUtf8("Save EKL as"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({SaveFilterUtf8, SaveFilterCp1251});
+    dialog.setDefaultSuffix("txt");
+    // The same dialog wherever it runs, and one the tests can answer.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const TJournalEncoding encoding =
+        dialog.selectedNameFilter() == SaveFilterCp1251 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8;
+    const std::string path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    try {
+        SaveJournal(path, FState.ShownLines(), encoding, "\n");
+    } catch (const Exception& e) {
+        // The message names the file in UTF-8, not in the system's code page.
+        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromUtf8(e.Message()), QMessageBox::Ok,
+                        this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 void TfmMain::ShowStatus() { lblStatus->setText(DisplayText(FState.Status())); }
@@ -67,7 +117,7 @@ void TfmMain::ShowStatus() { lblStatus->setText(DisplayText(FState.Status())); }
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
-    if (!ConfirmClear(FState.ClearQuestion())) return;
+    if (!Confirm(FState.ClearQuestion())) return;
     TEcrClearEKLThread thread;
     thread.Ecr = FState.Ecr();
     RunEcrThread(thread, FState.ClearCaption());
@@ -76,7 +126,7 @@ void TfmMain::btnClearEKLClick(QObject*) {
     ShowStatus();
 }
 
-bool ConfirmClear(const std::string& question) {
+bool Confirm(const std::string& question) {
     QMessageBox box(QMessageBox::Question, ApplicationTitle(), DisplayText(question),
                     QMessageBox::Yes | QMessageBox::No, TApplication::MainForm());
     box.setTextFormat(Qt::PlainText);

@@ -8,8 +8,11 @@
 // through Qt's parent; its state (window/MainState); a job only for the length
 // of one click. Main thread only.
 
+#include <QMenu>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 #include <utility>
 #include <vector>
@@ -28,6 +31,13 @@ public:
     void btnClearEKLClick(QObject* Sender);
     // Replaces Memo1's whole text with lines (what a finished read shows).
     void FillMemo(const TStringList& lines);
+    // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
+    // read did not end whole, then for the file and its code page, and writes
+    // the lines of the read Memo1 shows (window/JournalSave). A failure shows
+    // in the error box and leaves an earlier file as it was.
+    void SaveEKLAsClick();
+    // Memo1's context menu: the edit's own entries, then "Save EKL as…".
+    std::unique_ptr<QMenu> MemoMenu();
 
     // Each button of Panel1 with its place in the stored form.
     std::vector<std::pair<QPushButton*, TPanelButton>> PanelButtons() const;
@@ -46,7 +56,11 @@ private:
 
 // Asks question in a modal box with Yes and No, No being the default (also Esc
 // and the close box); whether the answer was Yes.
-bool ConfirmClear(const std::string& question);
+bool Confirm(const std::string& question);
+
+// The save dialog's choices of code page, in its order; the first is the default.
+inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";
+inline const char* const SaveFilterCp1251 = "EKL in CP1251, as the register sends it (*.txt)";
 
 // The text of lines as Memo1 gives it back: their text form decoded from
 // CP1251, each line followed by a line break.

@@ -123,13 +123,13 @@ void TfmMain::btnReadEKLClick(HWND) {
     try {
         RunEcrThread(thread, FState.ReadCaption());
     } catch (const std::exception&) {
-        FState.ReadEnded(TReadEnd::Failed);
+        FState.ReadFailed();
         ShowStatus();
         throw;
     }
-    // A job stopped before its end was cancelled: what it read is a part.
-    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, thread.Lines.Count());
     FillMemo(thread.Lines);
+    // A job stopped before its end was cancelled: what it read is a part.
+    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
     ShowStatus();
 }
 

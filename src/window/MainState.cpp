@@ -20,11 +20,22 @@ std::string GroupedNumber(std::size_t n) {
 
 std::string TMainState::ReadCaption() const { return ::ReadCaption(FEcr); }
 std::string TMainState::ClearCaption() const { return ::ClearCaption(FEcr); }
-std::string TMainState::ClearQuestion() const { return ::ClearQuestion(FEcr, FWholeShown); }
+std::string TMainState::ClearQuestion() const { return ::ClearQuestion(FEcr, WholeShown()); }
 
-void TMainState::ReadEnded(TReadEnd end, std::size_t lines) {
-    FWholeShown = end == TReadEnd::Whole;
-    const std::string count = GroupedNumber(lines) + (lines == 1 ? " line" : " lines");
+namespace {
+
+std::string Lines(std::size_t n) { return GroupedNumber(n) + (n == 1 ? " line" : " lines"); }
+
+}  // namespace
+
+void TMainState::ReadEnded(TReadEnd end, TStringList lines) {
+    if (end == TReadEnd::Failed) return ReadFailed();
+    FShownLines = std::move(lines);
+    FHasShownLines = true;
+    FLastFailed = false;
+    FClearedSince = false;
+    FShownWhole = end == TReadEnd::Whole;
+    const std::string count = Lines(FShownLines.Count());
     switch (end) {
     case TReadEnd::Whole:
         FStatus = count + " read";
@@ -33,13 +44,28 @@ void TMainState::ReadEnded(TReadEnd end, std::size_t lines) {
         FStatus = count + std::string(Dash) + "read cancelled";
         break;
     case TReadEnd::Failed:
-        FStatus = "Read failed" + std::string(Dash) + "text area unchanged";
         break;
     }
 }
 
+void TMainState::ReadFailed() {
+    FLastFailed = true;
+    FClearedSince = false;
+    FStatus = "Read failed" + std::string(Dash) + "text area unchanged";
+}
+
+std::string TMainState::SaveQuestion() const {
+    if (FLastFailed)
+        return "The last read failed: the file will hold the " + Lines(FShownLines.Count()) +
+               " of the read before. Save them?";
+    if (!FShownWhole)
+        return "The last read was cancelled: the file will hold only the " + Lines(FShownLines.Count()) +
+               " read. Save them?";
+    return {};
+}
+
 void TMainState::Cleared() {
     // The journal is empty now: no sale of it is missing from the text area.
-    FWholeShown = true;
+    FClearedSince = true;
     FStatus = "EKL cleared";
 }

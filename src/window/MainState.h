@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 
 // How a read ended: all of the EKL read, stopped by the operator with the lines
@@ -28,19 +29,35 @@ public:
     // the whole EKL.
     std::string ClearQuestion() const;
 
-    // A read ended; lines: the lines it shows (Whole, Cancelled).
-    void ReadEnded(TReadEnd end, std::size_t lines = 0);
+    // A read ended Whole or Cancelled; lines: what it read, which the text
+    // area now shows and Save writes.
+    void ReadEnded(TReadEnd end, TStringList lines);
+    // A read failed: the text area, and what Save writes, stay as they were.
+    void ReadFailed();
     // A clear was answered by the server.
     void Cleared();
     // Whether the text area holds the whole EKL as far as the window knows: no
     // read yet, or the last read ended Whole.
-    bool WholeShown() const noexcept { return FWholeShown; }
+    bool WholeShown() const noexcept { return FClearedSince || (FShownWhole && !FLastFailed); }
     // The status text of the button panel, in the system's code page; empty
     // before the first job ends.
     const std::string& Status() const noexcept { return FStatus; }
 
+    // The lines of the read the text area shows, which Save writes; whether a
+    // read has filled it yet.
+    const TStringList& ShownLines() const noexcept { return FShownLines; }
+    bool HasShownLines() const noexcept { return FHasShownLines; }
+    // Asked before Save when what it writes is not the whole EKL (after a
+    // cancelled or failed read), with Yes and No, No being the default; empty
+    // when Save asks nothing.
+    std::string SaveQuestion() const;
+
 private:
     std::uint8_t FEcr;
-    bool FWholeShown = true;
+    bool FShownWhole = true;     // the read the text area shows ended Whole (or none yet)
+    bool FLastFailed = false;    // the last read failed
+    bool FClearedSince = false;  // a clear came after the last read
+    bool FHasShownLines = false;
     std::string FStatus;
+    TStringList FShownLines;
 };

@@ -1,6 +1,10 @@
 #include "ui/Main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -227,6 +232,118 @@ TEST_F(MainWindow, ALongTextGetsAVerticalScrollBarAShortOneNone) {
     EXPECT_TRUE(form->Memo1->verticalScrollBar()->isVisible());
     EXPECT_FALSE(form->Memo1->horizontalScrollBar()->isVisible());  // the lines still wrap
     EXPECT_EQ(form->lblStatus->text(), "2,000 lines read");
+}
+
+namespace {
+
+std::string FileBytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Ctrl+S as the operator types it into the active main window.
+void PressCtrlS(QWidget& form) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_S, Qt::ControlModifier);
+}
+
+// Answers the save dialog with file and filter, or cancels it when file is empty.
+ModalWatch AnswerSaveDialog(const QString& file, const char* filter = SaveFilterUtf8, bool* shown = nullptr) {
+    return WhenModal<QFileDialog>([=](QFileDialog& d) {
+        if (shown) *shown = true;
+        EXPECT_EQ(d.windowTitle(), "Save EKL as");
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        if (file.isEmpty()) return d.reject();
+        d.selectNameFilter(filter);
+        d.selectFile(file);
+        static_cast<QDialog&>(d).accept();  // as the Save button does
+    });
+}
+
+}  // namespace
+
+TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
+    // Two Cyrillic lines, an empty one and a line with a CR inside.
+    Server().Reply(0).Reply(0, "35;1;\xd7\xc5\xca \xb9 1;;a\rb;\xc8\xf2\xee\xe3\xee;").Reply(0, "35;2;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x90\x8d" "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
+    form->Memo1->appendPlainText("typed by the operator");  // not the journal: never saved
+    QTemporaryDir folder;
+    const QString utf8 = folder.filePath("utf8.txt"), cp1251 = folder.filePath("cp1251.txt");
+    {
+        auto answer = AnswerSaveDialog(utf8);
+        PressCtrlS(*form);
+    }
+    EXPECT_EQ(FileBytes(utf8), "\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\rb\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n");
+    // From the text area's context menu, in the register's own code page.
+    {
+        const std::unique_ptr<QMenu> menu = form->MemoMenu();
+        QAction* save = menu->actions().back();
+        EXPECT_EQ(save->text(), QString::fromUtf8("Save EKL as\u2026"));
+        auto answer = AnswerSaveDialog(cp1251, SaveFilterCp1251);
+        save->trigger();
+    }
+    EXPECT_EQ(FileBytes(cp1251), "\xd7\xc5\xca \xb9 1\r\n\r\na\rb\r\n\xc8\xf2\xee\xe3\xee\r\n");
+    // Cancel in the dialog writes nothing; a folder that is not there fails
+    // with a box and leaves no file.
+    {
+        bool shown = false;
+        auto answer = AnswerSaveDialog("", SaveFilterUtf8, &shown);
+        PressCtrlS(*form);
+        EXPECT_TRUE(shown);
+    }
+    QString error;
+    {
+        auto answer = AnswerSaveDialog(folder.filePath("missing/ekl.txt"));
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            error = b.text();
+            b.button(QMessageBox::Ok)->click();
+        });
+        PressCtrlS(*form);
+    }
+    EXPECT_TRUE(error.contains("missing")) << error.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(MainWindow, SaveAfterACancelledReadAsksFirstAndNoWritesNothing) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("part.txt");
+    {
+        bool shown = false;
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            shown = true;
+            EXPECT_EQ(b.text(), "Nothing read yet: Save writes the lines of the last read.");
+            b.button(QMessageBox::Ok)->click();
+        });
+        PressCtrlS(*form);
+        EXPECT_TRUE(shown);
+    }
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    {
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+    for (const bool yes : {false, true}) {
+        QString question;
+        bool dialog = false;
+        auto answer = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            question = b.text();
+            EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
+            b.button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        auto save = AnswerSaveDialog(file, SaveFilterUtf8, &dialog);
+        PressCtrlS(*form);
+        EXPECT_EQ(question, "The last read was cancelled: the file will hold only the 4 lines read. Save them?");
+        EXPECT_EQ(dialog, yes);
+        EXPECT_EQ(QFile::exists(file), yes);
+    }
+    EXPECT_EQ(FileBytes(file), "a\nb\nc\nd\n");
 }
 
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {

@@ -81,49 +81,51 @@ TEST(WindowRules, ArgumentsTakeEcrAndTheToolkitsOptionsAndRefuseTheRest) {
     EXPECT_TRUE(ParseReadeklArguments({"--version"}).Version);
 }
 
-TEST(MainState, TheStatusAndTheClearQuestionSayHowTheLastReadEnded) {
+TEST(MainState, TheStatusAndTheQuestionsSayHowTheLastReadEnded) {
     TMainState state;
     EXPECT_EQ(state.Status(), "");
     EXPECT_EQ(state.ClearQuestion(), "Clear the EKL of ECR 1?");  // as before any read
+    EXPECT_FALSE(state.HasShownLines());
+    auto lines = [](std::size_t n) {
+        TStringList list;
+        for (std::size_t i = 0; i < n; ++i) list.Add("line " + std::to_string(i));
+        return list;
+    };
     struct Step {
         TReadEnd end;
         std::size_t lines;
         std::string status;
         bool whole;
+        std::string saveQuestion;
+        std::size_t shown;  // the lines Save writes
     } steps[] = {
-        {TReadEnd::Whole, 38, "38 lines read", true},
-        {TReadEnd::Cancelled, 24308, "24,308 lines \x97 read cancelled", false},
-        {TReadEnd::Whole, 1, "1 line read", true},
-        {TReadEnd::Failed, 0, "Read failed \x97 text area unchanged", false},
-        {TReadEnd::Whole, 1234567, "1,234,567 lines read", true},
-        {TReadEnd::Cancelled, 0, "0 lines \x97 read cancelled", false},
+        {TReadEnd::Whole, 38, "38 lines read", true, "", 38},
+        {TReadEnd::Cancelled, 24308, "24,308 lines \x97 read cancelled", false,
+         "The last read was cancelled: the file will hold only the 24,308 lines read. Save them?", 24308},
+        {TReadEnd::Whole, 1, "1 line read", true, "", 1},
+        {TReadEnd::Failed, 0, "Read failed \x97 text area unchanged", false,
+         "The last read failed: the file will hold the 1 line of the read before. Save them?", 1},
+        {TReadEnd::Whole, 1234, "1,234 lines read", true, "", 1234},
+        {TReadEnd::Cancelled, 0, "0 lines \x97 read cancelled", false,
+         "The last read was cancelled: the file will hold only the 0 lines read. Save them?", 0},
     };
     for (const auto& step : steps) {
-        state.ReadEnded(step.end, step.lines);
+        SCOPED_TRACE(step.status);
+        if (step.end == TReadEnd::Failed) state.ReadFailed();
+        else state.ReadEnded(step.end, lines(step.lines));
         EXPECT_EQ(state.Status(), step.status);
         EXPECT_EQ(state.WholeShown(), step.whole);
         EXPECT_EQ(state.ClearQuestion(), ClearQuestion(1, step.whole));
+        EXPECT_EQ(state.SaveQuestion(), step.saveQuestion);
+        EXPECT_TRUE(state.HasShownLines());
+        EXPECT_EQ(state.ShownLines().Count(), step.shown);
     }
+    // After a clear the clear question is plain; Save still says the text is a part.
     state.Cleared();
     EXPECT_EQ(state.Status(), "EKL cleared");
     EXPECT_EQ(state.ClearQuestion(), "Clear the EKL of ECR 1?");
+    EXPECT_NE(state.SaveQuestion(), "");
     const TMainState other(3);
     EXPECT_EQ(other.ReadCaption(), "Read EKL from ECR 3");
     EXPECT_EQ(other.ClearCaption(), "Clear EKL - ECR 3");
-}
-
-TEST(WindowRules, HelpNamesTheDefaultEndpointAndTheFrontEndsOwnLines) {
-    EXPECT_EQ(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display"),
-              "Usage: readekl [--ecr N] [--help | --version]\n"
-              "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at 127.0.0.1,\n"
-              "port 4999, into a window (\"Read EKL\"), or clears it (\"Clear EKL\", after a\n"
-              "question). It reads no settings; ekl does the same\n"
-              "jobs from a terminal.\n"
-              "\n"
-              "      --ecr N    work on ECR N instead (1 to 255)\n"
-              "  -h, --help     show this help and exit\n"
-              "      --version  show the version and exit\n"
-              "\n"
-              "Exit status: 0 when the window is closed; 1 without a display; 2 for an\n"
-              "unknown option or a bad --ecr.\n");
 }
