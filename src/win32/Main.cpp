@@ -1,6 +1,9 @@
 #include "win32/Main.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+
+#include <cwchar>
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +14,9 @@
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
+#include "platform/WideText.h"
 #include "window/DisplayText.h"
+#include "window/JournalSave.h"
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 
@@ -41,7 +46,50 @@ constexpr auto FillTurn = std::chrono::milliseconds(50);
 // types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
 // memo's selection, as in the Qt window, instead of selecting the whole
 // journal for the next key to replace.
+// The memo's context menu: the edit's own commands, then "Save EKL as…", which
+// goes to the main window as the shortcut does.
+void MemoMenu(HWND memo, LPARAM at) {
+    enum : UINT { Undo = 1, Cut, Copy, Paste, Delete, SelectAll, Save };
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu) return;
+    DWORD from = 0, to = 0;
+    ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const UINT selected = from != to ? MF_ENABLED : MF_GRAYED;
+    ::AppendMenuW(menu, ::SendMessageW(memo, EM_CANUNDO, 0, 0) ? MF_ENABLED : MF_GRAYED, Undo, L"&Undo");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, selected, Cut, L"Cu&t");
+    ::AppendMenuW(menu, selected, Copy, L"&Copy");
+    ::AppendMenuW(menu, ::IsClipboardFormatAvailable(CF_UNICODETEXT) ? MF_ENABLED : MF_GRAYED, Paste, L"&Paste");
+    ::AppendMenuW(menu, selected, Delete, L"&Delete");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_ENABLED, SelectAll, L"Select &All");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_ENABLED, Save, L"&Save EKL as\u2026\tCtrl+S");
+    POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == -1) {  // from the keyboard (Shift+F10, the menu key): at the memo's corner
+        point = {0, 0};
+        ::ClientToScreen(memo, &point);
+    }
+    const auto chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, memo, nullptr));
+    ::DestroyMenu(menu);
+    switch (chosen) {
+    case Undo: ::SendMessageW(memo, EM_UNDO, 0, 0); break;
+    case Cut: ::SendMessageW(memo, WM_CUT, 0, 0); break;
+    case Copy: ::SendMessageW(memo, WM_COPY, 0, 0); break;
+    case Paste: ::SendMessageW(memo, WM_PASTE, 0, 0); break;
+    case Delete: ::SendMessageW(memo, WM_CLEAR, 0, 0); break;
+    case SelectAll: ::SendMessageW(memo, EM_SETSEL, 0, -1); break;
+    case Save: ::PostMessageW(::GetParent(memo), WM_COMMAND, SaveEKLAsCommand, 0); break;
+    default: break;
+    }
+}
+
 LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_CONTEXTMENU) {
+        MemoMenu(memo, lParam);
+        return 0;
+    }
     LRESULT result = ::DefSubclassProc(memo, msg, wParam, lParam);
     if (msg != WM_GETDLGCODE) return result;
     result &= ~DLGC_HASSETSEL;
@@ -83,6 +131,8 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
     ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
+    ACCEL save{FCONTROL | FVIRTKEY, 'S', SaveEKLAsCommand};
+    FAccelerators = ::CreateAcceleratorTableW(&save, 1);
     if (HDC dc = ::GetDC(Memo1)) {
         const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
         TEXTMETRICW metrics{};
@@ -97,6 +147,7 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
 }
 
 TfmMain::~TfmMain() {
+    if (FAccelerators) ::DestroyAcceleratorTable(FAccelerators);
     if (!Handle) return;
     // Gone with its object: the program does not end by it.
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
@@ -134,7 +185,7 @@ void TfmMain::btnReadEKLClick(HWND) {
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
-    if (!ConfirmClear(FState.ClearQuestion())) return;
+    if (!Confirm(FState.ClearQuestion())) return;
     TEcrClearEKLThread thread;
     thread.Ecr = FState.Ecr();
     RunEcrThread(thread, FState.ClearCaption());
@@ -147,7 +198,39 @@ void TfmMain::ShowStatus() {
     if (lblStatus) ::SetWindowTextW(lblStatus, Wide(WideDisplayText(FState.Status())));
 }
 
-bool ConfirmClear(const std::string& question) { return AskYesNo(question); }
+bool Confirm(const std::string& question) { return AskYesNo(question); }
+
+void TfmMain::SaveEKLAsClick() {
+    if (!FState.HasShownLines()) {
+        ::MessageBoxW(Handle, L"Nothing read yet: Save writes the lines of the last read.", Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    // Pairs of a name and a pattern, the list ended by an empty name.
+    static constexpr wchar_t Filters[] =
+        L"EKL in UTF-8 (*.txt)\0*.txt\0EKL in CP1251, as the register sends it (*.txt)\0*.txt\0";
+    std::wstring file(32768, L'\0');  // the longest path the wide calls take
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    dialog.lpstrFilter = Filters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = L"Save EKL as";
+    dialog.lpstrDefExt = L"txt";
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetSaveFileNameW(&dialog)) return;  // cancelled (or the dialog failed: nothing written either way)
+    file.resize(std::wcslen(file.c_str()));
+    const TJournalEncoding encoding = dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8;
+    try {
+        SaveJournal(Utf8FromWide(file), FState.ShownLines(), encoding, "\r\n");
+    } catch (const Exception& e) {
+        // The message names the file in UTF-8, not in the system's code page.
+        ::MessageBoxW(Handle, WideFromUtf8(e.Message()).c_str(), Wide(ApplicationTitle()), MB_ICONERROR | MB_OK);
+    }
+}
 
 void TfmMain::FillMemo(const TStringList& lines) {
     EndFill();
@@ -246,6 +329,8 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this] { btnReadEKLClick(btnReadEKL); });
         else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == btnClearEKLId)
             RunClick([this] { btnClearEKLClick(btnClearEKL); });
+        else if (LOWORD(wParam) == SaveEKLAsCommand)
+            RunClick([this] { SaveEKLAsClick(); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
         return 0;

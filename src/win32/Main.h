@@ -48,6 +48,14 @@ public:
     // Whether a fill is still under way.
     bool Filling() const noexcept { return !FFill.empty(); }
     const TMainState& State() const noexcept { return FState; }
+    // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
+    // read did not end whole, then for the file and its code page in the
+    // system's save dialog, and writes the lines of the read Memo1 shows
+    // (window/JournalSave; UTF-8 with CR LF, or CP1251). A failure shows in a
+    // box and leaves an earlier file as it was.
+    void SaveEKLAsClick();
+    // The accelerator table of the window's shortcuts (Ctrl+S).
+    HACCEL Accelerators() const noexcept { return FAccelerators; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -66,6 +74,7 @@ private:
     void ShowStatus();
 
     TMainState FState;
+    HACCEL FAccelerators = nullptr;
     TFont FFont, FMemoFont;
     int FMemoLineHeight = 0;
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
@@ -77,7 +86,10 @@ private:
 
 // Asks question with Yes and No, No being the default; whether the answer was
 // Yes.
-bool ConfirmClear(const std::string& question);
+bool Confirm(const std::string& question);
+
+// The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
+inline constexpr int SaveEKLAsCommand = 110;
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

@@ -18,8 +18,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         TfmMain form(arguments.Ecr);
         fmMain = &form;
         TApplication::SetMainForm(form.Handle);
+        TApplication::SetAccelerators(form.Accelerators());
         form.Show(showCommand);
         const int status = application.Run();
+        TApplication::SetAccelerators(nullptr);
         fmMain = nullptr;
         return status;
     } catch (const std::exception& e) {

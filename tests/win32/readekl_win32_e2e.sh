@@ -3,7 +3,7 @@
 # the window's endpoint, the input through the X server as a person gives it
 # (xdotool), and what the window shows read from outside by window_probe.exe.
 # usage: readekl_win32_e2e.sh CASE WINE_RUN PREFIX READEKL PROBE SIM EKL VERSION
-#   CASE     read | cancel | clear | layout | large | ecr | options
+#   CASE     read | cancel | clear | layout | large | ecr | options | save
 #   WINE_RUN the wine wrapper of PREFIX, the window tests' own wine prefix
 #            (every wine process of it is ended afterwards)
 #   SIM, EKL the simulator and ekl; a program ending in .exe runs under wine
@@ -303,6 +303,27 @@ ecr)
     grep -q 'request .*CMD 11 ECR 2' "$work/sim.err" || fail "no clear request for ECR 2"
     ! grep -q 'request .*ECR 1 ' "$work/sim.err" || fail "a request went to ECR 1"
     echo "ecr: --ecr 2 reads and clears ECR 2, its captions and question name it"
+    ;;
+
+save)
+    # Ctrl+S after a read: the system's save dialog, and the file holds the
+    # lines as ekl read -o writes them, with CR LF (UTF-8, the first choice).
+    start_sim
+    expected_journal
+    start_readekl
+    click_read
+    wait_for 300 memo_is "$(cat "$work/expected.txt")" || fail "the memo is not the journal"
+    click_memo
+    xdotool key ctrl+s
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Save EKL as" ]' || fail "Ctrl+S showed no save dialog: $(probe text '#32770')"
+    sleep 0.5
+    xdotool type --delay 20 "Z:${work//\//\\}\\saved.txt"
+    xdotool key Return
+    wait_for 300 test -s "$work/saved.txt" || fail "Save wrote no file"
+    sed 's/$/\r/' "$work/expected.txt" >"$work/expected-crlf.txt"
+    cmp "$work/expected-crlf.txt" "$work/saved.txt" || fail "Save did not write the lines of the read"
+    ! ls -A "$work" | grep -q '^\.ekl-' || fail "a temporary file was left: $(ls -A "$work")"
+    echo "save: Ctrl+S wrote the journal, $(wc -c <"$work/saved.txt") bytes"
     ;;
 
 options)
