@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QShortcut>
 
@@ -12,7 +13,10 @@
 #include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "window/FindText.h"
 #include "window/JournalSave.h"
+
+#include <functional>
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 
@@ -32,6 +36,15 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
             [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }, ShowException); });
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
+    const std::pair<QKeySequence, std::function<void()>> finds[] = {
+        {QKeySequence::Find, [this] { FindClick(); }},
+        {QKeySequence(Qt::Key_F3), [this] { FindNext(true); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindNext(false); }},
+    };
+    for (const auto& [keys, action] : finds) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [action] { HandleExceptions(action, ShowException); });
+    }
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const std::unique_ptr<QMenu> menu = MemoMenu();
@@ -80,6 +93,36 @@ std::unique_ptr<QMenu> TfmMain::MemoMenu() {
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
     return menu;
+}
+
+void TfmMain::FindClick() {
+    QInputDialog dialog(this);
+    dialog.setWindowTitle("Find");
+    dialog.setLabelText("Find what:");
+    dialog.setTextValue(FFindWhat);
+    if (dialog.exec() != QDialog::Accepted || dialog.textValue().isEmpty()) return;
+    FFindWhat = dialog.textValue();
+    FindNext(true);
+}
+
+void TfmMain::FindNext(bool forward) {
+    if (FFindWhat.isEmpty()) return FindClick();
+    const QString text = Memo1->toPlainText();
+    QTextCursor cursor = Memo1->textCursor();
+    const auto at = FindText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
+                             std::u16string_view(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size()),
+                             static_cast<std::size_t>(forward ? cursor.selectionEnd() : cursor.selectionStart()), forward);
+    if (!at) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(), "Cannot find \"" + FFindWhat + "\".",
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    cursor.setPosition(static_cast<int>(*at));
+    cursor.setPosition(static_cast<int>(*at) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
+    Memo1->setTextCursor(cursor);
+    Memo1->ensureCursorVisible();
 }
 
 void TfmMain::SaveEKLAsClick() {

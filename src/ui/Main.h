@@ -36,6 +36,12 @@ public:
     // the lines of the read Memo1 shows (window/JournalSave). A failure shows
     // in the error box and leaves an earlier file as it was.
     void SaveEKLAsClick();
+    // Find (Ctrl+F): asks for the text, then selects its next place after the
+    // selection and scrolls it into view (window/FindText: either case, Latin
+    // and Cyrillic). F3 and Shift+F3 find the next and the previous place of
+    // the same text; when there is none, a box says so and the selection stays.
+    void FindClick();
+    void FindNext(bool forward);
     // Memo1's context menu: the edit's own entries, then "Save EKL as…".
     std::unique_ptr<QMenu> MemoMenu();
 
@@ -52,6 +58,7 @@ private:
     void ShowStatus();
 
     TMainState FState;
+    QString FFindWhat;  // the text of the last Find
 };
 
 // Asks question in a modal box with Yes and No, No being the default (also Esc

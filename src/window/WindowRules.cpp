@@ -5,16 +5,12 @@
 #include "platform/DecimalNumber.h"
 #include "protocol/EcrSrvConstants.h"
 
-namespace {
-
-char16_t LowerCase(char16_t c) {
+char16_t LowerCase(char16_t c) noexcept {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
     if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);  // А..Я
     if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);  // Ѐ..Џ, Ё among them
     return c;
 }
-
-}  // namespace
 
 std::u16string DefaultTitle(std::u16string_view fileName) {
     std::u16string title(fileName.substr(0, fileName.find(u'.')));

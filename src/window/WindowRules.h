@@ -15,6 +15,10 @@
 #include "platform/Exception.h"
 #include "protocol/EcrSrvConstants.h"
 
+// c in lower case when it is a Latin or Cyrillic capital (Ё among them);
+// anything else as it is.
+char16_t LowerCase(char16_t c) noexcept;
+
 // The default title made from an executable's file name: the name up to its
 // first '.', every letter after the first in lower case (Latin and Cyrillic
 // letters; others stay as they are).

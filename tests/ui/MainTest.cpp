@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QMessageBox>
@@ -344,6 +345,69 @@ TEST_F(MainWindow, SaveAfterACancelledReadAsksFirstAndNoWritesNothing) {
         EXPECT_EQ(QFile::exists(file), yes);
     }
     EXPECT_EQ(FileBytes(file), "a\nb\nc\nd\n");
+}
+
+TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3GoesOn) {
+    TStringList lines;
+    for (int i = 1; i <= 400000; ++i) lines.Add("\xd7\xe5\xea \xb9 " + std::to_string(i) + " \xe8\xf2\xee\xe3\xee");  // Чек № i итого
+    form->FillMemo(lines);
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), key, modifiers);
+    };
+    const QString last = QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 400000 ");  // ЧЕК № 400000
+    QString asked;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            asked = d.labelText();
+            d.setTextValue(last);
+            d.accept();
+        });
+        press(Qt::Key_F, Qt::ControlModifier);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("find_seconds", std::to_string(seconds));
+    std::printf("Find of the last of 400,000 lines, dialog included: %.3f s\n", seconds);
+    EXPECT_EQ(asked, "Find what:");
+    const QString text = form->Memo1->toPlainText();
+    QTextCursor cursor = form->Memo1->textCursor();
+    EXPECT_EQ(cursor.selectedText(), QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 "));
+    EXPECT_EQ(cursor.selectionStart(), text.lastIndexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
+    // Scrolled into view.
+    EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+    // F3: no later place, a box, the selection stays; Shift+F3 goes back to
+    // "Чек № 40000 " then "Чек № 4000 ".
+    QString notFound;
+    {
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            notFound = b.text();
+            b.button(QMessageBox::Ok)->click();
+        });
+        press(Qt::Key_F3, Qt::NoModifier);
+    }
+    EXPECT_EQ(notFound, "Cannot find \"" + last + "\".");
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
+    // Ctrl+F offers the last text; a new one is found from the selection on,
+    // and Shift+F3 from the end finds its one place backwards.
+    form->Memo1->moveCursor(QTextCursor::Start);
+    const QString some = QString::fromUtf8("\xe2\x84\x96 4000 ");  // № 4000, not № 40000
+    {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            EXPECT_EQ(d.textValue(), last);
+            d.setTextValue(some);
+            d.accept();
+        });
+        press(Qt::Key_F, Qt::ControlModifier);
+    }
+    const int place = static_cast<int>(text.indexOf(some));
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), place);
+    form->Memo1->moveCursor(QTextCursor::End);
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), place);
+    EXPECT_EQ(form->Memo1->textCursor().selectedText(), some);
+    EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
 }
 
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
