@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <iterator>
 
 #include <algorithm>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "win32/ErrorBox.h"
 #include "platform/WideText.h"
 #include "window/DisplayText.h"
+#include "window/FindText.h"
 #include "window/JournalSave.h"
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
@@ -124,15 +126,21 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
                               PanelStatusBounds(ClientWidth), lblStatusId, FFont.get());
     // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
     // breaks the line.
+    // The selection stays shown while the Find dialog has the focus.
     Memo1 = CreateControl(Handle, L"EDIT", u"",
-                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
                           WS_EX_CLIENTEDGE, {0, 0, ClientWidth, ClientHeight - Panel1Height}, Memo1Id,
                           FMemoFont.get());
     // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
     ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
-    ACCEL save{FCONTROL | FVIRTKEY, 'S', SaveEKLAsCommand};
-    FAccelerators = ::CreateAcceleratorTableW(&save, 1);
+    ACCEL keys[] = {
+        {FCONTROL | FVIRTKEY, 'S', SaveEKLAsCommand},
+        {FCONTROL | FVIRTKEY, 'F', FindCommand},
+        {FVIRTKEY, VK_F3, FindNextCommand},
+        {FSHIFT | FVIRTKEY, VK_F3, FindPreviousCommand},
+    };
+    FAccelerators = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     if (HDC dc = ::GetDC(Memo1)) {
         const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
         TEXTMETRICW metrics{};
@@ -199,6 +207,41 @@ void TfmMain::ShowStatus() {
 }
 
 bool Confirm(const std::string& question) { return AskYesNo(question); }
+
+void TfmMain::FindClick() {
+    if (FFindDialog) {
+        ::SetActiveWindow(FFindDialog);
+        return;
+    }
+    FFind = FINDREPLACEW{};
+    FFind.lStructSize = sizeof FFind;
+    FFind.hwndOwner = Handle;
+    FFind.lpstrFindWhat = FFindWhat;
+    FFind.wFindWhatLen = sizeof FFindWhat;  // in bytes
+    // Always either case, any part of a word.
+    FFind.Flags = FR_DOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD;
+    FFindDialog = ::FindTextW(&FFind);
+    if (!FFindDialog) throw EWindow("The Find dialog could not be made");
+}
+
+void TfmMain::FindNext(bool forward) {
+    if (!FFindWhat[0]) return FindClick();
+    std::u16string text(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+    DWORD from = 0, to = 0;
+    ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat));
+    const auto at = FindText(text, what, forward ? to : from, forward);
+    if (!at) {
+        const std::wstring message = L"Cannot find \"" + std::wstring(FFindWhat) + L"\".";
+        ::MessageBoxW(FFindDialog ? FFindDialog : Handle, message.c_str(), Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    ::SendMessageW(Memo1, EM_SETSEL, *at, *at + what.size());
+    ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
+}
 
 void TfmMain::SaveEKLAsClick() {
     if (!FState.HasShownLines()) {
@@ -331,12 +374,26 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this] { btnClearEKLClick(btnClearEKL); });
         else if (LOWORD(wParam) == SaveEKLAsCommand)
             RunClick([this] { SaveEKLAsClick(); });
+        else if (LOWORD(wParam) == FindCommand)
+            RunClick([this] { FindClick(); });
+        else if (LOWORD(wParam) == FindNextCommand || LOWORD(wParam) == FindPreviousCommand)
+            RunClick([this, forward = LOWORD(wParam) == FindNextCommand] { FindNext(forward); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
         return 0;
     case WM_SIZE:
         Layout(LOWORD(lParam), HIWORD(lParam));
         return 0;
+    default:
+        // The Find dialog's "Find Next" and its close.
+        if (static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW); findMessage && msg == findMessage) {
+            const auto* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
+            if (find->Flags & FR_DIALOGTERM) FFindDialog = nullptr;
+            else if (find->Flags & FR_FINDNEXT)
+                RunClick([this, forward = (find->Flags & FR_DOWN) != 0] { FindNext(forward); });
+            return 0;
+        }
+        break;
     case WM_GETMINMAXINFO: {
         const SIZE minimum = MinimumSize();
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

@@ -9,6 +9,7 @@
 // of one click. Main thread only.
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <array>
 #include <cstddef>
@@ -54,7 +55,14 @@ public:
     // (window/JournalSave; UTF-8 with CR LF, or CP1251). A failure shows in a
     // box and leaves an earlier file as it was.
     void SaveEKLAsClick();
-    // The accelerator table of the window's shortcuts (Ctrl+S).
+    // Find (Ctrl+F): the system's modeless Find dialog; each "Find Next" there,
+    // and F3 and Shift+F3 here, select the next or previous place of its text
+    // after the selection in Memo1 (window/FindText: either case, Latin and
+    // Cyrillic) and scroll it into view; when there is none, a box says so.
+    void FindClick();
+    void FindNext(bool forward);
+    // The accelerator table of the window's shortcuts (Ctrl+S, Ctrl+F, F3,
+    // Shift+F3).
     HACCEL Accelerators() const noexcept { return FAccelerators; }
 
 private:
@@ -75,6 +83,9 @@ private:
 
     TMainState FState;
     HACCEL FAccelerators = nullptr;
+    FINDREPLACEW FFind{};              // the Find dialog's, while it is open
+    wchar_t FFindWhat[256] = {};       // the text of the last Find
+    HWND FFindDialog = nullptr;
     TFont FFont, FMemoFont;
     int FMemoLineHeight = 0;
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
@@ -90,6 +101,8 @@ bool Confirm(const std::string& question);
 
 // The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
 inline constexpr int SaveEKLAsCommand = 110;
+// Ctrl+F, F3 and Shift+F3.
+inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

@@ -134,7 +134,7 @@ std::string FileVersion(const std::wstring& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) Fail("usage: window_probe text|length|bounds|scroll|focus|fill|gone|version WINDOW [...]", 2);
+    if (argc < 3) Fail("usage: window_probe text|length|bounds|scroll|selline|focus|fill|gone|version WINDOW [...]", 2);
     const std::string command = argv[1];
     if (command == "version") {
         Write(FileVersion(WideFromUtf8(argv[2])) + "\n");
@@ -180,6 +180,10 @@ int main(int argc, char** argv) {
         Write(std::string("vscroll ") + ((style & WS_VSCROLL) ? "1" : "0") + " lines " +
               std::to_string(::SendMessageW(control, EM_GETLINECOUNT, 0, 0)) +
               (known ? " max " + std::to_string(info.nMax) + " page " + std::to_string(info.nPage) : "") + "\n");
+    } else if (command == "selline") {
+        // The line of an edit's selection and its first visible line.
+        Write(std::to_string(::SendMessageW(control, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0)) + " " +
+              std::to_string(::SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0)) + "\n");
     } else if (command == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;

@@ -281,6 +281,24 @@ large)
     read -r _ vscroll _ memo_lines _ <<<"$(probe scroll TfmMain EDIT:0)"
     [ "$vscroll" = 1 ] && [ "$memo_lines" -ge $lines ] || fail "scroll bar: $(probe scroll TfmMain EDIT:0)"
     echo "large: $(probe scroll TfmMain EDIT:0)"
+    # Find: Ctrl+F, the last line's number, Find Next: the last line selected
+    # and in view.
+    click_memo
+    xdotool key ctrl+Home ctrl+f
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Find" ]' || fail "Ctrl+F showed no Find dialog: $(probe text '#32770')"
+    sleep 0.3
+    # The last line's number and the two spaces after it: "4000000" would not match.
+    xdotool type --delay 20 "400000  "
+    find_started=$(now_ms)
+    xdotool key Return
+    wait_for 300 eval '[ "$(probe selline TfmMain EDIT:0 | cut -d" " -f1)" = $((lines - 1)) ]' ||
+        fail "Find did not select the last line: $(probe selline TfmMain EDIT:0)"
+    found=$(now_ms)
+    read -r sel_line first_visible <<<"$(probe selline TfmMain EDIT:0)"
+    [ "$first_visible" -le "$sel_line" ] && [ "$first_visible" -gt $((sel_line - 40)) ] ||
+        fail "the match is not in view: $(probe selline TfmMain EDIT:0)"
+    echo "large: Find of the last of $lines lines took $((found - find_started)) ms under wine (key to selection, probe included)"
+    xdotool key Escape
     echo "large: $lines lines, click to filled memo $(( (filled - started) / 1000 )).$(( (filled - started) % 1000 / 100 )) s; the window answered within $answer ms at most"
     [ "$answer" -lt 5000 ] || fail "the window stopped answering for $answer ms"
     ;;
