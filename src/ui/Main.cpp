@@ -109,7 +109,7 @@ void TfmMain::FindNext(bool forward) {
     if (FFindWhat.isEmpty()) return FindClick();
     const QString text = Memo1->toPlainText();
     QTextCursor cursor = Memo1->textCursor();
-    const auto at = FindText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
+    const auto at = FindInText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
                              std::u16string_view(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size()),
                              static_cast<std::size_t>(forward ? cursor.selectionEnd() : cursor.selectionStart()), forward);
     if (!at) {

@@ -232,7 +232,7 @@ void TfmMain::FindNext(bool forward) {
     DWORD from = 0, to = 0;
     ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat));
-    const auto at = FindText(text, what, forward ? to : from, forward);
+    const auto at = FindInText(text, what, forward ? to : from, forward);
     if (!at) {
         const std::wstring message = L"Cannot find \"" + std::wstring(FFindWhat) + L"\".";
         ::MessageBoxW(FFindDialog ? FFindDialog : Handle, message.c_str(), Wide(ApplicationTitle()),

@@ -14,7 +14,7 @@ bool MatchesAt(std::u16string_view text, std::size_t at, const std::u16string& w
 
 }  // namespace
 
-std::optional<std::size_t> FindText(std::u16string_view text, std::u16string_view what, std::size_t from,
+std::optional<std::size_t> FindInText(std::u16string_view text, std::u16string_view what, std::size_t from,
                                     bool forward) {
     if (what.empty() || what.size() > text.size()) return std::nullopt;
     std::u16string lower(what);

@@ -28,7 +28,7 @@ TEST(FindText, FindsForwardAndBackwardInEitherCaseOverCyrillic) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from));
-        EXPECT_EQ(FindText(text, c.what, c.from, c.forward), c.at);
+        EXPECT_EQ(FindInText(text, c.what, c.from, c.forward), c.at);
     }
 }
 
@@ -39,8 +39,8 @@ TEST(FindText, FindsTheLastOfFourHundredThousandLines) {
         text += u"Чек № " + std::u16string(number.begin(), number.end()) + u" сумма 10.00\n";
     }
     const std::u16string last = u"ЧЕК № 400000 ";
-    const auto at = FindText(text, last, 0, true);
+    const auto at = FindInText(text, last, 0, true);
     ASSERT_TRUE(at);
     EXPECT_EQ(*at, text.rfind(u"Чек № 400000 "));
-    EXPECT_EQ(FindText(text, u"чек № 1 ", text.size(), false), 0u);
+    EXPECT_EQ(FindInText(text, u"чек № 1 ", text.size(), false), 0u);
 }
