@@ -1,5 +1,6 @@
 #include "window/MainState.h"
 
+#include "platform/CodePage.h"
 #include "window/WindowRules.h"
 
 namespace {
@@ -68,4 +69,30 @@ void TMainState::Cleared() {
     // The journal is empty now: no sale of it is missing from the text area.
     FClearedSince = true;
     FStatus = "EKL cleared";
+}
+
+std::string TMainState::ArchiveCaption() const { return "Archive EKL - " + EcrName(FEcr); }
+
+std::string TMainState::ArchiveQuestion(const std::string& fileUtf8) const {
+    return "Export the EKL of " + EcrName(FEcr) + " into " + fileUtf8 + " and clear it?";
+}
+
+std::string TMainState::ArchiveReport(const std::string& fileUtf8, const TArchiveEnd& end) const {
+    std::string failure;
+    if (end.ServerErrorCode != 0) AppendCp1251ToUtf8(failure, end.Failure);
+    else failure = end.Failure;
+    // The system's messages break their lines with CR LF: one line here.
+    for (std::size_t at; (at = failure.find("\r\n")) != std::string::npos;) failure.replace(at, 2, " ");
+    const std::string ekl = "The EKL of " + EcrName(FEcr);
+    if (!end.Exported) {
+        if (end.Cancelled) return "Archive cancelled: nothing was cleared.";
+        return "Nothing was cleared: " + failure;
+    }
+    if (end.Failure.empty() && !end.Cancelled) return ekl + " is exported into " + fileUtf8 + " and cleared.";
+    const std::string why = end.Cancelled ? std::string("cancelled") : failure;
+    // The server never answered the clear: it may have acted on it all the same.
+    if (end.ClearSent && end.ServerErrorCode == 0)
+        return ekl + " is exported into " + fileUtf8 +
+               "; the clear was sent but not answered, so the EKL may or may not have been cleared (" + why + ").";
+    return ekl + " is exported into " + fileUtf8 + ", but not cleared (" + why + ").";
 }

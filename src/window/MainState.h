@@ -18,6 +18,15 @@ enum class TReadEnd { Whole, Cancelled, Failed };
 // 24308 as a person reads it: "24,308".
 std::string GroupedNumber(std::size_t n);
 
+// How an archive of the window ended, for the box after it.
+struct TArchiveEnd {
+    bool Exported = false;    // the file holds the EKL
+    bool ClearSent = false;   // the clear request went out
+    bool Cancelled = false;   // the operator stopped the job
+    std::uint8_t ServerErrorCode = 0;  // the code the server answered the failure with, else 0
+    std::string Failure;      // the failure's message, empty for none; from the server in CP1251
+};
+
 class TMainState {
 public:
     explicit TMainState(std::uint8_t ecr = EcrCommand::EcrNumber) : FEcr(ecr) {}
@@ -28,6 +37,12 @@ public:
     // The clear question, with the warning when the text area does not hold
     // the whole EKL.
     std::string ClearQuestion() const;
+
+    // Archive EKL: the progress dialog's caption, the question before it (No
+    // the default) and the box after it, in UTF-8 (file names are).
+    std::string ArchiveCaption() const;
+    std::string ArchiveQuestion(const std::string& fileUtf8) const;
+    std::string ArchiveReport(const std::string& fileUtf8, const TArchiveEnd& end) const;
 
     // A read ended Whole or Cancelled; lines: what it read, which the text
     // area now shows and Save writes.

@@ -129,3 +129,26 @@ TEST(MainState, TheStatusAndTheQuestionsSayHowTheLastReadEnded) {
     EXPECT_EQ(other.ReadCaption(), "Read EKL from ECR 3");
     EXPECT_EQ(other.ClearCaption(), "Clear EKL - ECR 3");
 }
+
+TEST(MainState, TheArchivesQuestionAndBoxSayWhatHappened) {
+    const TMainState state(2);
+    EXPECT_EQ(state.ArchiveCaption(), "Archive EKL - ECR 2");
+    EXPECT_EQ(state.ArchiveQuestion("/x/ekl.txt"), "Export the EKL of ECR 2 into /x/ekl.txt and clear it?");
+    const struct {
+        TArchiveEnd end;
+        std::string box;
+    } cases[] = {
+        {{.Exported = true, .ClearSent = true, .Failure = ""}, "The EKL of ECR 2 is exported into F and cleared."},
+        {{.Exported = true, .ClearSent = true, .ServerErrorCode = 22, .Failure = "ECR Server error code: 22\r\nCommand"},
+         "The EKL of ECR 2 is exported into F, but not cleared (ECR Server error code: 22 Command)."},
+        {{.Exported = true, .ClearSent = true, .Failure = "Socket - Graceful close!"},
+         "The EKL of ECR 2 is exported into F; the clear was sent but not answered, so the EKL may or may not "
+         "have been cleared (Socket - Graceful close!)."},
+        {{.Exported = true, .Cancelled = true, .Failure = ""}, "The EKL of ECR 2 is exported into F, but not cleared (cancelled)."},
+        {{.Cancelled = true, .Failure = ""}, "Archive cancelled: nothing was cleared."},
+        {{.ServerErrorCode = 2, .Failure = "\xd7\xc5\xca"}, "Nothing was cleared: \xd0\xa7\xd0\x95\xd0\x9a"},
+        {{.Failure = "refusing to archive into F: it holds an earlier export"},
+         "Nothing was cleared: refusing to archive into F: it holds an earlier export"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(state.ArchiveReport("F", c.end), c.box);
+}
