@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QShortcut>
 
+#include "jobs/EcrArchiveEKLThread.h"
+#include "jobs/EcrArchiveFile.h"
 #include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
@@ -38,6 +40,7 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
     connect(save, &QShortcut::activated, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
     const std::pair<QKeySequence, std::function<void()>> finds[] = {
         {QKeySequence::Find, [this] { FindClick(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { ArchiveEKLClick(); }},
         {QKeySequence(Qt::Key_F3), [this] { FindNext(true); }},
         {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindNext(false); }},
     };
@@ -92,6 +95,10 @@ std::unique_ptr<QMenu> TfmMain::MemoMenu() {
     QAction* save = menu->addAction(QString::fromUtf8("Save EKL as\u2026"));
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
+    QAction* archive = menu->addAction(QString::fromUtf8("Archive EKL\u2026"));
+    archive->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(archive, &QAction::triggered, this,
+            [this] { HandleExceptions([this] { ArchiveEKLClick(); }, ShowException); });
     return menu;
 }
 
@@ -125,6 +132,63 @@ void TfmMain::FindNext(bool forward) {
     Memo1->ensureCursorVisible();
 }
 
+std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const QString& title, bool replaces) {
+    QFileDialog dialog(this, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({SaveFilterUtf8, SaveFilterCp1251});
+    dialog.setDefaultSuffix("txt");
+    // The same dialog wherever it runs, and one the tests can answer.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::pair{QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
+                     dialog.selectedNameFilter() == SaveFilterCp1251 ? TJournalEncoding::Cp1251
+                                                                     : TJournalEncoding::Utf8};
+}
+
+void TfmMain::ArchiveEKLClick() {
+    // No "replace it?": a file that holds anything is refused, an empty one taken.
+    const auto file = AskFile("Archive EKL", false);
+    if (!file) return;
+    const auto& [path, encoding] = *file;
+    const QString shown = QFile::decodeName(path.c_str());
+    if (!Confirm(FState.ArchiveQuestion(shown.toStdString()))) return;
+    TArchiveEnd end;
+    // The sink outlives the job, whose worker writes through it.
+    std::optional<TEcrArchiveFile> sink;
+    try {
+        sink.emplace(path, encoding, "\n");
+    } catch (const Exception& e) {  // refused before the job: EArchiveRefused, EFileBusy, EFileError
+        end.Failure = e.Message();
+    }
+    TEcrArchiveEKLThread job;
+    if (sink) {
+        job.Ecr = FState.Ecr();
+        job.Sink = &*sink;
+        try {
+            RunEcrThread(job, FState.ArchiveCaption());
+        } catch (const Exception& e) {
+            end.Failure = e.Message();
+            end.ServerErrorCode = job.ServerErrorCode;
+        }
+    }
+    end.Exported = job.Exported;
+    end.ClearSent = job.ClearSent;
+    end.Cancelled = job.Terminated() && end.Failure.empty();
+    if (end.Exported) {
+        FillMemo(job.Lines);
+        FState.ReadEnded(TReadEnd::Whole, std::move(job.Lines));
+        if (end.Failure.empty() && !end.Cancelled) FState.Cleared();
+        ShowStatus();
+    }
+    const bool cleared = end.Exported && end.Failure.empty() && !end.Cancelled;
+    QMessageBox box(cleared ? QMessageBox::Information : QMessageBox::Warning, ApplicationTitle(),
+                    QString::fromStdString(FState.ArchiveReport(shown.toStdString(), end)), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void TfmMain::SaveEKLAsClick() {
     if (!FState.HasShownLines()) {
         QMessageBox box(QMessageBox::Information, ApplicationTitle(),
@@ -133,17 +197,9 @@ void TfmMain::SaveEKLAsClick() {
         return;
     }
     if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
-    QFileDialog dialog(this, QString::fromUtf8("Save EKL as"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({SaveFilterUtf8, SaveFilterCp1251});
-    dialog.setDefaultSuffix("txt");
-    // The same dialog wherever it runs, and one the tests can answer.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const TJournalEncoding encoding =
-        dialog.selectedNameFilter() == SaveFilterCp1251 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8;
-    const std::string path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    const auto file = AskFile("Save EKL as", true);
+    if (!file) return;
+    const auto& [path, encoding] = *file;
     try {
         SaveJournal(path, FState.ShownLines(), encoding, "\n");
     } catch (const Exception& e) {

@@ -13,6 +13,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "jobs/JournalFileText.h"
 
 #include <utility>
 #include <vector>
@@ -36,6 +40,12 @@ public:
     // the lines of the read Memo1 shows (window/JournalSave). A failure shows
     // in the error box and leaves an earlier file as it was.
     void SaveEKLAsClick();
+    // "Archive EKL…" (Ctrl+Shift+S, Memo1's context menu): the file and its
+    // code page, one question (No the default), then the archive job of ekl
+    // archive (jobs/EcrArchiveFile: an existing file that holds anything is
+    // refused, never replaced) under the progress dialog; a box says what
+    // happened, and Memo1 shows what was exported.
+    void ArchiveEKLClick();
     // Find (Ctrl+F): asks for the text, then selects its next place after the
     // selection and scrolls it into view (window/FindText: either case, Latin
     // and Cyrillic). F3 and Shift+F3 find the next and the previous place of
@@ -56,6 +66,10 @@ protected:
 private:
     void Layout();
     void ShowStatus();
+    // The save dialog titled title: the chosen file (in the file system's
+    // encoding) and its code page, or nullopt when cancelled; replaces: it asks
+    // before an existing file is chosen.
+    std::optional<std::pair<std::string, TJournalEncoding>> AskFile(const QString& title, bool replaces);
 
     TMainState FState;
     QString FFindWhat;  // the text of the last Find

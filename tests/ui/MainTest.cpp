@@ -242,6 +242,13 @@ std::string FileBytes(const QString& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The entry of menu whose text is text (UTF-8), or null.
+QAction* MenuAction(QMenu& menu, const char* text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == QString::fromUtf8(text)) return action;
+    return nullptr;
+}
+
 // Ctrl+S as the operator types it into the active main window.
 void PressCtrlS(QWidget& form) {
     form.activateWindow();
@@ -250,10 +257,11 @@ void PressCtrlS(QWidget& form) {
 }
 
 // Answers the save dialog with file and filter, or cancels it when file is empty.
-ModalWatch AnswerSaveDialog(const QString& file, const char* filter = SaveFilterUtf8, bool* shown = nullptr) {
+ModalWatch AnswerSaveDialog(const QString& file, const char* filter = SaveFilterUtf8, bool* shown = nullptr,
+                            const char* title = "Save EKL as") {
     return WhenModal<QFileDialog>([=](QFileDialog& d) {
         if (shown) *shown = true;
-        EXPECT_EQ(d.windowTitle(), "Save EKL as");
+        EXPECT_EQ(d.windowTitle(), title);
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
         if (file.isEmpty()) return d.reject();
         d.selectNameFilter(filter);
@@ -281,8 +289,8 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     // From the text area's context menu, in the register's own code page.
     {
         const std::unique_ptr<QMenu> menu = form->MemoMenu();
-        QAction* save = menu->actions().back();
-        EXPECT_EQ(save->text(), QString::fromUtf8("Save EKL as\u2026"));
+        QAction* save = MenuAction(*menu, "Save EKL as\u2026");
+        ASSERT_NE(save, nullptr);
         auto answer = AnswerSaveDialog(cp1251, SaveFilterCp1251);
         save->trigger();
     }
@@ -408,6 +416,74 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     EXPECT_EQ(form->Memo1->textCursor().selectionStart(), place);
     EXPECT_EQ(form->Memo1->textCursor().selectedText(), some);
     EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+}
+
+TEST_F(MainWindow, ArchiveOfAGrowingJournalLosesNothingAndSaysSo) {
+    // A sale comes after each reply to data request 3: the archive reads on
+    // until the end stays put, and only then clears.
+    SimProcess sim({"--port", "4999", "--generate", "100", "--grow", "3:4"});
+    QTemporaryDir folder;
+    const QString file = folder.filePath("archive.txt");
+    QString question, report;
+    {
+        auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
+        auto yes = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                question = b.text();
+                EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
+                b.button(QMessageBox::Yes)->click();
+            },
+            std::chrono::seconds(20), IsClearQuestion);
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                report = b.text();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_S,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(question, "Export the EKL of ECR 1 into " + file + " and clear it?");
+    EXPECT_EQ(report, "The EKL of ECR 1 is exported into " + file + " and cleared.");
+    // The file holds what the text area shows, the sales added during the read among them.
+    const std::string bytes = FileBytes(file);
+    EXPECT_EQ(QString::fromStdString(bytes), form->Memo1->toPlainText());
+    EXPECT_NE(bytes.find("Added sale 4\n"), std::string::npos);
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), "");  // cleared: nothing left to read
+}
+
+TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportAndNoAsksNothingOfTheServer) {
+    Server().Reply(0);
+    server->Run();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("yesterday.txt");
+    std::ofstream(file.toStdString()) << "yesterday\n";
+    for (const bool yes : {false, true}) {
+        QString report;
+        auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
+        auto answer = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) { b.button(yes ? QMessageBox::Yes : QMessageBox::No)->click(); },
+            std::chrono::seconds(20), IsClearQuestion);
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                report = b.text();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(yes ? 20 : 1), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        const std::unique_ptr<QMenu> menu = form->MemoMenu();
+        QAction* archive = MenuAction(*menu, "Archive EKL\u2026");
+        ASSERT_NE(archive, nullptr);
+        archive->trigger();
+        EXPECT_EQ(report, yes ? "Nothing was cleared: refusing to archive into " + file +
+                                    ": it holds an earlier export; choose another name or move the old file away"
+                              : "");
+        EXPECT_EQ(FileBytes(file), "yesterday\n");
+        EXPECT_EQ(server->Connections(), 0);
+    }
 }
 
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
