@@ -6,8 +6,6 @@
 #include <QMessageBox>
 #include <QShortcut>
 
-#include "jobs/EcrArchiveEKLThread.h"
-#include "jobs/EcrArchiveFile.h"
 #include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
@@ -154,35 +152,10 @@ void TfmMain::ArchiveEKLClick() {
     const auto& [path, encoding] = *file;
     const QString shown = QFile::decodeName(path.c_str());
     if (!Confirm(FState.ArchiveQuestion(shown.toStdString()))) return;
-    TArchiveEnd end;
-    // The sink outlives the job, whose worker writes through it.
-    std::optional<TEcrArchiveFile> sink;
-    try {
-        sink.emplace(path, encoding, "\n");
-    } catch (const Exception& e) {  // refused before the job: EArchiveRefused, EFileBusy, EFileError
-        end.Failure = e.Message();
-    }
-    TEcrArchiveEKLThread job;
-    if (sink) {
-        job.Ecr = FState.Ecr();
-        job.Sink = &*sink;
-        try {
-            RunEcrThread(job, FState.ArchiveCaption());
-        } catch (const Exception& e) {
-            end.Failure = e.Message();
-            end.ServerErrorCode = job.ServerErrorCode;
-        }
-    }
-    end.Exported = job.Exported;
-    end.ClearSent = job.ClearSent;
-    end.Cancelled = job.Terminated() && end.Failure.empty();
-    if (end.Exported) {
-        FillMemo(job.Lines);
-        FState.ReadEnded(TReadEnd::Whole, std::move(job.Lines));
-        if (end.Failure.empty() && !end.Cancelled) FState.Cleared();
-        ShowStatus();
-    }
-    const bool cleared = end.Exported && end.Failure.empty() && !end.Cancelled;
+    const TArchiveEnd end = FState.Archive(path, encoding, "\n", RunEcrThread);
+    if (end.Exported) FillMemo(FState.ShownLines());
+    ShowStatus();
+    const bool cleared = end.Cleared();
     QMessageBox box(cleared ? QMessageBox::Information : QMessageBox::Warning, ApplicationTitle(),
                     QString::fromStdString(FState.ArchiveReport(shown.toStdString(), end)), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);

@@ -48,10 +48,10 @@ constexpr auto FillTurn = std::chrono::milliseconds(50);
 // types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
 // memo's selection, as in the Qt window, instead of selecting the whole
 // journal for the next key to replace.
-// The memo's context menu: the edit's own commands, then "Save EKL as…", which
-// goes to the main window as the shortcut does.
+// The memo's context menu: the edit's own commands, then "Save EKL as…" and
+// "Archive EKL…", which go to the main window as their shortcuts do.
 void MemoMenu(HWND memo, LPARAM at) {
-    enum : UINT { Undo = 1, Cut, Copy, Paste, Delete, SelectAll, Save };
+    enum : UINT { Undo = 1, Cut, Copy, Paste, Delete, SelectAll, Save, Archive };
     HMENU menu = ::CreatePopupMenu();
     if (!menu) return;
     DWORD from = 0, to = 0;
@@ -67,6 +67,7 @@ void MemoMenu(HWND memo, LPARAM at) {
     ::AppendMenuW(menu, MF_ENABLED, SelectAll, L"Select &All");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_ENABLED, Save, L"&Save EKL as\u2026\tCtrl+S");
+    ::AppendMenuW(menu, MF_ENABLED, Archive, L"A&rchive EKL\u2026\tCtrl+Shift+S");
     POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
     if (at == -1) {  // from the keyboard (Shift+F10, the menu key): at the memo's corner
         point = {0, 0};
@@ -83,6 +84,7 @@ void MemoMenu(HWND memo, LPARAM at) {
     case Delete: ::SendMessageW(memo, WM_CLEAR, 0, 0); break;
     case SelectAll: ::SendMessageW(memo, EM_SETSEL, 0, -1); break;
     case Save: ::PostMessageW(::GetParent(memo), WM_COMMAND, SaveEKLAsCommand, 0); break;
+    case Archive: ::PostMessageW(::GetParent(memo), WM_COMMAND, ArchiveEKLCommand, 0); break;
     default: break;
     }
 }
@@ -136,6 +138,7 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
     ACCEL keys[] = {
         {FCONTROL | FVIRTKEY, 'S', SaveEKLAsCommand},
+        {FCONTROL | FSHIFT | FVIRTKEY, 'S', ArchiveEKLCommand},
         {FCONTROL | FVIRTKEY, 'F', FindCommand},
         {FVIRTKEY, VK_F3, FindNextCommand},
         {FSHIFT | FVIRTKEY, VK_F3, FindPreviousCommand},
@@ -243,13 +246,7 @@ void TfmMain::FindNext(bool forward) {
     ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
 }
 
-void TfmMain::SaveEKLAsClick() {
-    if (!FState.HasShownLines()) {
-        ::MessageBoxW(Handle, L"Nothing read yet: Save writes the lines of the last read.", Wide(ApplicationTitle()),
-                      MB_ICONINFORMATION | MB_OK);
-        return;
-    }
-    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
     // Pairs of a name and a pattern, the list ended by an empty name.
     static constexpr wchar_t Filters[] =
         L"EKL in UTF-8 (*.txt)\0*.txt\0EKL in CP1251, as the register sends it (*.txt)\0*.txt\0";
@@ -261,14 +258,44 @@ void TfmMain::SaveEKLAsClick() {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = L"Save EKL as";
+    dialog.lpstrTitle = title;
     dialog.lpstrDefExt = L"txt";
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!::GetSaveFileNameW(&dialog)) return;  // cancelled (or the dialog failed: nothing written either way)
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                   (replaces ? OFN_OVERWRITEPROMPT : 0);
+    if (!::GetSaveFileNameW(&dialog)) return std::nullopt;  // cancelled (or failed: nothing written either way)
     file.resize(std::wcslen(file.c_str()));
-    const TJournalEncoding encoding = dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8;
+    return std::pair{Utf8FromWide(file), dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8};
+}
+
+void TfmMain::ArchiveEKLClick() {
+    // No "replace it?": a file that holds anything is refused, an empty one taken.
+    const auto file = AskFile(L"Archive EKL", false);
+    if (!file) return;
+    const auto& [path, encoding] = *file;
+    // The question names the file in UTF-8, not in the system's code page.
+    if (::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveQuestion(path)).c_str(), Wide(ApplicationTitle()),
+                      MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    const TArchiveEnd end = FState.Archive(path, encoding, "\r\n", RunEcrThread);
+    if (end.Exported) FillMemo(FState.ShownLines());
+    ShowStatus();
+    const bool cleared = end.Cleared();
+    ::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveReport(path, end)).c_str(), Wide(ApplicationTitle()),
+                  (cleared ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+}
+
+void TfmMain::SaveEKLAsClick() {
+    if (!FState.HasShownLines()) {
+        ::MessageBoxW(Handle, L"Nothing read yet: Save writes the lines of the last read.", Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    const auto file = AskFile(L"Save EKL as", true);
+    if (!file) return;
+    const auto& [path, encoding] = *file;
     try {
-        SaveJournal(Utf8FromWide(file), FState.ShownLines(), encoding, "\r\n");
+        SaveJournal(path, FState.ShownLines(), encoding, "\r\n");
     } catch (const Exception& e) {
         // The message names the file in UTF-8, not in the system's code page.
         ::MessageBoxW(Handle, WideFromUtf8(e.Message()).c_str(), Wide(ApplicationTitle()), MB_ICONERROR | MB_OK);
@@ -374,6 +401,8 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this] { btnClearEKLClick(btnClearEKL); });
         else if (LOWORD(wParam) == SaveEKLAsCommand)
             RunClick([this] { SaveEKLAsClick(); });
+        else if (LOWORD(wParam) == ArchiveEKLCommand)
+            RunClick([this] { ArchiveEKLClick(); });
         else if (LOWORD(wParam) == FindCommand)
             RunClick([this] { FindClick(); });
         else if (LOWORD(wParam) == FindNextCommand || LOWORD(wParam) == FindPreviousCommand)

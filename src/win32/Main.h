@@ -12,10 +12,12 @@
 #include <commdlg.h>
 
 #include <array>
+#include <optional>
 #include <cstddef>
 #include <utility>
 #include <string>
 
+#include "jobs/JournalFileText.h"
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 #include "window/MainState.h"
@@ -55,6 +57,11 @@ public:
     // (window/JournalSave; UTF-8 with CR LF, or CP1251). A failure shows in a
     // box and leaves an earlier file as it was.
     void SaveEKLAsClick();
+    // "Archive EKL…" (Ctrl+Shift+S, Memo1's context menu): the file and its
+    // code page in the system's save dialog, one question (No the default),
+    // then the archive (TMainState::Archive) under the progress dialog; a box
+    // says what happened, and Memo1 shows what was exported.
+    void ArchiveEKLClick();
     // Find (Ctrl+F): the system's modeless Find dialog; each "Find Next" there,
     // and F3 and Shift+F3 here, select the next or previous place of its text
     // after the selection in Memo1 (window/FindText: either case, Latin and
@@ -80,6 +87,10 @@ private:
     bool FillSlice();
     void EndFill();
     void ShowStatus();
+    // The system's save dialog titled title: the chosen file (UTF-8) and its
+    // code page, or nullopt when cancelled; replaces: it asks before an
+    // existing file is chosen.
+    std::optional<std::pair<std::string, TJournalEncoding>> AskFile(const wchar_t* title, bool replaces);
 
     TMainState FState;
     HACCEL FAccelerators = nullptr;
@@ -100,7 +111,7 @@ private:
 bool Confirm(const std::string& question);
 
 // The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
-inline constexpr int SaveEKLAsCommand = 110;
+inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;
 // Ctrl+F, F3 and Shift+F3.
 inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;
 

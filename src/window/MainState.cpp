@@ -1,5 +1,9 @@
 #include "window/MainState.h"
 
+#include <optional>
+
+#include "jobs/EcrArchiveEKLThread.h"
+#include "jobs/EcrArchiveFile.h"
 #include "platform/CodePage.h"
 #include "window/WindowRules.h"
 
@@ -95,4 +99,35 @@ std::string TMainState::ArchiveReport(const std::string& fileUtf8, const TArchiv
         return ekl + " is exported into " + fileUtf8 +
                "; the clear was sent but not answered, so the EKL may or may not have been cleared (" + why + ").";
     return ekl + " is exported into " + fileUtf8 + ", but not cleared (" + why + ").";
+}
+
+TArchiveEnd TMainState::Archive(const std::string& path, TJournalEncoding encoding, std::string_view lineEnd,
+                                const TRunUnderDialog& run) {
+    TArchiveEnd end;
+    // The sink outlives the job, whose worker writes through it.
+    std::optional<TEcrArchiveFile> sink;
+    try {
+        sink.emplace(path, encoding, lineEnd);
+    } catch (const Exception& e) {  // refused before the job: EArchiveRefused, EFileBusy, EFileError
+        end.Failure = e.Message();
+    }
+    TEcrArchiveEKLThread job;
+    if (sink) {
+        job.Ecr = FEcr;
+        job.Sink = &*sink;
+        try {
+            run(job, ArchiveCaption());
+        } catch (const Exception& e) {
+            end.Failure = e.Message();
+            end.ServerErrorCode = job.ServerErrorCode;
+        }
+    }
+    end.Exported = job.Exported;
+    end.ClearSent = job.ClearSent;
+    end.Cancelled = job.Terminated() && end.Failure.empty();
+    if (end.Exported) {
+        ReadEnded(TReadEnd::Whole, std::move(job.Lines));
+        if (end.Cleared()) Cleared();
+    }
+    return end;
 }

@@ -6,7 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "jobs/EcrThreads.h"
+#include "jobs/JournalFileText.h"
 
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
@@ -25,7 +30,14 @@ struct TArchiveEnd {
     bool Cancelled = false;   // the operator stopped the job
     std::uint8_t ServerErrorCode = 0;  // the code the server answered the failure with, else 0
     std::string Failure;      // the failure's message, empty for none; from the server in CP1251
+
+    // Exported and then cleared.
+    bool Cleared() const noexcept { return Exported && Failure.empty() && !Cancelled; }
 };
+
+// Runs a job under the front end's progress dialog with a caption, as its
+// RunEcrThread does: returns when the job has ended, raises its failure.
+using TRunUnderDialog = std::function<void(TEcrBaseThread& job, const std::string& caption)>;
 
 class TMainState {
 public:
@@ -43,6 +55,11 @@ public:
     std::string ArchiveCaption() const;
     std::string ArchiveQuestion(const std::string& fileUtf8) const;
     std::string ArchiveReport(const std::string& fileUtf8, const TArchiveEnd& end) const;
+    // Archives the EKL of Ecr() into path (refused before the job when it is
+    // not a regular file or holds anything) under run; what it exported
+    // becomes the shown lines, and the status says what happened.
+    TArchiveEnd Archive(const std::string& path, TJournalEncoding encoding, std::string_view lineEnd,
+                        const TRunUnderDialog& run);
 
     // A read ended Whole or Cancelled; lines: what it read, which the text
     // area now shows and Save writes.

@@ -3,7 +3,7 @@
 # the window's endpoint, the input through the X server as a person gives it
 # (xdotool), and what the window shows read from outside by window_probe.exe.
 # usage: readekl_win32_e2e.sh CASE WINE_RUN PREFIX READEKL PROBE SIM EKL VERSION
-#   CASE     read | cancel | clear | layout | large | ecr | options | save
+#   CASE     read | cancel | clear | layout | large | ecr | options | save | archive
 #   WINE_RUN the wine wrapper of PREFIX, the window tests' own wine prefix
 #            (every wine process of it is ended afterwards)
 #   SIM, EKL the simulator and ekl; a program ending in .exe runs under wine
@@ -342,6 +342,33 @@ save)
     cmp "$work/expected-crlf.txt" "$work/saved.txt" || fail "Save did not write the lines of the read"
     ! ls -A "$work" | grep -q '^\.ekl-' || fail "a temporary file was left: $(ls -A "$work")"
     echo "save: Ctrl+S wrote the journal, $(wc -c <"$work/saved.txt") bytes"
+    ;;
+
+archive)
+    # Ctrl+Shift+S on a journal that grows while it is read: the file, one
+    # question (Yes), the box; the file holds the sales added meanwhile, and
+    # the clear request went out only after them.
+    start_sim --generate 100 --grow 3:4
+    start_readekl
+    click_memo
+    xdotool key ctrl+shift+s
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Archive EKL" ]' || fail "no archive dialog: $(probe text '#32770')"
+    sleep 0.5
+    file="Z:${work//\//\\}\\archive.txt"
+    xdotool type --delay 20 "$file"
+    xdotool key Return
+    expect_question "Export the EKL of ECR 1 into $file and clear it?"
+    wait_for 20 focus_is '#32770' "Button &No" || fail "the default is not No: $(probe focus '#32770')"
+    xdotool key shift+Tab
+    wait_for 20 focus_is '#32770' "Button &Yes" || fail "no Yes: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 300 eval '[ "$(probe text "#32770" "#65535")" = "The EKL of ECR 1 is exported into $file and cleared." ]' ||
+        fail "the box: $(probe text '#32770' '#65535')"
+    xdotool key Return
+    grep -q '^Added sale 4' "$work/archive.txt" || fail "the sales added during the read are not in the file"
+    grep -q 'request .*CMD 11 ECR 1' "$work/sim.err" || fail "no clear request"
+    wait_for 50 status_is "EKL cleared" || fail "status: $(probe text TfmMain STATIC:0)"
+    echo "archive: $(wc -l <"$work/archive.txt") lines exported, then cleared"
     ;;
 
 options)
