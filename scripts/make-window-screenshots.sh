@@ -2,7 +2,8 @@
 # make-window-screenshots.sh [BUILD]: makes the pictures of the Qt window's
 # newer pieces in docs/, readekl under Xvfb against the simulator: the status
 # between the buttons and the scroll bar after a read, the clear question's
-# warning after a cancelled read, the save dialog, and a match of Find. Needs
+# warning after a cancelled read, the save dialog, a match of Find, and the
+# question and the box of Archive EKL. Needs
 # a build (make build), Xvfb, xdotool and ImageMagick's import and convert
 # (all among the packages `make deps` installs). Run it inside netns-run or
 # where 127.0.0.1:4999 is free.
@@ -59,6 +60,20 @@ while ! xdotool search --name '^Save EKL as$' >/dev/null 2>&1; do sleep 0.2; don
 sleep 1
 shot readekl-save-dialog.png
 xdotool key Escape
+
+# Archive EKL: the file, the question, then the box that says what happened.
+start_sim --generate 200
+xdotool mousemove --window "$window" 100 100 click 1 key ctrl+shift+s
+while ! xdotool search --name '^Archive EKL$' >/dev/null 2>&1; do sleep 0.2; done
+sleep 1
+xdotool type --delay 5 "$work/EKL/ekl-archive.txt"
+xdotool key Return
+sleep 1
+shot readekl-archive-question.png
+xdotool key shift+Tab Return
+sleep 2
+shot readekl-archive-done.png
+xdotool key Return
 
 # A cancelled read, then Clear EKL: the status and the question's warning.
 start_sim --stall 3
