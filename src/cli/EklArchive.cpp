@@ -1,47 +1,15 @@
 #include "cli/EklArchive.h"
 
+#include "platform/LineEnd.h"
+
 #include <optional>
 
 #include "cli/EklCommands.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklProgress.h"
-#include "cli/EklText.h"
+#include "jobs/EcrArchiveFile.h"
 #include "platform/StandardStreams.h"
-
-TEklArchiveOutput::TEklArchiveOutput(const std::string& path, bool raw) : FFile(path), FRaw(raw) {
-    if (!FFile.Replaces()) throw EEklOutput("cannot archive into " + path + ": not a regular file");
-    // Its sales may be in no journal any more: a second archive the same day
-    // would put an export of what came since in their place.
-    if (FFile.HoldsData())
-        throw EEklOutput("refusing to archive into " + path +
-                         ": it holds an earlier export; choose another name or move the old file away");
-}
-
-void TEklArchiveOutput::Stage(const TStringList& lines) {
-    const std::lock_guard lock(FLock);
-    try {
-        FFile.Stage(FRaw ? lines.Text() : EklUtf8Text(lines));
-    } catch (const EEklOutput&) {
-        Failed = true;
-        throw;
-    }
-}
-
-void TEklArchiveOutput::Commit() {
-    const std::lock_guard lock(FLock);
-    try {
-        FFile.Place();
-    } catch (const EEklOutput&) {
-        Failed = true;
-        throw;
-    }
-}
-
-void TEklArchiveOutput::Discard() noexcept {
-    if (!FLock.try_lock()) return;
-    FFile.Discard();
-    FLock.unlock();
-}
+#include "protocol/EcrSrvConstants.h"
 
 int RunEklArchive(const TEklOptions& options) {
     // Nothing reaches the server, and no file is made, before the answer.
@@ -51,15 +19,18 @@ int RunEklArchive(const TEklOptions& options) {
                       "export and clear");
             return EklExit::Usage;
         }
-        if (!EklConfirm("Export and clear the EKL of ECR 1 into " + options.OutputFile + "? [y/N] ")) {
+        if (!EklConfirm("Export and clear the EKL of " + EcrName(options.Ecr) + " into " + options.OutputFile + "? [y/N] ")) {
             EklReport("EKL not cleared");
             return EklExit::Ok;
         }
     }
-    std::optional<TEklArchiveOutput> output;
+    std::optional<TEcrArchiveFile> output;
     try {
-        output.emplace(options.OutputFile, options.Raw);
-    } catch (const EEklOutput& e) {
+        // The text of ekl read: UTF-8 with the system's line end, or with --raw
+        // the bytes with CR LF.
+        output.emplace(options.OutputFile, options.Raw ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8,
+                       options.Raw ? std::string_view("\r\n") : SystemLineEnd);
+    } catch (const Exception& e) {  // EArchiveRefused, EFileBusy, EFileError
         EklReport(e.Message());
         EklReport("EKL not cleared");
         return EklExit::Output;

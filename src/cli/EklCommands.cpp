@@ -24,7 +24,7 @@
 
 namespace {
 
-bool ConfirmClear() { return EklConfirm("Clear the EKL of ECR 1? [y/N] "); }
+bool ConfirmClear(std::uint8_t ecr) { return EklConfirm("Clear the EKL of " + EcrName(ecr) + "? [y/N] "); }
 
 void ReportTimeout(const TEklOptions& options) {
     EklReport("timed out after " + std::to_string(options.TimeoutSeconds) + " s");
@@ -35,6 +35,7 @@ void ReportTimeout(const TEklOptions& options) {
 int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProgress& progress) {
     job.Endpoint.Host = options.Host;
     job.Endpoint.Port = options.Port;
+    job.Ecr = options.Ecr;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
 
     const TEklRunResult result =
@@ -57,7 +58,7 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
         std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
         // The error table's text for code 2 says nothing of what it means.
         if (job.ServerErrorCode == EcrError::SetTaken)
-            message += "the SET is taken, another client is connected to ECR 1";
+            message += "the SET is taken, another client is connected to " + EcrName(options.Ecr);
         if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
         EklReport(message);
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
@@ -132,7 +133,7 @@ int RunEklClear(const TEklOptions& options) {
             EklReport("refusing to clear without confirmation: no terminal to ask on; pass --yes to clear");
             return EklExit::Usage;
         }
-        if (!ConfirmClear()) {
+        if (!ConfirmClear(options.Ecr)) {
             EklReport("EKL not cleared");
             return EklExit::Ok;
         }

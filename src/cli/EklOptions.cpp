@@ -44,7 +44,7 @@ const TEklCommandEntry Commands[] = {
     {TEklCommand::Read, "read", "reads", OptOutput | OptRaw | OptMaxLines, 0,
      SystemHelp.ReadCommand},
     {TEklCommand::Clear, "clear", "clears", OptYes, 0,
-     "clear the EKL; asks \"Clear the EKL of ECR 1? [y/N]\" on a\n"
+     "clear the EKL; asks \"Clear the EKL of ECR N? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
     {TEklCommand::Archive, "archive", "archives", OptOutput | OptYes | OptRaw | OptMaxLines, OptOutput,
      "export the EKL into FILE and clear it, on one connection:\n"
@@ -57,7 +57,7 @@ const TEklCommandEntry Commands[] = {
      "the folder (each step must succeed), and only then clear.\n"
      "FILE must be new or empty: one that holds an earlier export\n"
      "is refused, never replaced. Asks\n"
-     "\"Export and clear the EKL of ECR 1 into FILE? [y/N]\" on a\n"
+     "\"Export and clear the EKL of ECR N into FILE? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
 };
 
@@ -72,6 +72,9 @@ const TEklOptionEntry Options[] = {
     {"--host", "", "ADDR", 0, true, "--host",
      "the ECR Server's IPv4 address (default " + std::string(EcrServer::DefaultHost) + ")"},
     {"--port", "", "N", 0, true, "--port", "its TCP port (default " + std::to_string(EcrServer::DefaultPort) + ")"},
+    {"--ecr", "", "N", 0, true, "--ecr",
+     "the cash register, ECR N (1 to " + std::to_string(EcrCommand::MaxEcrNumber) + ", default " +
+         std::to_string(EcrCommand::EcrNumber) + ")"},
     {"--timeout", "", "SECONDS", 0, true, "--timeout", "stop the job after SECONDS (default: no limit)"},
     {"--trace", "", "", 0, true, "--trace",
      "show every block sent (>) and received (<) on stderr, as\n"
@@ -206,7 +209,8 @@ std::string MakeHelpText() {
         text += (&command == Commands ? "Usage: ekl [OPTIONS] " : "  or:  ekl [OPTIONS] ") + Synopsis(command) + "\n";
     std::vector<std::string_view> does;
     for (const TEklCommandEntry& command : Commands) does.push_back(command.Does);
-    std::string first = Listed(does, " or ") + " the EKL (electronic journal) of ECR 1 through the ECR Server.";
+    std::string first = Listed(does, " or ") + " the EKL (electronic journal) of ECR " +
+                        std::to_string(EcrCommand::EcrNumber) + ", or of ECR N with --ecr N, through the ECR Server.";
     first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
     text += Wrapped(first, 80) + "\n\nCommands:\n";
     for (const TEklCommandEntry& command : Commands) text += Entry("  " + std::string(command.Word), 18, command.Help);
@@ -316,6 +320,7 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
                 throw EEklUsage("--host wants an IPv4 address such as 127.0.0.1, not '" + o.Host + "'");
         }
         else if (name == "--port") o.Port = static_cast<std::uint16_t>(Number(given, value(), 65535));
+        else if (name == "--ecr") o.Ecr = static_cast<std::uint8_t>(Number(given, value(), EcrCommand::MaxEcrNumber));
         else if (name == "--timeout") o.TimeoutSeconds = Number(given, value(), 24 * 3600 * 365);
         else if (name == "--trace") flag(o.Trace);
         else if (name == "--quiet") flag(o.Quiet);

@@ -22,6 +22,7 @@ struct TEklOptions {
     TEklCommand Command = TEklCommand::None;
     std::string Host{EcrServer::DefaultHost};
     std::uint16_t Port = EcrServer::DefaultPort;
+    std::uint8_t Ecr = EcrCommand::EcrNumber;  // the register every command works on
     std::uint32_t TimeoutSeconds = 0;  // 0: no limit
     bool Trace = false;
     bool Quiet = false;

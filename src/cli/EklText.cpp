@@ -1,42 +1,17 @@
 #include "cli/EklText.h"
 
-#include "platform/CodePage.h"
+#include "jobs/JournalFileText.h"
 #include "platform/LineEnd.h"
 
-namespace {
-
-std::string Utf8Text(const TStringList& lines, auto&& each) {
-    const std::size_t bytes = lines.Count() * SystemLineEnd.size() + lines.TextBytes();
-    std::string text;
-    text.reserve(bytes + bytes / 2);  // Cyrillic letters take two bytes in UTF-8
-    each([&](std::string_view line) {
-        AppendCp1251ToUtf8(text, line);
-        text += SystemLineEnd;
-    });
-    return text;
-}
-
-}  // namespace
-
 std::string EklUtf8Text(const TStringList& lines) {
-    return Utf8Text(lines, [&](auto&& add) {
-        for (const std::string_view line : lines) add(line);
-    });
+    return JournalFileText(lines, TJournalEncoding::Utf8, SystemLineEnd);
 }
 
 std::string EklUtf8Text(TStringList&& lines) {
-    return Utf8Text(lines, [&](auto&& add) { lines.Drain(add); });
+    return JournalFileText(std::move(lines), TJournalEncoding::Utf8, SystemLineEnd);
 }
 
-std::string EklRawText(TStringList&& lines) {
-    std::string text;
-    text.reserve(lines.TextBytes() + 2 * lines.Count());
-    lines.Drain([&](std::string_view line) {
-        text += line;
-        text += "\r\n";
-    });
-    return text;
-}
+std::string EklRawText(TStringList&& lines) { return JournalFileText(std::move(lines), TJournalEncoding::Cp1251, "\r\n"); }
 
 std::string EklOneLine(std::string_view message) {
     std::string line;

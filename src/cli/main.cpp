@@ -1,4 +1,5 @@
-// ekl: reads, clears or archives the EKL of ECR 1 from the command line, on the window's jobs.
+// ekl: reads, clears or archives the EKL of a register from the command line, on the
+// window's jobs.
 
 #include <cstdio>
 #include <string>

@@ -33,8 +33,8 @@ void TEcrJournalReader::Changed(std::size_t position) {
 }
 
 void TEcrJournalReader::KeepUncertain() {
-    const auto& items = FLines.Items();
-    FUncertainBefore.assign(items.begin() + static_cast<std::ptrdiff_t>(std::min(FFirm, items.size())), items.end());
+    FUncertainBefore.clear();
+    for (std::size_t i = std::min(FFirm, FLines.Count()); i < FLines.Count(); ++i) FUncertainBefore.emplace_back(FLines[i]);
     FLines.Truncate(FFirm);
     FFirmBefore = FFirm;
     FMissingBefore.swap(FMissing);
@@ -45,8 +45,9 @@ void TEcrJournalReader::KeepUncertain() {
 bool TEcrJournalReader::Unchanged() const {
     if (FFirm != FFirmBefore || FMissing != FMissingBefore || FLines.Count() - FFirm != FUncertainBefore.size())
         return false;
-    return std::equal(FUncertainBefore.begin(), FUncertainBefore.end(),
-                      FLines.Items().begin() + static_cast<std::ptrdiff_t>(FFirm));
+    for (std::size_t i = 0; i < FUncertainBefore.size(); ++i)
+        if (FLines[FFirm + i] != FUncertainBefore[i]) return false;
+    return true;
 }
 
 void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool sent) {

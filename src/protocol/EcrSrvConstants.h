@@ -33,6 +33,9 @@ constexpr std::uint8_t Data = 4;    // a data request
 constexpr std::uint8_t Clear = 11;  // clear the EKL
 }  // namespace EcrCommand
 
+// A register as questions, captions and messages name it: "ECR 1".
+inline std::string EcrName(std::uint8_t ecr) { return "ECR " + std::to_string(ecr); }
+
 // The EKL as data requests read it: the payload "35;INDEX;" with INDEX from 1,
 // a reply of those two fields and then up to four lines, each ended by ';'. A
 // line that begins with "00" marks the end of the journal.

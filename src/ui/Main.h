@@ -1,43 +1,87 @@
 #pragma once
-// The program's main window: "Read EKL" reads the EKL of ECR 1 into Memo1,
-// "Clear EKL" clears it once the operator said yes. Each click runs its job
-// under the progress dialog.
+// The program's main window: "Read EKL" reads the EKL of its ECR (ECR 1 unless
+// told) into Memo1, "Clear EKL" clears it once the operator said yes. Each click
+// runs its job under the progress dialog; lblStatus, between the buttons, says
+// how the last job ended.
 //
-// Owns: its controls (Panel1, btnReadEKL, btnClearEKL, Memo1), through Qt's
-// parent; a job only for the length of one click. Main thread only.
+// Owns: its controls (Panel1, btnReadEKL, btnClearEKL, lblStatus, Memo1),
+// through Qt's parent; its state (window/MainState); a job only for the length
+// of one click. Main thread only.
 
+#include <QMenu>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "jobs/JournalFileText.h"
 
 #include <utility>
 #include <vector>
 
 #include "platform/StringList.h"
+#include "protocol/EcrSrvConstants.h"
 #include "window/MainForm.h"
+#include "window/MainState.h"
 #include "ui_Main.h"
 
 class TfmMain : public QWidget, public Ui::fmMain {
 public:
-    explicit TfmMain(QWidget* parent = nullptr);
+    explicit TfmMain(std::uint8_t ecr = EcrCommand::EcrNumber, QWidget* parent = nullptr);
 
     void btnReadEKLClick(QObject* Sender);
     void btnClearEKLClick(QObject* Sender);
     // Replaces Memo1's whole text with lines (what a finished read shows).
     void FillMemo(const TStringList& lines);
+    // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
+    // read did not end whole, then for the file and its code page, and writes
+    // the lines of the read Memo1 shows (window/JournalSave). A failure shows
+    // in the error box and leaves an earlier file as it was.
+    void SaveEKLAsClick();
+    // "Archive EKL…" (Ctrl+Shift+S, Memo1's context menu): the file and its
+    // code page, one question (No the default), then the archive job of ekl
+    // archive (jobs/EcrArchiveFile: an existing file that holds anything is
+    // refused, never replaced) under the progress dialog; a box says what
+    // happened, and Memo1 shows what was exported.
+    void ArchiveEKLClick();
+    // Find (Ctrl+F): asks for the text, then selects its next place after the
+    // selection and scrolls it into view (window/FindText: either case, Latin
+    // and Cyrillic). F3 and Shift+F3 find the next and the previous place of
+    // the same text; when there is none, a box says so and the selection stays.
+    void FindClick();
+    void FindNext(bool forward);
+    // Memo1's context menu: the edit's own entries, then "Save EKL as…".
+    std::unique_ptr<QMenu> MemoMenu();
 
     // Each button of Panel1 with its place in the stored form.
     std::vector<std::pair<QPushButton*, TPanelButton>> PanelButtons() const;
+
+    const TMainState& State() const noexcept { return FState; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Layout();
+    void ShowStatus();
+    // The save dialog titled title: the chosen file (in the file system's
+    // encoding) and its code page, or nullopt when cancelled; replaces: it asks
+    // before an existing file is chosen.
+    std::optional<std::pair<std::string, TJournalEncoding>> AskFile(const QString& title, bool replaces);
+
+    TMainState FState;
+    QString FFindWhat;  // the text of the last Find
 };
 
-// Asks ClearQuestion in a modal box with Yes and No, No being the default (also
-// Esc and the close box); whether the answer was Yes.
-bool ConfirmClear();
+// Asks question in a modal box with Yes and No, No being the default (also Esc
+// and the close box); whether the answer was Yes.
+bool Confirm(const std::string& question);
+
+// The save dialog's choices of code page, in its order; the first is the default.
+inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";
+inline const char* const SaveFilterCp1251 = "EKL in CP1251, as the register sends it (*.txt)";
 
 // The text of lines as Memo1 gives it back: their text form decoded from
 // CP1251, each line followed by a line break.

@@ -1,7 +1,14 @@
 #include "ui/StartUp.h"
 
+#include <algorithm>
+#include <memory>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <QString>
+#include <QtGlobal>
 
 #include "window/WindowRules.h"
 
@@ -31,23 +38,87 @@ bool HasDisplay(std::string_view platform) {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+// readekl's line for a display it cannot use, with why in brackets.
+std::string NoDisplayLine(std::string_view why) {
+    return "readekl: no display (" + std::string(why) + "); use ekl to read the journal from a terminal\n";
+}
+
+// What TPlatformStartGuard holds while it lives; main thread only (Qt starts
+// its platform there).
+struct THeldMessage {
+    QtMsgType Type;
+    std::string Category;
+    QString Text;
+};
+std::vector<THeldMessage>* heldMessages = nullptr;
+QtMessageHandler handlerBefore = nullptr;
+std::FILE* guardErr = nullptr;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages->push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    // The platform did not start: the display that was named, when there is one.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string_view platform = PlatformName(0, nullptr);
+    std::string why = "Qt cannot start its platform";
+    if (platform.starts_with("wayland") || (platform.empty() && IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY")))
+        why = "Qt has no wayland platform for WAYLAND_DISPLAY " + std::string(wayland ? wayland : "");
+    else if (IsSet("DISPLAY"))
+        why = "cannot connect to DISPLAY " + std::string(display);
+    std::fputs(NoDisplayLine(why).c_str(), guardErr);
+    std::fflush(guardErr);
+    std::_Exit(1);
+}
+
+// The options QApplication takes for itself.
+constexpr TToolkitOption QtOptions[] = {
+    {"-platform", true}, {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
+    {"-display", true},  {"-qwindowgeometry", true},    {"-qwindowicon", true},   {"-qwindowtitle", true},
+    {"-session", true},  {"-style", true},              {"-stylesheet", true},    {"-reverse", false},
+};
+
 }  // namespace
 
-std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display.").c_str(), out);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::fputs("readekl " READEKL_VERSION "\n", out);
-            return 0;
-        }
+std::optional<int> StartUp(int argc, char** argv, std::FILE* out, std::FILE* err, TReadeklArguments* parsed) {
+    TReadeklArguments arguments;
+    try {
+        arguments = ParseReadeklArguments(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), QtOptions);
+    } catch (const EReadeklUsage& e) {
+        std::fputs(("readekl: " + e.Message() + "\n" + std::string(ReadeklUsageLine)).c_str(), err);
+        return 2;
     }
+    if (arguments.Help) {
+        std::fputs(ReadeklHelp("ekl does the same\njobs from a terminal.", "1 without a display").c_str(), out);
+        return 0;
+    }
+    if (arguments.Version) {
+        std::fputs("readekl " READEKL_VERSION "\n", out);
+        return 0;
+    }
+    if (parsed) *parsed = arguments;
     if (!HasDisplay(PlatformName(argc, argv))) {
-        std::fputs("readekl: no display (DISPLAY is not set); use ekl to read the journal from a terminal\n", err);
+        std::fputs(NoDisplayLine("DISPLAY is not set").c_str(), err);
         return 1;
     }
     return std::nullopt;
+}
+
+TPlatformStartGuard::TPlatformStartGuard(std::FILE* err) {
+    heldMessages = new std::vector<THeldMessage>;
+    guardErr = err;
+    handlerBefore = qInstallMessageHandler(&HoldMessage);
+}
+
+TPlatformStartGuard::~TPlatformStartGuard() {
+    qInstallMessageHandler(handlerBefore);
+    const std::unique_ptr<std::vector<THeldMessage>> held(heldMessages);
+    heldMessages = nullptr;
+    for (const THeldMessage& message : *held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.Category.c_str());
+        if (handlerBefore) handlerBefore(message.Type, context, message.Text);
+        else qt_message_output(message.Type, context, message.Text);
+    }
 }

@@ -1,16 +1,21 @@
-// readekl: the main window on ECR 1's electronic journal.
+// readekl: the main window on a register's electronic journal (ECR 1 unless told).
 #include <QApplication>
 #include <QScreen>
+
+#include <optional>
 
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/StartUp.h"
 
 int main(int argc, char** argv) {
-    if (const auto status = StartUp(argc, argv, stdout, stderr)) return *status;
+    TReadeklArguments arguments;
+    if (const auto status = StartUp(argc, argv, stdout, stderr, &arguments)) return *status;
+    std::optional<TPlatformStartGuard> starting(std::in_place, stderr);
     QApplication app(argc, argv);
+    starting.reset();
     TApplication application;
-    TfmMain form;
+    TfmMain form(arguments.Ecr);
     TApplication::SetMainForm(&form);
     // Centred on the screen.
     form.move(form.screen()->availableGeometry().center() - form.rect().center());

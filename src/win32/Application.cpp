@@ -9,12 +9,17 @@ namespace {
 
 HINSTANCE programInstance = nullptr;
 HWND mainForm = nullptr;
+HACCEL mainAccelerators = nullptr;
 
 // Bounds the input and paint messages served after one wake: a window whose
 // paint handler leaves its update region would otherwise hold the loop here.
 constexpr int MostAfterWake = 64;
 
 void Dispatch(MSG& msg) {
+    // A shortcut of the main form, only while it takes input (not under a modal dialog).
+    if (mainAccelerators && mainForm && msg.hwnd && ::GetAncestor(msg.hwnd, GA_ROOT) == mainForm &&
+        ::IsWindowEnabled(mainForm) && ::TranslateAcceleratorW(mainForm, mainAccelerators, &msg))
+        return;
     if (HWND top = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr; top && ::IsDialogMessageW(top, &msg))
         return;
     ::TranslateMessage(&msg);
@@ -82,6 +87,7 @@ void SetProgramIcon(HWND window) {
 
 HWND TApplication::MainForm() { return mainForm; }
 void TApplication::SetMainForm(HWND form) { mainForm = form; }
+void TApplication::SetAccelerators(HACCEL accelerators) { mainAccelerators = accelerators; }
 
 int TApplication::Run() {
     MSG msg;

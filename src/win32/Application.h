@@ -25,6 +25,10 @@ public:
     static HICON ProgramIcon(bool small);
     static HWND MainForm();
     static void SetMainForm(HWND form);
+    // The main form's keyboard shortcuts: every loop translates a key of the
+    // enabled main form by them (TranslateAcceleratorW) before anything else.
+    // Not owned; null for none.
+    static void SetAccelerators(HACCEL accelerators);
 
     // Runs the message loop until WM_QUIT; its exit code.
     int Run();

@@ -1,6 +1,10 @@
 #include "win32/Main.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+
+#include <cwchar>
+#include <iterator>
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +15,10 @@
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
+#include "platform/WideText.h"
 #include "window/DisplayText.h"
+#include "window/FindText.h"
+#include "window/JournalSave.h"
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 
@@ -26,7 +33,7 @@ constexpr DWORD FormExStyle = 0;
 using MainForm::ClientWidth, MainForm::ClientHeight, MainForm::Panel1Height;
 constexpr int MemoBorder = 2;  // the sunken edge, each side
 // Control ids; 1 and 2 are the dialog keys' IDOK and IDCANCEL.
-constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102;
+constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102, lblStatusId = 103;
 
 constexpr UINT_PTR FillTimer = 1;
 // A slice of a fill: about 5,000 journal lines. Each slice costs the control a
@@ -41,7 +48,52 @@ constexpr auto FillTurn = std::chrono::milliseconds(50);
 // types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
 // memo's selection, as in the Qt window, instead of selecting the whole
 // journal for the next key to replace.
+// The memo's context menu: the edit's own commands, then "Save EKL as…" and
+// "Archive EKL…", which go to the main window as their shortcuts do.
+void MemoMenu(HWND memo, LPARAM at) {
+    enum : UINT { Undo = 1, Cut, Copy, Paste, Delete, SelectAll, Save, Archive };
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu) return;
+    DWORD from = 0, to = 0;
+    ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const UINT selected = from != to ? MF_ENABLED : MF_GRAYED;
+    ::AppendMenuW(menu, ::SendMessageW(memo, EM_CANUNDO, 0, 0) ? MF_ENABLED : MF_GRAYED, Undo, L"&Undo");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, selected, Cut, L"Cu&t");
+    ::AppendMenuW(menu, selected, Copy, L"&Copy");
+    ::AppendMenuW(menu, ::IsClipboardFormatAvailable(CF_UNICODETEXT) ? MF_ENABLED : MF_GRAYED, Paste, L"&Paste");
+    ::AppendMenuW(menu, selected, Delete, L"&Delete");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_ENABLED, SelectAll, L"Select &All");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_ENABLED, Save, L"&Save EKL as\u2026\tCtrl+S");
+    ::AppendMenuW(menu, MF_ENABLED, Archive, L"A&rchive EKL\u2026\tCtrl+Shift+S");
+    POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == -1) {  // from the keyboard (Shift+F10, the menu key): at the memo's corner
+        point = {0, 0};
+        ::ClientToScreen(memo, &point);
+    }
+    const auto chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, memo, nullptr));
+    ::DestroyMenu(menu);
+    switch (chosen) {
+    case Undo: ::SendMessageW(memo, EM_UNDO, 0, 0); break;
+    case Cut: ::SendMessageW(memo, WM_CUT, 0, 0); break;
+    case Copy: ::SendMessageW(memo, WM_COPY, 0, 0); break;
+    case Paste: ::SendMessageW(memo, WM_PASTE, 0, 0); break;
+    case Delete: ::SendMessageW(memo, WM_CLEAR, 0, 0); break;
+    case SelectAll: ::SendMessageW(memo, EM_SETSEL, 0, -1); break;
+    case Save: ::PostMessageW(::GetParent(memo), WM_COMMAND, SaveEKLAsCommand, 0); break;
+    case Archive: ::PostMessageW(::GetParent(memo), WM_COMMAND, ArchiveEKLCommand, 0); break;
+    default: break;
+    }
+}
+
 LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_CONTEXTMENU) {
+        MemoMenu(memo, lParam);
+        return 0;
+    }
     LRESULT result = ::DefSubclassProc(memo, msg, wParam, lParam);
     if (msg != WM_GETDLGCODE) return result;
     result &= ~DLGC_HASSETSEL;
@@ -54,7 +106,7 @@ LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 
 }  // namespace
 
-TfmMain::TfmMain() {
+TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     RegisterFormClass(ClassName);
     FScale = DpiOf(nullptr);  // the system's, until the window is on its monitor
     MakeFonts();
@@ -72,13 +124,27 @@ TfmMain::TfmMain() {
                                FScale(MainForm::btnReadEKL.Bounds), btnReadEKLId, FFont.get());
     btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 FScale(MainForm::btnClearEKL.Bounds), btnClearEKLId, FFont.get());
-    // Word wrap (no ES_AUTOHSCROLL), no scroll bars, editable, Return breaks the line.
-    Memo1 = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+    // The status between them: one line, centred both ways, '&' shown as it is.
+    lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0,
+                              StatusBounds(FScale(ClientWidth)), lblStatusId, FFont.get());
+    // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
+    // breaks the line. The selection stays shown while the Find dialog has the
+    // focus.
+    Memo1 = CreateControl(Handle, L"EDIT", u"",
+                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
                           WS_EX_CLIENTEDGE, FScale(TBounds{0, 0, ClientWidth, ClientHeight - Panel1Height}),
                           Memo1Id, FMemoFont.get());
     // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
     ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
+    ACCEL keys[] = {
+        {FCONTROL | FVIRTKEY, 'S', SaveEKLAsCommand},
+        {FCONTROL | FSHIFT | FVIRTKEY, 'S', ArchiveEKLCommand},
+        {FCONTROL | FVIRTKEY, 'F', FindCommand},
+        {FVIRTKEY, VK_F3, FindNextCommand},
+        {FSHIFT | FVIRTKEY, VK_F3, FindPreviousCommand},
+    };
+    FAccelerators = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     // The monitor Windows put the window on may have a DPI of its own.
     if (const TDpiScale onMonitor = DpiOf(Handle); onMonitor.Dpi != FScale.Dpi) FScale = onMonitor;
     Rescale(FScale, nullptr);
@@ -94,7 +160,7 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
     // The controls take the new fonts before the old ones are freed.
     const TFont oldFont = std::move(FFont), oldMemoFont = std::move(FMemoFont);
     MakeFonts();
-    for (HWND control : {Handle, btnReadEKL, btnClearEKL})
+    for (HWND control : {Handle, btnReadEKL, btnClearEKL, lblStatus})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
     ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), TRUE);
     if (HDC dc = ::GetDC(Memo1)) {
@@ -119,6 +185,7 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
 }
 
 TfmMain::~TfmMain() {
+    if (FAccelerators) ::DestroyAcceleratorTable(FAccelerators);
     if (!Handle) return;
     // Gone with its object: the program does not end by it.
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
@@ -141,18 +208,130 @@ void TfmMain::Show(int showCommand) {
 
 void TfmMain::btnReadEKLClick(HWND) {
     TEcrReadEKLThread thread;
-    RunJob([&] { RunEcrThread(thread, std::string(ReadCaption)); });
+    thread.Ecr = FState.Ecr();
+    try {
+        RunJob([&] { RunEcrThread(thread, FState.ReadCaption()); });
+    } catch (const std::exception&) {
+        FState.ReadFailed();
+        ShowStatus();
+        throw;
+    }
     FillMemo(thread.Lines);
+    // A job stopped before its end was cancelled: what it read is a part.
+    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
+    ShowStatus();
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
     // The question's box ignores a close: asked to close meanwhile, the window
     // clears nothing, whatever the answer.
-    if (!ConfirmClear() || FCloseAfterClick) return;
-    RunJob([] { RunEcrThreadClass(&EcrThreadClass<TEcrClearEKLThread>, std::string(ClearCaption)); });
+    if (!Confirm(FState.ClearQuestion()) || FCloseAfterClick) return;
+    TEcrClearEKLThread thread;
+    thread.Ecr = FState.Ecr();
+    RunJob([&] { RunEcrThread(thread, FState.ClearCaption()); });
+    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
+    FState.Cleared();
+    ShowStatus();
 }
 
-bool ConfirmClear() { return AskYesNo(ClearQuestion); }
+void TfmMain::ShowStatus() {
+    if (lblStatus) ::SetWindowTextW(lblStatus, Wide(WideDisplayText(FState.Status())));
+}
+
+bool Confirm(const std::string& question) { return AskYesNo(question); }
+
+void TfmMain::FindClick() {
+    if (FFindDialog) {
+        ::SetActiveWindow(FFindDialog);
+        return;
+    }
+    FFind = FINDREPLACEW{};
+    FFind.lStructSize = sizeof FFind;
+    FFind.hwndOwner = Handle;
+    FFind.lpstrFindWhat = FFindWhat;
+    FFind.wFindWhatLen = sizeof FFindWhat;  // in bytes
+    // Always either case, any part of a word.
+    FFind.Flags = FR_DOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD;
+    FFindDialog = ::FindTextW(&FFind);
+    if (!FFindDialog) throw EWindow("The Find dialog could not be made");
+}
+
+void TfmMain::FindNext(bool forward) {
+    if (!FFindWhat[0]) return FindClick();
+    std::u16string text(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+    DWORD from = 0, to = 0;
+    ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat));
+    const auto at = FindInText(text, what, forward ? to : from, forward);
+    if (!at) {
+        const std::wstring message = L"Cannot find \"" + std::wstring(FFindWhat) + L"\".";
+        ::MessageBoxW(FFindDialog ? FFindDialog : Handle, message.c_str(), Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    ::SendMessageW(Memo1, EM_SETSEL, *at, *at + what.size());
+    ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
+}
+
+std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
+    // Pairs of a name and a pattern, the list ended by an empty name.
+    static constexpr wchar_t Filters[] =
+        L"EKL in UTF-8 (*.txt)\0*.txt\0EKL in CP1251, as the register sends it (*.txt)\0*.txt\0";
+    std::wstring file(32768, L'\0');  // the longest path the wide calls take
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    dialog.lpstrFilter = Filters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = title;
+    dialog.lpstrDefExt = L"txt";
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                   (replaces ? OFN_OVERWRITEPROMPT : 0);
+    if (!::GetSaveFileNameW(&dialog)) return std::nullopt;  // cancelled (or failed: nothing written either way)
+    file.resize(std::wcslen(file.c_str()));
+    return std::pair{Utf8FromWide(file), dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8};
+}
+
+void TfmMain::ArchiveEKLClick() {
+    // No "replace it?": a file that holds anything is refused, an empty one taken.
+    const auto file = AskFile(L"Archive EKL", false);
+    if (!file) return;
+    const auto& [path, encoding] = *file;
+    // The question names the file in UTF-8, not in the system's code page.
+    if (::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveQuestion(path)).c_str(), Wide(ApplicationTitle()),
+                      MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    const TArchiveEnd end = FState.Archive(path, encoding, "\r\n", [this](TEcrBaseThread& job, const std::string& caption) {
+        RunJob([&] { RunEcrThread(job, caption); });
+    });
+    if (end.Exported) FillMemo(FState.ShownLines());
+    ShowStatus();
+    const bool cleared = end.Cleared();
+    ::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveReport(path, end)).c_str(), Wide(ApplicationTitle()),
+                  (cleared ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+}
+
+void TfmMain::SaveEKLAsClick() {
+    if (!FState.HasShownLines()) {
+        ::MessageBoxW(Handle, L"Nothing read yet: Save writes the lines of the last read.", Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    const auto file = AskFile(L"Save EKL as", true);
+    if (!file) return;
+    const auto& [path, encoding] = *file;
+    try {
+        SaveJournal(path, FState.ShownLines(), encoding, "\r\n");
+    } catch (const Exception& e) {
+        // The message names the file in UTF-8, not in the system's code page.
+        ::MessageBoxW(Handle, WideFromUtf8(e.Message()).c_str(), Wide(ApplicationTitle()), MB_ICONERROR | MB_OK);
+    }
+}
 
 void TfmMain::FillMemo(const TStringList& lines) {
     EndFill();
@@ -238,6 +417,14 @@ void TfmMain::Layout(int clientWidth, int clientHeight) {
         at.Top += panelTop;  // Panel1 is a part of the layout, not a window
         MoveControl(button, at);
     }
+    TBounds status = StatusBounds(clientWidth);
+    status.Top += panelTop;
+    MoveControl(lblStatus, status);
+}
+
+TBounds TfmMain::StatusBounds(int clientWidth) const {
+    return PanelStatusBounds(clientWidth, FScale(ClientWidth), FScale(MainForm::btnClearEKL),
+                             FScale(MainForm::btnReadEKL), FScale(MainForm::PanelMargin));
 }
 
 std::array<std::pair<HWND, TPanelButton>, 2> TfmMain::PanelButtons() const {
@@ -268,6 +455,14 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this] { btnReadEKLClick(btnReadEKL); });
         else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == btnClearEKLId)
             RunClick([this] { btnClearEKLClick(btnClearEKL); });
+        else if (LOWORD(wParam) == SaveEKLAsCommand)
+            RunClick([this] { SaveEKLAsClick(); });
+        else if (LOWORD(wParam) == ArchiveEKLCommand)
+            RunClick([this] { ArchiveEKLClick(); });
+        else if (LOWORD(wParam) == FindCommand)
+            RunClick([this] { FindClick(); });
+        else if (LOWORD(wParam) == FindNextCommand || LOWORD(wParam) == FindPreviousCommand)
+            RunClick([this, forward = LOWORD(wParam) == FindNextCommand] { FindNext(forward); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
         return 0;
@@ -279,6 +474,16 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         // suggests the window's new bounds.
         Rescale(DpiFromMessage(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
+    default:
+        // The Find dialog's "Find Next" and its close.
+        if (static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW); findMessage && msg == findMessage) {
+            const auto* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
+            if (find->Flags & FR_DIALOGTERM) FFindDialog = nullptr;
+            else if (find->Flags & FR_FINDNEXT)
+                RunClick([this, forward = (find->Flags & FR_DOWN) != 0] { FindNext(forward); });
+            return 0;
+        }
+        break;
     case WM_GETMINMAXINFO: {
         const SIZE minimum = MinimumSize();
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -321,7 +526,7 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
-        Handle = btnReadEKL = btnClearEKL = Memo1 = nullptr;
+        Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = nullptr;
         return ::DefWindowProcW(window, msg, wParam, lParam);
     }
     return ::DefWindowProcW(window, msg, wParam, lParam);

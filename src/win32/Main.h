@@ -1,25 +1,32 @@
 #pragma once
-// The program's main window: "Read EKL" reads the EKL of ECR 1 into Memo1,
-// "Clear EKL" clears it once the operator said yes. Each click runs its job
-// under the progress dialog.
+// The program's main window: "Read EKL" reads the EKL of its ECR (ECR 1 unless
+// told) into Memo1, "Clear EKL" clears it once the operator said yes. Each click
+// runs its job under the progress dialog; lblStatus, between the buttons, says
+// how the last job ended.
 //
-// Owns: its window, its controls and their fonts; the text of a fill under way;
-// a job only for the length of one click. Main thread only.
+// Owns: its window, its controls and their fonts; its state
+// (window/MainState); the text of a fill under way; a job only for the length
+// of one click. Main thread only.
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <array>
+#include <optional>
 #include <cstddef>
 #include <utility>
 #include <string>
 
+#include "jobs/JournalFileText.h"
 #include "platform/StringList.h"
+#include "protocol/EcrSrvConstants.h"
 #include "win32/DpiScale.h"
+#include "window/MainState.h"
 #include "win32/FormControls.h"
 
 class TfmMain {
 public:
-    TfmMain();
+    explicit TfmMain(std::uint8_t ecr = EcrCommand::EcrNumber);
     ~TfmMain();
     TfmMain(const TfmMain&) = delete;
     TfmMain& operator=(const TfmMain&) = delete;
@@ -27,6 +34,7 @@ public:
     HWND Handle = nullptr;  // the Panel1 strip is a part of the layout, not a window
     HWND btnReadEKL = nullptr;
     HWND btnClearEKL = nullptr;
+    HWND lblStatus = nullptr;
     HWND Memo1 = nullptr;
 
     // Closing the window (the operator's close, not the object's end) ends the
@@ -43,6 +51,27 @@ public:
     void FillMemo(const TStringList& lines);
     // Whether a fill is still under way.
     bool Filling() const noexcept { return !FFill.empty(); }
+    const TMainState& State() const noexcept { return FState; }
+    // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
+    // read did not end whole, then for the file and its code page in the
+    // system's save dialog, and writes the lines of the read Memo1 shows
+    // (window/JournalSave; UTF-8 with CR LF, or CP1251). A failure shows in a
+    // box and leaves an earlier file as it was.
+    void SaveEKLAsClick();
+    // "Archive EKL…" (Ctrl+Shift+S, Memo1's context menu): the file and its
+    // code page in the system's save dialog, one question (No the default),
+    // then the archive (TMainState::Archive) under the progress dialog; a box
+    // says what happened, and Memo1 shows what was exported.
+    void ArchiveEKLClick();
+    // Find (Ctrl+F): the system's modeless Find dialog; each "Find Next" there,
+    // and F3 and Shift+F3 here, select the next or previous place of its text
+    // after the selection in Memo1 (window/FindText: either case, Latin and
+    // Cyrillic) and scroll it into view; when there is none, a box says so.
+    void FindClick();
+    void FindNext(bool forward);
+    // The accelerator table of the window's shortcuts (Ctrl+S, Ctrl+F, F3,
+    // Shift+F3).
+    HACCEL Accelerators() const noexcept { return FAccelerators; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -59,12 +88,24 @@ private:
     void MakeFonts();
     // Each button of Panel1 with its place in the stored form.
     std::array<std::pair<HWND, TPanelButton>, 2> PanelButtons() const;
+    // The status text's place in the panel at clientWidth, at FScale.
+    TBounds StatusBounds(int clientWidth) const;
     SIZE MinimumSize() const;
     // Puts the next slice of the fill into Memo1; whether the fill is done.
     bool FillSlice();
     void EndFill();
+    void ShowStatus();
+    // The system's save dialog titled title: the chosen file (UTF-8) and its
+    // code page, or nullopt when cancelled; replaces: it asks before an
+    // existing file is chosen.
+    std::optional<std::pair<std::string, TJournalEncoding>> AskFile(const wchar_t* title, bool replaces);
 
     TDpiScale FScale;  // the DPI the form is drawn at
+    TMainState FState;
+    HACCEL FAccelerators = nullptr;
+    FINDREPLACEW FFind{};              // the Find dialog's, while it is open
+    wchar_t FFindWhat[256] = {};       // the text of the last Find
+    HWND FFindDialog = nullptr;
     TFont FFont, FMemoFont;
     int FMemoLineHeight = 0;  // at FScale
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
@@ -78,9 +119,14 @@ private:
     std::size_t FFillAt = 0;  // how much of it is in Memo1
 };
 
-// Asks ClearQuestion with Yes and No, No being the default; whether the answer
-// was Yes.
-bool ConfirmClear();
+// Asks question with Yes and No, No being the default; whether the answer was
+// Yes.
+bool Confirm(const std::string& question);
+
+// The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
+inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;
+// Ctrl+F, F3 and Shift+F3.
+inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

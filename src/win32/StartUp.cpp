@@ -11,12 +11,14 @@
 
 namespace {
 
-// Writes text where the person who asked sees it.
-void Answer(const std::string& text) {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+// Writes text where the person who asked sees it: the standard output, or for
+// a refusal the standard error.
+void Answer(const std::string& text, bool refusal = false) {
+    HANDLE out = ::GetStdHandle(refusal ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    std::FILE* stream = refusal ? stderr : stdout;
     bool written = false;
     if (out && out != INVALID_HANDLE_VALUE) {
-        written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+        written = std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
     } else if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
         const std::wstring wide = WideFromUtf8(text);
         DWORD count = 0;
@@ -28,21 +30,28 @@ void Answer(const std::string& text) {
         ::FreeConsole();
     }
     if (!written)
-        ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), Wide(ApplicationTitle()), MB_ICONINFORMATION | MB_OK);
+        ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), Wide(ApplicationTitle()),
+                      (refusal ? MB_ICONERROR : MB_ICONINFORMATION) | MB_OK);
 }
 
 }  // namespace
 
-std::optional<int> StartUp(const std::vector<std::string>& arguments) {
-    for (const std::string& arg : arguments) {
-        if (arg == "--help" || arg == "-h") {
-            Answer(ReadeklHelp("ekl.exe does the\nsame jobs from a console.", "1 when it cannot be made."));
-            return 0;
-        }
-        if (arg == "--version") {
-            Answer("readekl " READEKL_VERSION "\n");
-            return 0;
-        }
+std::optional<int> StartUp(const std::vector<std::string>& arguments, TReadeklArguments* parsed) {
+    TReadeklArguments given;
+    try {
+        given = ParseReadeklArguments(arguments);
+    } catch (const EReadeklUsage& e) {
+        Answer("readekl: " + e.Message() + "\n" + std::string(ReadeklUsageLine), true);
+        return 2;
     }
+    if (given.Help) {
+        Answer(ReadeklHelp("ekl.exe does the\nsame jobs from a console.", "1 when it cannot be made"));
+        return 0;
+    }
+    if (given.Version) {
+        Answer("readekl " READEKL_VERSION "\n");
+        return 0;
+    }
+    if (parsed) *parsed = given;
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
-// readekl.exe: the main window on ECR 1's electronic journal, native Win32.
+// readekl.exe: the main window on a register's electronic journal (ECR 1 unless
+// told), native Win32.
 #include <windows.h>
 
 #include <exception>
@@ -12,14 +13,17 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     RestrictLibrarySearch();
-    if (const auto status = StartUp(ProgramArguments(0, nullptr))) return *status;
+    TReadeklArguments arguments;
+    if (const auto status = StartUp(ProgramArguments(0, nullptr), &arguments)) return *status;
     try {
         TApplication application(instance);
-        TfmMain form;
+        TfmMain form(arguments.Ecr);
         fmMain = &form;
         TApplication::SetMainForm(form.Handle);
+        TApplication::SetAccelerators(form.Accelerators());
         form.Show(showCommand);
         const int status = application.Run();
+        TApplication::SetAccelerators(nullptr);
         fmMain = nullptr;
         return status;
     } catch (const std::exception& e) {

@@ -29,6 +29,7 @@ struct TLineBreaks {
 // The length of the text that WriteJournalText writes for lines.
 std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks);
 // Writes every line decoded, with its break, to out, which has room for
-// JournalTextSize(lines, breaks) units; returns the end.
+// JournalTextSize(lines, breaks) units; returns the end. A CR or LF byte inside
+// a line shows as its control picture (U+240D, U+240A), never as a break.
 char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out);
 std::u16string JournalText(const TStringList& lines, const TLineBreaks& breaks);

@@ -1,5 +1,7 @@
 #include "window/JobRunner.h"
 
+#include "window/WindowRules.h"
+
 void TJobRunner::Start(TEcrBaseThread* job) {
     if (!job) {
         FView.PostDone();
@@ -7,6 +9,8 @@ void TJobRunner::Start(TEcrBaseThread* job) {
     }
     job->OnDone = [this](TObject*) { FView.PostDone(); };
     job->OnStatus = [this](TEcrBaseThread*, const std::string& text) { Status(text); };
+    // Painted before the pace: the job's first status comes right after it.
+    FView.PaintStatus(std::string(ConnectingStatus));
     job->Resume();
 }
 

@@ -39,7 +39,8 @@ public:
     TJobRunner& operator=(const TJobRunner&) = delete;
 
     // The dialog has shown: starts job (created suspended, not started), whose
-    // end posts "done"; without a job, posts "done" at once.
+    // end posts "done", with ConnectingStatus on the status line until its
+    // first status; without a job, posts "done" at once.
     void Start(TEcrBaseThread* job);
     // The dialog closes: a job still running is stopped and waited for, and its
     // failure dropped (a cancelled job's failure is only the closed

@@ -19,3 +19,11 @@ int PanelMinimumWidth(std::span<const TPanelButton> buttons, int storedWidth) {
     if (leftEnd == 0) return rightExtent + MainForm::PanelMargin;
     return leftEnd + MainForm::PanelMargin + (rightExtent == 0 ? 0 : rightExtent);
 }
+
+TBounds PanelStatusBounds(int panelWidth, int storedWidth, const TPanelButton& leftButton,
+                          const TPanelButton& rightButton, int margin) {
+    const TBounds left = PlaceInPanel(leftButton, panelWidth, storedWidth);
+    const TBounds right = PlaceInPanel(rightButton, panelWidth, storedWidth);
+    const int from = left.Left + left.Width + margin;
+    return {from, left.Top, std::max(0, right.Left - margin - from), left.Height};
+}

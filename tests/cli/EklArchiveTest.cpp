@@ -184,7 +184,7 @@ TEST(EklArchive, NeedsAFileAndIsInTheHelp) {
     }
     const EklResult help = EklChild({"--help"}, folder.Path()).Wait();
     for (const char* text : {"ekl [OPTIONS] archive -o FILE [--yes] [--raw]",
-                             "\"Export and clear the EKL of ECR 1 into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
+                             "\"Export and clear the EKL of ECR N into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
                              "one that holds an earlier export\n                  is refused",
                              "(\"FILE is being written by another ekl\")", "A stop during the rename waits"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;

@@ -194,20 +194,25 @@ TEST(Ekl, ClearOnATerminalAsksFirstAndSendsNothingBeforeTheAnswer) {
         const char* answer;
         std::string err;
         std::string sent;
+        std::vector<std::string> ecr;
+        std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
     } cases[] = {
-        {"y\n", "", CopReqOnWire + ClearRequestOnWire},
-        {"n\n", "ekl: EKL not cleared\n", ""},
-        {"\n", "ekl: EKL not cleared\n", ""},
+        {"y\n", "", CopReqOnWire + ClearRequestOnWire, {}},
+        {"n\n", "ekl: EKL not cleared\n", "", {}},
+        {"\n", "ekl: EKL not cleared\n", "", {}},
+        {"n\n", "ekl: EKL not cleared\n", "", {"--ecr", "17"}, "Clear the EKL of ECR 17? [y/N] "},
     };
-    const std::string prompt = "Clear the EKL of ECR 1? [y/N] ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
+        const std::string& prompt = c.prompt;
         TempFolder folder;
         FakeEcrServer server;
         server.Reply(0).Reply(0);
         server.Run();
         PseudoTerminal terminal;
-        EklChild child(WithPort({"clear"}, server), folder.Path(), terminal.Terminal);
+        std::vector<std::string> args{"clear"};
+        args.insert(args.end(), c.ecr.begin(), c.ecr.end());
+        EklChild child(WithPort(args, server), folder.Path(), terminal.Terminal);
         for (auto until = std::chrono::steady_clock::now() + 10s;
              child.ErrSoFar() != prompt && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(2ms);

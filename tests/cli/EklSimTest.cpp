@@ -100,6 +100,33 @@ TEST(EklOnSimulator, NightlyExportReadsToAFileThenClears) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
 }
 
+TEST(EklOnSimulator, EcrChoosesTheRegisterOfEveryCommand) {
+    SimJournalFile journal;
+    TempFolder folder;
+    WriteFileText(folder / "ecr2.txt", "second\r\nregister\r\n");
+    SimProcess sim({"--ecrs", "3", "--journal", journal.Path, "--journal-encoding", "cp1251", "--journal",
+                    "2:" + folder / "ecr2.txt"});
+    auto run = [&](std::vector<std::string> args) { return EklChild(WithPort(args, sim), folder.Path()).Wait(); };
+
+    EklResult r = run({"read", "--ecr", "2"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "second\nregister\n");
+    r = run({"read", "--ecr", "4"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind("ekl: ECR Server error code: 20 ", 0), 0u) << r.Err;
+
+    // The clear of ECR 2 leaves ECR 1 and ECR 3 as they were; so does an archive.
+    r = run({"clear", "--yes", "--ecr=2"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(run({"read", "--ecr", "2"}).Out, "");
+    EXPECT_EQ(run({"read"}).Out, JournalUtf8);
+    r = run({"archive", "--yes", "--ecr", "3", "-o", "ecr3.txt"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFileText(folder / "ecr3.txt"), JournalUtf8);
+    EXPECT_EQ(run({"read", "--ecr", "3"}).Out, "");
+    EXPECT_EQ(run({"read", "--ecr", "1"}).Out, JournalUtf8);
+}
+
 TEST(EklOnSimulator, StalledReadEndsByTimeoutOrSignalWithoutAFile) {
     struct Case {
         const char* name;

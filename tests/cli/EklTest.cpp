@@ -240,6 +240,10 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"clear", "-o", "f"},
         {"read", "--max-lines", "0"},
         {"clear", "--max-lines", "5"},
+        {"read", "--ecr", "0"},
+        {"read", "--ecr", "256"},
+        {"clear", "--ecr", "x"},
+        {"archive", "-o", "f", "--ecr"},
     };
     for (const auto& args : cases) {
         std::string name;

@@ -89,7 +89,7 @@ TEST(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     });
     RunEcrThread(job, "Read EKL from ECR 1");
     EXPECT_EQ(title, "Read EKL from ECR 1");
-    EXPECT_EQ(before, "");
+    EXPECT_EQ(before, QString::fromUtf8("Connecting to the ECR Server\u2026"));  // until the job reports
     EXPECT_EQ(after, "Read EKL Line 2");
 }
 
@@ -173,7 +173,8 @@ TEST(ProgressDialog, FullSpeedReadShowsARisingCountWhileItRuns) {
     // never a smaller one than the paint before, the last one the last count.
     std::vector<long> counts;
     for (const QString& text : recorder.Painted) {
-        if (text.isEmpty() && counts.empty()) continue;
+        if ((text.isEmpty() || text == QString::fromUtf8("Connecting to the ECR Server\u2026")) && counts.empty())
+            continue;
         ASSERT_TRUE(text.startsWith("Read EKL Line ")) << text.toStdString();
         const long n = text.mid(14).toLong();
         ASSERT_GE(n, counts.empty() ? 1 : counts.back()) << text.toStdString();

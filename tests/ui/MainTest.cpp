@@ -1,13 +1,22 @@
 #include "ui/Main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QInputDialog>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -116,6 +125,367 @@ TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
     EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
 }
 
+TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) {
+    const QString dash = QString::fromUtf8(" \xe2\x80\x94 ");
+    EXPECT_EQ(form->lblStatus->text(), "");
+    // A cancelled read: the lines so far, "read cancelled", and a question that warns.
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    {
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+    EXPECT_EQ(form->lblStatus->text(), "4 lines" + dash + "read cancelled");
+    QString question;
+    auto no = [&](QMessageBox& box) {
+        question = box.text();
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+        box.button(QMessageBox::No)->click();
+    };
+    {
+        auto answer = WhenModal<QMessageBox>(no);
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
+
+    // A failed read: the text stays, and so does the warning.
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    ClickAndCollectError(form->btnReadEKL);
+    EXPECT_EQ(form->lblStatus->text(), "Read failed" + dash + "text area unchanged");
+    EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
+    {
+        auto answer = WhenModal<QMessageBox>(no);
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
+
+    // A whole read: the count, and the plain question; then a clear.
+    server.reset();
+    Server().Reply(0).Reply(0, "35;1;x;y;z;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->lblStatus->text(), "3 lines read");
+    {
+        auto answer = WhenModal<QMessageBox>(no);
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "Clear the EKL of ECR 1?");
+    server.reset();
+    Server().Reply(0).Reply(0);
+    server->Run();
+    EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    // Between the buttons, clear of both.
+    EXPECT_GE(form->lblStatus->geometry().left(), form->btnClearEKL->geometry().right());
+    EXPECT_LE(form->lblStatus->geometry().right(), form->btnReadEKL->geometry().left());
+}
+
+TEST_F(MainWindow, EcrNNamesItsRegisterAndReadsAndClearsOnlyIt) {
+    QTemporaryDir folder;
+    const std::string journal = folder.filePath("ecr3.txt").toStdString();
+    std::ofstream(journal) << "third\n";
+    // Each reply waits, so the progress dialog stays long enough to be seen.
+    SimProcess sim({"--port", "4999", "--delay", "100", "--ecrs", "3", "--journal", "3:" + journal});
+    form = std::make_unique<TfmMain>(3);
+    TApplication::SetMainForm(form.get());
+    form->show();
+    QString caption, question;
+    {
+        auto seen = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) { caption = d.windowTitle(); },
+                                          std::chrono::seconds(2), [](TfmEcrComm&) { return true; });
+        form->btnReadEKL->click();
+    }
+    EXPECT_EQ(caption, "Read EKL from ECR 3");
+    EXPECT_EQ(form->Memo1->toPlainText(), "third\n");
+    {
+        auto yes = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        auto seen = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) { caption = d.windowTitle(); },
+                                          std::chrono::seconds(2), [](TfmEcrComm&) { return true; });
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "Clear the EKL of ECR 3?");
+    EXPECT_EQ(caption, "Clear EKL - ECR 3");
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), "");
+    // ECR 1 kept its journal.
+    form = std::make_unique<TfmMain>();
+    TApplication::SetMainForm(form.get());
+    form->show();
+    form->btnReadEKL->click();
+    EXPECT_FALSE(form->Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindow, ALongTextGetsAVerticalScrollBarAShortOneNone) {
+    form->Memo1->setPlainText("short");
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Memo1->verticalScrollBar()->isVisible());
+    SimProcess sim({"--port", "4999", "--generate", "2000"});
+    form->btnReadEKL->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Memo1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->Memo1->horizontalScrollBar()->isVisible());  // the lines still wrap
+    EXPECT_EQ(form->lblStatus->text(), "2,000 lines read");
+}
+
+namespace {
+
+std::string FileBytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The entry of menu whose text is text (UTF-8), or null.
+QAction* MenuAction(QMenu& menu, const char* text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == QString::fromUtf8(text)) return action;
+    return nullptr;
+}
+
+// Ctrl+S as the operator types it into the active main window.
+void PressCtrlS(QWidget& form) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_S, Qt::ControlModifier);
+}
+
+// Answers the save dialog with file and filter, or cancels it when file is empty.
+ModalWatch AnswerSaveDialog(const QString& file, const char* filter = SaveFilterUtf8, bool* shown = nullptr,
+                            const char* title = "Save EKL as") {
+    return WhenModal<QFileDialog>([=](QFileDialog& d) {
+        if (shown) *shown = true;
+        EXPECT_EQ(d.windowTitle(), title);
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        if (file.isEmpty()) return d.reject();
+        d.selectNameFilter(filter);
+        d.selectFile(file);
+        static_cast<QDialog&>(d).accept();  // as the Save button does
+    });
+}
+
+}  // namespace
+
+TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
+    // Two Cyrillic lines, an empty one and a line with a CR inside.
+    Server().Reply(0).Reply(0, "35;1;\xd7\xc5\xca \xb9 1;;a\rb;\xc8\xf2\xee\xe3\xee;").Reply(0, "35;2;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x90\x8d" "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
+    form->Memo1->appendPlainText("typed by the operator");  // not the journal: never saved
+    QTemporaryDir folder;
+    const QString utf8 = folder.filePath("utf8.txt"), cp1251 = folder.filePath("cp1251.txt");
+    {
+        auto answer = AnswerSaveDialog(utf8);
+        PressCtrlS(*form);
+    }
+    EXPECT_EQ(FileBytes(utf8), "\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\rb\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n");
+    // From the text area's context menu, in the register's own code page.
+    {
+        const std::unique_ptr<QMenu> menu = form->MemoMenu();
+        QAction* save = MenuAction(*menu, "Save EKL as\u2026");
+        ASSERT_NE(save, nullptr);
+        auto answer = AnswerSaveDialog(cp1251, SaveFilterCp1251);
+        save->trigger();
+    }
+    EXPECT_EQ(FileBytes(cp1251), "\xd7\xc5\xca \xb9 1\r\n\r\na\rb\r\n\xc8\xf2\xee\xe3\xee\r\n");
+    // Cancel in the dialog writes nothing; a folder that is not there fails
+    // with a box and leaves no file.
+    {
+        bool shown = false;
+        auto answer = AnswerSaveDialog("", SaveFilterUtf8, &shown);
+        PressCtrlS(*form);
+        EXPECT_TRUE(shown);
+    }
+    QString error;
+    {
+        auto answer = AnswerSaveDialog(folder.filePath("missing/ekl.txt"));
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            error = b.text();
+            b.button(QMessageBox::Ok)->click();
+        });
+        PressCtrlS(*form);
+    }
+    EXPECT_TRUE(error.contains("missing")) << error.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(MainWindow, SaveAfterACancelledReadAsksFirstAndNoWritesNothing) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("part.txt");
+    {
+        bool shown = false;
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            shown = true;
+            EXPECT_EQ(b.text(), "Nothing read yet: Save writes the lines of the last read.");
+            b.button(QMessageBox::Ok)->click();
+        });
+        PressCtrlS(*form);
+        EXPECT_TRUE(shown);
+    }
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    {
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+    for (const bool yes : {false, true}) {
+        QString question;
+        bool dialog = false;
+        auto answer = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            question = b.text();
+            EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
+            b.button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        auto save = AnswerSaveDialog(file, SaveFilterUtf8, &dialog);
+        PressCtrlS(*form);
+        EXPECT_EQ(question, "The last read was cancelled: the file will hold only the 4 lines read. Save them?");
+        EXPECT_EQ(dialog, yes);
+        EXPECT_EQ(QFile::exists(file), yes);
+    }
+    EXPECT_EQ(FileBytes(file), "a\nb\nc\nd\n");
+}
+
+TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3GoesOn) {
+    TStringList lines;
+    for (int i = 1; i <= 400000; ++i) lines.Add("\xd7\xe5\xea \xb9 " + std::to_string(i) + " \xe8\xf2\xee\xe3\xee");  // Чек № i итого
+    form->FillMemo(lines);
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), key, modifiers);
+    };
+    const QString last = QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 400000 ");  // ЧЕК № 400000
+    QString asked;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            asked = d.labelText();
+            d.setTextValue(last);
+            d.accept();
+        });
+        press(Qt::Key_F, Qt::ControlModifier);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("find_seconds", std::to_string(seconds));
+    std::printf("Find of the last of 400,000 lines, dialog included: %.3f s\n", seconds);
+    EXPECT_EQ(asked, "Find what:");
+    const QString text = form->Memo1->toPlainText();
+    QTextCursor cursor = form->Memo1->textCursor();
+    EXPECT_EQ(cursor.selectedText(), QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 "));
+    EXPECT_EQ(cursor.selectionStart(), text.lastIndexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
+    // Scrolled into view.
+    EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+    // F3: no later place, a box, the selection stays; Shift+F3 goes back to
+    // "Чек № 40000 " then "Чек № 4000 ".
+    QString notFound;
+    {
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            notFound = b.text();
+            b.button(QMessageBox::Ok)->click();
+        });
+        press(Qt::Key_F3, Qt::NoModifier);
+    }
+    EXPECT_EQ(notFound, "Cannot find \"" + last + "\".");
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
+    // Ctrl+F offers the last text; a new one is found from the selection on,
+    // and Shift+F3 from the end finds its one place backwards.
+    form->Memo1->moveCursor(QTextCursor::Start);
+    const QString some = QString::fromUtf8("\xe2\x84\x96 4000 ");  // № 4000, not № 40000
+    {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            EXPECT_EQ(d.textValue(), last);
+            d.setTextValue(some);
+            d.accept();
+        });
+        press(Qt::Key_F, Qt::ControlModifier);
+    }
+    const int place = static_cast<int>(text.indexOf(some));
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), place);
+    form->Memo1->moveCursor(QTextCursor::End);
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), place);
+    EXPECT_EQ(form->Memo1->textCursor().selectedText(), some);
+    EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+}
+
+TEST_F(MainWindow, ArchiveOfAGrowingJournalLosesNothingAndSaysSo) {
+    // A sale comes after each reply to data request 3: the archive reads on
+    // until the end stays put, and only then clears.
+    SimProcess sim({"--port", "4999", "--generate", "100", "--grow", "3:4"});
+    QTemporaryDir folder;
+    const QString file = folder.filePath("archive.txt");
+    QString question, report;
+    {
+        auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
+        auto yes = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                question = b.text();
+                EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
+                b.button(QMessageBox::Yes)->click();
+            },
+            std::chrono::seconds(20), IsClearQuestion);
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                report = b.text();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_S,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(question, "Export the EKL of ECR 1 into " + file + " and clear it?");
+    EXPECT_EQ(report, "The EKL of ECR 1 is exported into " + file + " and cleared.");
+    // The file holds what the text area shows, the sales added during the read among them.
+    const std::string bytes = FileBytes(file);
+    EXPECT_EQ(QString::fromStdString(bytes), form->Memo1->toPlainText());
+    EXPECT_NE(bytes.find("Added sale 4\n"), std::string::npos);
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), "");  // cleared: nothing left to read
+}
+
+TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportAndNoAsksNothingOfTheServer) {
+    Server().Reply(0);
+    server->Run();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("yesterday.txt");
+    std::ofstream(file.toStdString()) << "yesterday\n";
+    for (const bool yes : {false, true}) {
+        QString report;
+        auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
+        auto answer = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) { b.button(yes ? QMessageBox::Yes : QMessageBox::No)->click(); },
+            std::chrono::seconds(20), IsClearQuestion);
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                report = b.text();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(yes ? 20 : 1), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        const std::unique_ptr<QMenu> menu = form->MemoMenu();
+        QAction* archive = MenuAction(*menu, "Archive EKL\u2026");
+        ASSERT_NE(archive, nullptr);
+        archive->trigger();
+        EXPECT_EQ(report, yes ? "Nothing was cleared: refusing to archive into " + file +
+                                    ": it holds an earlier export; choose another name or move the old file away"
+                              : "");
+        EXPECT_EQ(FileBytes(file), "yesterday\n");
+        EXPECT_EQ(server->Connections(), 0);
+    }
+}
+
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
     const std::pair<int, QString> cases[] = {
         {0, ""},
@@ -152,7 +522,8 @@ TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
     EXPECT_TRUE(memoFont.fixedPitch());
     EXPECT_EQ(memoFont.pixelSize(), 13);
     EXPECT_EQ(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);  // a long journal must be moved through
+    EXPECT_EQ(form->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_FALSE(form->Memo1->isReadOnly());
 
     // Resizing keeps "Read EKL" at the right edge and "Clear EKL" at the left.

@@ -55,3 +55,16 @@ if ! wait_for 200 copy_matches; then
     exit 1
 fi
 echo "window shows the journal: $(wc -l <"$work/expected.txt") lines"
+
+# Ctrl+S saves what was read: the save dialog takes a name, and the file holds
+# the bytes ekl read -o writes (UTF-8, the dialog's first choice).
+"$ekl" read --port 4999 -o "$work/ekl.txt"
+xdotool mousemove --window "$window" 100 100 click 1 key ctrl+s
+dialog_shown() { xdotool search --name '^Save EKL as$' >/dev/null 2>&1; }
+wait_for 100 dialog_shown || { echo "Ctrl+S showed no save dialog"; cat "$work/readekl.err"; exit 1; }
+sleep 0.3
+xdotool type --delay 5 "$work/saved.txt"
+xdotool key Return
+wait_for 100 test -s "$work/saved.txt" || { echo "Save wrote no file"; cat "$work/readekl.err"; exit 1; }
+cmp "$work/ekl.txt" "$work/saved.txt" || { echo "Save did not write what ekl read -o writes"; exit 1; }
+echo "Save EKL as wrote the bytes of ekl read -o: $(wc -c <"$work/saved.txt") bytes"

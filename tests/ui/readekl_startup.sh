@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's start before any window: --help and --version print and exit,
-# and without a display it says so in one line and exits 1 instead of Qt's
-# abort; with a platform that needs no display it starts.
+# an unknown option is refused with the usage line and status 2, and without a
+# display (or with one Qt cannot use) it says so in one line and exits 1
+# instead of Qt's abort; with a platform that needs no display it starts.
 # usage: readekl_startup.sh READEKL
 set -uo pipefail
 readekl=$1
@@ -24,7 +25,7 @@ run() {
 for option in --help -h; do
     run -- "$option"
     [ "$status" = 0 ] || fail "$option: status $status"
-    [[ "$out" == "Usage: readekl [--help | --version]"* ]] || fail "$option: $out"
+    [[ "$out" == "Usage: readekl [--ecr N] [--help | --version]"* ]] || fail "$option: $out"
     [ -z "$err" ] || fail "$option wrote to stderr: $err"
 done
 
@@ -41,10 +42,31 @@ done
 run -- -platform xcb
 [ "$status" = 1 ] && [ "$err" = "$nodisplay" ] || fail "-platform xcb without a display: status $status, $err"
 
+# A display named that Qt cannot start on: readekl's own line, not Qt's abort.
+run DISPLAY=:987 --
+[ "$status" = 1 ] || fail "DISPLAY with no X server: status $status"
+[ "$err" = "readekl: no display (cannot connect to DISPLAY :987); use ekl to read the journal from a terminal" ] ||
+    fail "DISPLAY with no X server: $err"
+run WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" --
+[ "$status" = 1 ] || fail "WAYLAND_DISPLAY without the plugin: status $status"
+[ "$err" = "readekl: no display (Qt has no wayland platform for WAYLAND_DISPLAY nowhere); use ekl to read the journal from a terminal" ] ||
+    fail "WAYLAND_DISPLAY without the plugin: $err"
+
+# An unknown option or a bad --ecr is refused before any window, with the usage
+# line; Qt's own options are Qt's.
+usage="usage: readekl [--ecr N] [--help | --version]"
+for args in "--bogus" "-x" "--ecr 0" "--ecr 256" "--ecr" "journal.txt" "--ecr 2 --ecr 3"; do
+    # shellcheck disable=SC2086
+    run QT_QPA_PLATFORM=offscreen -- $args
+    [ "$status" = 2 ] || fail "$args: status $status"
+    [[ "$err" == "readekl: "*$'\n'"$usage" ]] || fail "$args: $err"
+    [ -z "$out" ] || fail "$args wrote to stdout: $out"
+done
+
 # A platform that draws nowhere needs no display: the window starts and runs
 # until it is stopped (timeout's status 124).
 for platform in offscreen minimal; do
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR="$work" timeout 2 "$readekl" >"$work/out" 2>"$work/err"
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=$platform XDG_RUNTIME_DIR="$work" timeout 2 "$readekl" --ecr 2 -reverse >"$work/out" 2>"$work/err"
     status=$?
     [ "$status" = 124 ] || fail "platform $platform: status $status, $(cat "$work/err")"
     grep -q "no display" "$work/err" && fail "platform $platform: $(cat "$work/err")"

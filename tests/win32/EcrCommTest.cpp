@@ -101,7 +101,7 @@ TEST_F(ProgressDialog, ShowsTheCaptionAndOnlyTheLatestStatus) {
     job.HoldUntilStopped = true;
     auto watch = WhenDialog([&](TfmEcrComm& d) {
         EXPECT_EQ(TextOf(d.Handle), L"Read EKL from ECR 1");
-        EXPECT_EQ(TextOf(d.eStat), L"");
+        EXPECT_EQ(TextOf(d.eStat), L"Connecting to the ECR Server\u2026");  // until the job reports
         job.Open();
         EXPECT_TRUE(ProcessUntil([&] { return TextOf(d.eStat) == L"Read EKL Line 2"; }));
         CloseDialog(d, CloseBy::CancelButton);

@@ -134,7 +134,7 @@ std::string FileVersion(const std::wstring& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) Fail("usage: window_probe text|length|bounds|focus|fill|gone|version WINDOW [...]", 2);
+    if (argc < 3) Fail("usage: window_probe text|length|bounds|scroll|selline|focus|fill|gone|version WINDOW [...]", 2);
     const std::string command = argv[1];
     if (command == "version") {
         Write(FileVersion(WideFromUtf8(argv[2])) + "\n");
@@ -169,6 +169,21 @@ int main(int argc, char** argv) {
         }
         Write(std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
               " " + std::to_string(rect.bottom - rect.top) + "\n");
+    } else if (command == "scroll") {
+        // Whether the control has a vertical scroll bar, and how many lines its
+        // text has against how many the view shows.
+        const auto style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        const bool known = ::GetScrollInfo(control, SB_VERT, &info) != 0;
+        Write(std::string("vscroll ") + ((style & WS_VSCROLL) ? "1" : "0") + " lines " +
+              std::to_string(::SendMessageW(control, EM_GETLINECOUNT, 0, 0)) +
+              (known ? " max " + std::to_string(info.nMax) + " page " + std::to_string(info.nPage) : "") + "\n");
+    } else if (command == "selline") {
+        // The line of an edit's selection and its first visible line.
+        Write(std::to_string(::SendMessageW(control, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0)) + " " +
+              std::to_string(::SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0)) + "\n");
     } else if (command == "focus") {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;

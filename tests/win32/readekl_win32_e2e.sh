@@ -3,7 +3,7 @@
 # the window's endpoint, the input through the X server as a person gives it
 # (xdotool), and what the window shows read from outside by window_probe.exe.
 # usage: readekl_win32_e2e.sh CASE WINE_RUN PREFIX READEKL PROBE SIM EKL VERSION
-#   CASE     read | cancel | clear | layout | layout144 | large
+#   CASE     read | cancel | clear | layout | layout144 | large | ecr | options | save | archive
 #   WINE_RUN the wine wrapper of PREFIX, the window tests' own wine prefix
 #            (every wine process of it is ended afterwards)
 #   SIM, EKL the simulator and ekl; a program ending in .exe runs under wine
@@ -62,9 +62,10 @@ start_sim() {
 }
 
 start_readekl() {
-    "$wine" "$readekl" 2>"$work/readekl.err" &
+    "$wine" "$readekl" "$@" 2>"$work/readekl.err" &
     pids+=($!)
     wait_for 300 probe bounds TfmMain >/dev/null || fail "the main window did not appear"
+    wait_for 50 eval '[ -n "$(xdotool search --name "^Read EKL$" | head -n 1)" ]' || true
     window=$(xdotool search --name '^Read EKL$' | head -n 1)
     [ -n "$window" ] || fail "no X window for the main window"
     eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/win_/')"
@@ -78,6 +79,14 @@ click_clear() { click 43 $((win_HEIGHT - 36 + 18)); }
 click_memo() { click 100 100; }
 
 memo_is() { [ "$(probe_text TfmMain EDIT:0)" = "$1" ]; }
+status_is() { [ "$(probe text TfmMain STATIC:0)" = "$1" ]; }
+# 24308 as the status shows it: 24,308.
+grouped() { echo "$1" | rev | sed 's/\([0-9]\{3\}\)/\1,/g; s/,$//' | rev; }
+dash=$(printf '\xe2\x80\x94')
+expect_question() {
+    wait_for 300 box_shown || fail "no question"
+    [ "$(probe text '#32770' '#65535')" = "$1" ] || fail "question: $(probe text '#32770' '#65535')"
+}
 box_shown() { probe text '#32770' >/dev/null; }
 dialog_status_is() { [ "$(probe text TfmEcrComm EDIT:0)" = "$1" ]; }
 focus_is() { [ "$(probe focus "$1")" = "$2" ]; }
@@ -107,11 +116,18 @@ read)
     wait_for 300 memo_is "$(cat "$work/expected.txt")" ||
         { probe_text TfmMain EDIT:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the journal"; }
     echo "memo shows the journal: $(wc -l <"$work/expected.txt") lines"
+    wait_for 50 status_is "$(grouped "$(wc -l <"$work/expected.txt")") lines read" ||
+        fail "status: $(probe text TfmMain STATIC:0)"
     start_sim --fail 2:22
     click_read
     expect_failure_box $'ECR Server error code: 22\r\nCommand to ECR is not executed.'
     memo_is "$(cat "$work/expected.txt")" || fail "a failed read changed the memo"
-    echo "failed read: box shown, memo kept"
+    wait_for 50 status_is "Read failed $dash text area unchanged" || fail "status: $(probe text TfmMain STATIC:0)"
+    click_clear
+    expect_question "The text area does not hold the whole EKL. Clear the EKL of ECR 1?"
+    xdotool key Return
+    wait_for 100 eval '! box_shown' || fail "the question stayed after Enter"
+    echo "failed read: box shown, memo kept, the status says so and the clear question warns"
     ;;
 
 cancel)
@@ -139,7 +155,16 @@ cancel)
         [ $((gone - pressed)) -lt 1000 ] || fail "$how: the cancel took longer than a second"
         wait_for 50 memo_is "$(head -n 8 "$work/expected.txt")" || fail "$how: the memo is not the lines read so far"
         ! box_shown || fail "$how: a cancel showed a box"
+        wait_for 50 status_is "8 lines $dash read cancelled" || fail "$how: status $(probe text TfmMain STATIC:0)"
     done
+    # The clear question warns that the text area holds a part; Enter takes No.
+    click_clear
+    expect_question "The text area does not hold the whole EKL. Clear the EKL of ECR 1?"
+    wait_for 20 focus_is '#32770' "Button &No" || fail "the default is not No: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 100 eval '! box_shown' || fail "the question stayed after Enter"
+    ! grep -q 'CMD 11' "$work/sim.err" || fail "No sent a clear request"
+    echo "cancel: the status says so and the clear question warns"
     ;;
 
 clear)
@@ -269,8 +294,113 @@ large)
     filled=$(now_ms)
     memo_is "$(cat "$work/journal.txt")" || fail "the memo is not the journal"
     answer=$(echo "$result" | sed -n 's/.*answer-at-most \([0-9]*\).*/\1/p')
+    wait_for 50 status_is "400,000 lines read" || fail "status: $(probe text TfmMain STATIC:0)"
+    read -r _ vscroll _ memo_lines _ <<<"$(probe scroll TfmMain EDIT:0)"
+    [ "$vscroll" = 1 ] && [ "$memo_lines" -ge $lines ] || fail "scroll bar: $(probe scroll TfmMain EDIT:0)"
+    echo "large: $(probe scroll TfmMain EDIT:0)"
+    # Find: Ctrl+F, the last line's number, Find Next: the last line selected
+    # and in view.
+    click_memo
+    xdotool key ctrl+Home ctrl+f
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Find" ]' || fail "Ctrl+F showed no Find dialog: $(probe text '#32770')"
+    sleep 0.3
+    # The last line's number and the two spaces after it: "4000000" would not match.
+    xdotool type --delay 20 "400000  "
+    find_started=$(now_ms)
+    xdotool key Return
+    wait_for 300 eval '[ "$(probe selline TfmMain EDIT:0 | cut -d" " -f1)" = $((lines - 1)) ]' ||
+        fail "Find did not select the last line: $(probe selline TfmMain EDIT:0)"
+    found=$(now_ms)
+    read -r sel_line first_visible <<<"$(probe selline TfmMain EDIT:0)"
+    [ "$first_visible" -le "$sel_line" ] && [ "$first_visible" -gt $((sel_line - 40)) ] ||
+        fail "the match is not in view: $(probe selline TfmMain EDIT:0)"
+    echo "large: Find of the last of $lines lines took $((found - find_started)) ms under wine (key to selection, probe included)"
+    xdotool key Escape
     echo "large: $lines lines, click to filled memo $(( (filled - started) / 1000 )).$(( (filled - started) % 1000 / 100 )) s; the window answered within $answer ms at most"
     [ "$answer" -lt 5000 ] || fail "the window stopped answering for $answer ms"
+    ;;
+
+ecr)
+    # --ecr 2: the register's own journal, captions and question; ECR 1 keeps its.
+    printf 'second register\r\n' >"$work/ecr2.txt"
+    start_sim --ecrs 2 --journal "2:$work/ecr2.txt" --delay 300
+    start_readekl --ecr 2
+    click_read
+    wait_for 300 eval '[ "$(probe text TfmEcrComm)" = "Read EKL from ECR 2" ]' || fail "dialog title: $(probe text TfmEcrComm)"
+    wait_for 300 memo_is "second register" || fail "the memo: $(probe_text TfmMain EDIT:0)"
+    click_clear
+    expect_question "Clear the EKL of ECR 2?"
+    xdotool key shift+Tab
+    wait_for 20 focus_is '#32770' "Button &Yes" || fail "no Yes: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 300 eval '[ "$(probe text TfmEcrComm)" = "Clear EKL - ECR 2" ]' || fail "clear dialog: $(probe text TfmEcrComm)"
+    wait_for 300 status_is "EKL cleared" || fail "status: $(probe text TfmMain STATIC:0)"
+    grep -q 'request .*CMD 11 ECR 2' "$work/sim.err" || fail "no clear request for ECR 2"
+    ! grep -q 'request .*ECR 1 ' "$work/sim.err" || fail "a request went to ECR 1"
+    echo "ecr: --ecr 2 reads and clears ECR 2, its captions and question name it"
+    ;;
+
+save)
+    # Ctrl+S after a read: the system's save dialog, and the file holds the
+    # lines as ekl read -o writes them, with CR LF (UTF-8, the first choice).
+    start_sim
+    expected_journal
+    start_readekl
+    click_read
+    wait_for 300 memo_is "$(cat "$work/expected.txt")" || fail "the memo is not the journal"
+    click_memo
+    xdotool key ctrl+s
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Save EKL as" ]' || fail "Ctrl+S showed no save dialog: $(probe text '#32770')"
+    sleep 0.5
+    xdotool type --delay 20 "Z:${work//\//\\}\\saved.txt"
+    xdotool key Return
+    wait_for 300 test -s "$work/saved.txt" || fail "Save wrote no file"
+    sed 's/$/\r/' "$work/expected.txt" >"$work/expected-crlf.txt"
+    cmp "$work/expected-crlf.txt" "$work/saved.txt" || fail "Save did not write the lines of the read"
+    ! ls -A "$work" | grep -q '^\.ekl-' || fail "a temporary file was left: $(ls -A "$work")"
+    echo "save: Ctrl+S wrote the journal, $(wc -c <"$work/saved.txt") bytes"
+    ;;
+
+archive)
+    # Ctrl+Shift+S on a journal that grows while it is read: the file, one
+    # question (Yes), the box; the file holds the sales added meanwhile, and
+    # the clear request went out only after them.
+    start_sim --generate 100 --grow 3:4
+    start_readekl
+    click_memo
+    xdotool key ctrl+shift+s
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Archive EKL" ]' || fail "no archive dialog: $(probe text '#32770')"
+    sleep 0.5
+    file="Z:${work//\//\\}\\archive.txt"
+    xdotool type --delay 20 "$file"
+    xdotool key Return
+    expect_question "Export the EKL of ECR 1 into $file and clear it?"
+    wait_for 20 focus_is '#32770' "Button &No" || fail "the default is not No: $(probe focus '#32770')"
+    xdotool key shift+Tab
+    wait_for 20 focus_is '#32770' "Button &Yes" || fail "no Yes: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 300 eval '[ "$(probe text "#32770" "#65535")" = "The EKL of ECR 1 is exported into $file and cleared." ]' ||
+        fail "the box: $(probe text '#32770' '#65535')"
+    xdotool key Return
+    grep -q '^Added sale 4' "$work/archive.txt" || fail "the sales added during the read are not in the file"
+    grep -q 'request .*CMD 11 ECR 1' "$work/sim.err" || fail "no clear request"
+    wait_for 50 status_is "EKL cleared" || fail "status: $(probe text TfmMain STATIC:0)"
+    echo "archive: $(wc -l <"$work/archive.txt") lines exported, then cleared"
+    ;;
+
+options)
+    # An unknown option or a bad --ecr: the usage line and status 2, no window.
+    for args in "--bogus" "--ecr 0" "--ecr"; do
+        status=0
+        # shellcheck disable=SC2086
+        "$wine" "$readekl" $args >"$work/out" 2>"$work/options.err" || status=$?
+        [ "$status" = 2 ] || fail "$args: status $status"
+        grep -q '^usage: readekl \[--ecr N\] \[--help | --version\]' "$work/options.err" || fail "$args: $(cat "$work/options.err")"
+        ! probe bounds TfmMain >/dev/null || fail "$args opened a window"
+    done
+    "$wine" "$readekl" --help >"$work/out" 2>/dev/null || fail "--help failed"
+    grep -q -- '--ecr N    work on ECR N instead' "$work/out" || fail "--help: $(cat "$work/out")"
+    echo "options: refused with the usage line and status 2"
     ;;
 
 *)

@@ -15,6 +15,7 @@
 #include "GateJob.h"
 #include "JobSupport.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "window/WindowRules.h"
 
 using namespace std::chrono_literals;
 
@@ -98,7 +99,7 @@ TEST(JobRunner, StatusThatWaitsIsPaintedByTheTimerNotBeforeItsFrame) {
     job.Open();
     // The first is painted at once, the second waits for the timer.
     ASSERT_TRUE(view.Serve([&] { return view.LastPainted() == "Read EKL Line 2"; }));
-    EXPECT_EQ(view.Painted, (std::vector<std::string>{"Read EKL Line 1", "Read EKL Line 2"}));
+    EXPECT_EQ(view.Painted, (std::vector<std::string>{std::string(ConnectingStatus), "Read EKL Line 1", "Read EKL Line 2"}));
     ASSERT_EQ(view.Timers.size(), 1u);
     view.Runner.Close(&job);
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
@@ -115,7 +116,7 @@ TEST(JobRunner, TimerThatFiresEarlyWaitsForTheFrame) {
     ASSERT_TRUE(view.Serve([&] { return view.TimerDue.has_value(); }));
     view.TimerDue.reset();
     view.Runner.TimerFired();
-    EXPECT_EQ(view.Painted, std::vector<std::string>{"Read EKL Line 1"});
+    EXPECT_EQ(view.Painted, (std::vector<std::string>{std::string(ConnectingStatus), "Read EKL Line 1"}));
     EXPECT_TRUE(view.TimerDue);  // started again for the rest of the frame
     // A close paints the status that still waits.
     view.Runner.Close(&job);
@@ -150,6 +151,8 @@ TEST(JobRunner, CloseDuringAPendingConnectReturnsAtOnceWithoutARequest) {
     view.Runner.Start(&job);
     std::this_thread::sleep_for(200ms);  // the connect waits while the listener's queue is full
     EXPECT_FALSE(job.Done());
+    // Until the job reports, the status line says what it waits for.
+    EXPECT_EQ(view.Painted, std::vector<std::string>{"Connecting to the ECR Server\x85"});
     view.Runner.Close(&job);
     EXPECT_TRUE(job.Finished());
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");

@@ -1,0 +1,37 @@
+#include "jobs/EcrArchiveFile.h"
+
+TEcrArchiveFile::TEcrArchiveFile(const std::string& path, TJournalEncoding encoding, std::string_view lineEnd)
+    : FFile(path), FEncoding(encoding), FLineEnd(lineEnd) {
+    if (FFile.Direct()) throw EArchiveRefused("cannot archive into " + path + ": not a regular file");
+    // Its sales may be in no journal any more: a second archive the same day
+    // would put an export of what came since in their place.
+    if (FFile.TargetHoldsData())
+        throw EArchiveRefused("refusing to archive into " + path +
+                              ": it holds an earlier export; choose another name or move the old file away");
+}
+
+void TEcrArchiveFile::Stage(const TStringList& lines) {
+    const std::lock_guard lock(FLock);
+    try {
+        FFile.Stage(JournalFileText(lines, FEncoding, FLineEnd));
+    } catch (...) {
+        Failed = true;
+        throw;
+    }
+}
+
+void TEcrArchiveFile::Commit() {
+    const std::lock_guard lock(FLock);
+    try {
+        FFile.Place();
+    } catch (...) {
+        Failed = true;
+        throw;
+    }
+}
+
+void TEcrArchiveFile::Discard() noexcept {
+    if (!FLock.try_lock()) return;
+    FFile.Discard();
+    FLock.unlock();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The journal as a file holds it, for every program that writes one (ekl read
+// -o, ekl archive, the window's Save): each line in the chosen code page and
+// then the line end. Pure function: any thread.
+
+#include <string>
+#include <string_view>
+
+#include "platform/StringList.h"
+
+enum class TJournalEncoding {
+    Utf8,    // converted from CP1251 by platform/CodePage's table; an undefined byte becomes U+FFFD
+    Cp1251,  // the bytes as the server sent them
+};
+
+std::string JournalFileText(const TStringList& lines, TJournalEncoding encoding, std::string_view lineEnd);
+// The same for the list's last use: its lines are handed out (TStringList::Drain)
+// as the text grows, so the two are never both whole in memory; lines is empty
+// afterwards.
+std::string JournalFileText(TStringList&& lines, TJournalEncoding encoding, std::string_view lineEnd);

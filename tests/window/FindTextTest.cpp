@@ -1,0 +1,46 @@
+#include "window/FindText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+TEST(FindText, FindsForwardAndBackwardInEitherCaseOverCyrillic) {
+    const std::u16string text = u"Чек № 1\nИТОГО 10.00\nитого 20.00\nЁлка ёлка\n";
+    const struct {
+        std::u16string what;
+        std::size_t from;
+        bool forward;
+        std::optional<std::size_t> at;
+    } cases[] = {
+        {u"итого", 0, true, 8},
+        {u"ИтОгО", 9, true, 20},       // after the first match starts
+        {u"итого", 21, true, std::nullopt},
+        {u"итого", text.size(), false, 20},
+        {u"итого", 24, false, 8},      // the match at 20 does not end by 24
+        {u"итого", 12, false, std::nullopt},
+        {u"ёлка", 0, true, 32},        // Ё and ё are one letter
+        {u"ЁЛКА", 33, true, 37},
+        {u"чек", 0, true, 0},
+        {u"", 0, true, std::nullopt},
+        {u"x", 0, true, std::nullopt},
+        {u"text longer than the text it is looked for in, by far, so very long", 0, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from));
+        EXPECT_EQ(FindInText(text, c.what, c.from, c.forward), c.at);
+    }
+}
+
+TEST(FindText, FindsTheLastOfFourHundredThousandLines) {
+    std::u16string text;
+    for (int i = 1; i <= 400000; ++i) {
+        const std::string number = std::to_string(i);
+        text += u"Чек № " + std::u16string(number.begin(), number.end()) + u" сумма 10.00\n";
+    }
+    const std::u16string last = u"ЧЕК № 400000 ";
+    const auto at = FindInText(text, last, 0, true);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(*at, text.rfind(u"Чек № 400000 "));
+    EXPECT_EQ(FindInText(text, u"чек № 1 ", text.size(), false), 0u);
+}

@@ -1,0 +1,63 @@
+// The window's Save: the bytes ekl read -o writes, through the durable replace.
+#include "window/JournalSave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/Files.h"
+
+namespace {
+
+std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Folder {
+    std::filesystem::path Path = std::filesystem::temp_directory_path() /
+                                 ("readekl-save-" + std::to_string(std::random_device{}()));
+    Folder() { std::filesystem::create_directories(Path); }
+    ~Folder() { std::filesystem::remove_all(Path); }
+    std::size_t Files() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(Path), {}));
+    }
+};
+
+}  // namespace
+
+TEST(JournalSave, WritesTheLinesInEitherCodePageAndReplacesAnEarlierFile) {
+    TStringList lines;
+    for (const char* line : {"\xd7\xc5\xca \xb9 1", "", "a\rb"}) lines.Add(line);
+    Folder folder;
+    const std::string file = (folder.Path / "ekl.txt").string();
+    std::ofstream(file) << "an earlier save\n";
+    const struct {
+        TJournalEncoding encoding;
+        const char* lineEnd;
+        std::string bytes;
+    } cases[] = {
+        {TJournalEncoding::Utf8, "\n", "\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\rb\n"},
+        {TJournalEncoding::Utf8, "\r\n", "\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\r\n\r\na\rb\r\n"},
+        {TJournalEncoding::Cp1251, "\n", "\xd7\xc5\xca \xb9 1\r\n\r\na\rb\r\n"},  // CR LF whatever the UTF-8 end
+    };
+    for (const auto& c : cases) {
+        SaveJournal(file, lines, c.encoding, c.lineEnd);
+        EXPECT_EQ(Bytes(file), c.bytes);
+        EXPECT_EQ(folder.Files(), 1u);  // no temporary file left beside it
+    }
+    SaveJournal(file, TStringList(), TJournalEncoding::Utf8, "\n");
+    EXPECT_EQ(Bytes(file), "");
+}
+
+TEST(JournalSave, AFolderThatIsNotThereFailsAndLeavesNothing) {
+    Folder folder;
+    TStringList lines;
+    lines.Add("x");
+    EXPECT_THROW(SaveJournal((folder.Path / "missing" / "ekl.txt").string(), lines, TJournalEncoding::Utf8, "\n"),
+                 EFileError);
+    EXPECT_EQ(folder.Files(), 0u);
+}
