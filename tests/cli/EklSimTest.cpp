@@ -110,7 +110,7 @@ TEST(EklOnSimulator, EcrChoosesTheRegisterOfEveryCommand) {
 
     EklResult r = run({"read", "--ecr", "2"});
     EXPECT_EQ(r.Status, 0);
-    EXPECT_EQ(r.Out, "second\nregister\n");
+    EXPECT_EQ(r.Out, Exported("second\nregister\n"));
     r = run({"read", "--ecr", "4"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err.rfind("ekl: ECR Server error code: 20 ", 0), 0u) << r.Err;
