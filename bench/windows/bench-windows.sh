@@ -5,7 +5,10 @@
 # (ekl-bench-job.exe), in alternating rounds, and prints the median time of each
 # and its ratio to the floor of the same round. Each time is a whole process's,
 # wine's start included. CPUS: a CPU list for taskset. Wine is not Windows: these
-# are figures of wine.
+# are figures of wine. Then each client runs once more under strace, and its
+# wineserver calls per request are printed: a call is one reply of 64 bytes read
+# from the server's pipe, counted over a read of LINES and of LINES/10 lines, so
+# that the start and the end of the process drop out of the difference.
 set -eu
 win=$1 sim=$2 lines=$3 rounds=$4 cpus=${5:-}
 run="$win/wine-run.sh"
@@ -15,14 +18,25 @@ job="$win/bench/windows/ekl-bench-job.exe"
 pin() { if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 work=$(mktemp -d)
 simpid=
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$simpid" ] && kill $simpid 2>/dev/null; rm -rf "$work"' EXIT
 
-pin "$sim" --generate "$lines" --port 0 > "$work/sim.txt" &
-simpid=$!
-for _ in $(seq 300); do grep -q "listening on" "$work/sim.txt" && break; sleep 0.1; done
-port=$(sed -n 's/.*listening on [^ ]*:\([0-9][0-9]*\).*/\1/p' "$work/sim.txt" | head -n 1)
-[ -n "$port" ] || { echo "bench-windows: the simulator did not start" >&2; exit 1; }
-requests=$(( (lines + 3) / 4 + (lines % 4 == 0 ? 1 : 0) ))
+# start_sim LINES NAME: a simulator with a generated journal of LINES lines; its
+# port in $port.
+start_sim() {
+    pin "$sim" --generate "$1" --port 0 > "$work/$2.txt" &
+    simpid="$simpid $!"
+    for _ in $(seq 300); do grep -q "listening on" "$work/$2.txt" && break; sleep 0.1; done
+    port=$(sed -n 's/.*listening on [^ ]*:\([0-9][0-9]*\).*/\1/p' "$work/$2.txt" | head -n 1)
+    [ -n "$port" ] || { echo "bench-windows: the simulator did not start" >&2; exit 1; }
+}
+# The requests of a read of LINES lines: COP_REQ, then one per 4 lines, and one
+# more for the end marker when LINES is a multiple of 4.
+requests_of() { echo $(( 1 + ($1 + 3) / 4 + ($1 % 4 == 0 ? 1 : 0) )); }
+small=$(( lines / 10 ))
+start_sim "$small" sim-small
+smallport=$port
+start_sim "$lines" sim
+requests=$(requests_of "$lines")
 
 # Untimed: the wine prefix is made, the wineserver runs for the whole benchmark,
 # and every client reads the whole journal.
@@ -65,3 +79,37 @@ awk -v n="$requests" -v mf="$mf" -v me="$me" -v mj="$mj" -v re="$re" -v rj="$rj"
     printf "| ekl.exe read -q | %.3f | %.0f | %.2f | <= 1.2 |\n", me, me / n * 1e6, re
     printf "| read job + status (ekl-bench-job.exe) | %.3f | %.0f | %.2f | |\n", mj, mj / n * 1e6, rj
 }'
+
+# client NAME PORT: the command line of client NAME (floor, ekl, job) on PORT.
+client() {
+    case $1 in
+    floor) echo "$floor $2" ;;
+    ekl) echo "$ekl read -q --port $2" ;;
+    job) echo "$job $2" ;;
+    esac
+}
+# calls NAME PORT: the wineserver calls of one run of client NAME (all its
+# threads). The wineserver already runs (persistent, started above and kept
+# alive by the run before), so strace follows the client alone.
+calls() {
+    "$run" "$ekl" --version > /dev/null
+    # shellcheck disable=SC2046 # the command line splits at its spaces
+    pin strace -f -qq -s 0 -e trace=read -e signal=none -o "$work/strace.txt" "$run" $(client "$1" "$2") > /dev/null
+    if grep -q epoll_wait "$work/strace.txt"; then echo "bench-windows: strace followed the wineserver" >&2; exit 1; fi
+    grep -c -E 'read(\(| resumed>).*, 64\) += 64$' "$work/strace.txt" || true
+}
+big=$requests
+few=$(requests_of "$small")
+perrequest() {
+    a=$(calls "$1" "$port")
+    b=$(calls "$1" "$smallport")
+    awk -v a="$a" -v b="$b" -v n="$big" -v m="$few" 'BEGIN {printf "%.2f", (a - b) / (n - m)}'
+}
+echo
+echo "wineserver calls per request (strace; the difference of a read of $lines and of $small lines)"
+echo
+echo "| client under wine | wineserver calls per request | goal |"
+echo "|---|---|---|"
+echo "| Winsock floor (ekl-floor.exe) | $(perrequest floor) | |"
+echo "| ekl.exe read -q | $(perrequest ekl) | <= 5 |"
+echo "| read job + status (ekl-bench-job.exe) | $(perrequest job) | |"

@@ -20,6 +20,7 @@
 // thread at a time sends or receives on a socket with a wake (Winsock: the
 // socket's event is shared by both directions).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,6 +63,11 @@ public:
 
     // The implementation's handles; -1 when not open.
     std::intptr_t Native[2] = {-1, -1};
+    // Winsock: whether Set was called since Open, so that Send and Receive look
+    // at memory before each call, not at the event (a system call; under wine a
+    // wineserver round trip). Set writes it on any thread, the owner reads it:
+    // atomic, released before the event is set.
+    std::atomic<bool> Raised{false};
 };
 
 // An IPv4 TCP socket in blocking mode, or NoSocket (LastError tells why).
