@@ -19,7 +19,10 @@ job="$win/bench/windows/ekl-bench-job.exe"
 pin() { if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 work=$(mktemp -d)
 simpid=
-trap '[ -n "$simpid" ] && kill $simpid 2>/dev/null; rm -rf "$work"' EXIT
+# At the end the persistent wineserver goes too: its sockets are made in its own
+# network namespace, so one left running would serve the next wine program of
+# this prefix from there.
+trap 'status=$?; [ -n "$simpid" ] && kill $simpid 2>/dev/null; WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$work"; exit $status' EXIT
 
 # start_sim LINES NAME: a simulator with a generated journal of LINES lines; its
 # port in $port.

@@ -117,9 +117,9 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
 // first tries a non-blocking receive for at most ReceiveSpin (a thread that
 // sleeps in the system pays a wake-up of about as long as a local round trip),
 // then blocks as Receive, marked as a sleeping worker (TWorkerSleeps, Thread.h).
-// On Windows (s tied to wake) it tries one recv, then for at most as long asks
-// how many bytes are there (FIONREAD: under wine each failed recv would be a
-// wineserver round trip more), then is Receive; a set wake ends the spin there.
+// On Windows (s tied to wake) it tries one recv, and for at most as long tries
+// again every 10 us (under wine each try is a wineserver round trip), then is
+// Receive; the wake is looked at before each try.
 // Interrupt ends the spin as it ends a blocked receive.
 long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
 

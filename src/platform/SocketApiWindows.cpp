@@ -266,17 +266,21 @@ long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noe
     const int got = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
     if (got != SOCKET_ERROR) return got;
     if (::WSAGetLastError() != WSAEWOULDBLOCK) return -1;
-    // As on POSIX, about twice a local round trip, but spent asking how many
-    // bytes are there (FIONREAD) rather than in recv calls that fail, each a
-    // wineserver round trip more under wine; once they are, Receive takes them
-    // with one recv. A failed ioctlsocket leaves the verdict to Receive.
+    // As on POSIX, about twice a local round trip, but the recv is tried again
+    // only every RetryPace, the processor held meanwhile: under wine every try
+    // is a wineserver round trip, and tries back to back would cost one more
+    // each while the reply is still on its way.
     constexpr auto ReceiveSpin = std::chrono::microseconds(50);
-    const auto until = std::chrono::steady_clock::now() + ReceiveSpin;
-    do {
+    constexpr auto RetryPace = std::chrono::microseconds(10);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto next = start + RetryPace; next <= start + ReceiveSpin; next += RetryPace) {
+        while (std::chrono::steady_clock::now() < next) {
+        }
         if (Cancelled(wake)) return -1;
-        u_long pending = 0;
-        if (::ioctlsocket(Native(s), FIONREAD, &pending) != 0 || pending > 0) return Receive(s, data, size, wake);
-    } while (std::chrono::steady_clock::now() < until);
+        const int again = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
+        if (again != SOCKET_ERROR) return again;
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) return -1;
+    }
     const TWorkerSleeps sleeps;
     return Receive(s, data, size, wake);
 }
