@@ -22,7 +22,7 @@ simpid=
 # At the end the persistent wineserver goes too: its sockets are made in its own
 # network namespace, so one left running would serve the next wine program of
 # this prefix from there.
-trap 'status=$?; [ -n "$simpid" ] && kill $simpid 2>/dev/null; WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$work"; exit $status' EXIT
+trap 'status=$?; [ -z "$simpid" ] || kill $simpid 2>/dev/null || :; WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || :; rm -rf "$work"; exit $status' EXIT
 
 # start_sim LINES NAME: a simulator with a generated journal of LINES lines; its
 # port in $port.
