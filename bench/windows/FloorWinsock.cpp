@@ -3,11 +3,15 @@
 // blocking calls, COP_REQ, then data requests "35;N;" until the end marker or
 // code 13, the lines to standard output. A reply is taken with one recv where
 // its bytes are there (a small receive buffer keeps what belongs to the next
-// block). No threads, no status, no cancel: a floor, not a product.
+// block). The lines go out in 64 KiB writes, ending in LF as ekl.exe's. No
+// threads, no status, no cancel: a floor, not a product.
 //
 //   ekl-floor.exe PORT
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +85,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ekl-floor: COP_REQ failed\n");
         return 1;
     }
+    // Binary, as ekl.exe writes: in text mode the C runtime writes each line
+    // with a call of its own, and the floor would be timing its output.
+    _setmode(_fileno(stdout), _O_BINARY);
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
     for (long index = 1;; ++index) {

@@ -2,10 +2,14 @@
 # bench-windows.sh WINBUILD SIM LINES ROUNDS [CPUS]: `make bench-windows`. Reads a
 # generated journal of LINES lines from the native simulator SIM under wine with
 # the Winsock floor client, ekl.exe read -q and the read job with its status
-# (ekl-bench-job.exe), in alternating rounds, and prints the median time of each
-# and its ratio to the floor of the same round. Each time is a whole process's,
-# wine's start included. CPUS: a CPU list for taskset. Wine is not Windows: these
-# are figures of wine.
+# (ekl-bench-job.exe), in alternating rounds, on LINES and on LINES/10 lines, and
+# prints the median time of each whole process (wine's start included), the
+# microseconds per request of the difference of the two reads (the requests
+# alone), and the ratios to the floor of the same round. Then each client runs
+# on both journals under strace, and its wineserver calls per request are
+# printed, of the difference as well: a call is one 64-byte reply read from the
+# server's pipe. CPUS: a CPU list for taskset (the wineserver too). Wine is not
+# Windows: these are figures of wine.
 set -eu
 win=$1 sim=$2 lines=$3 rounds=$4 cpus=${5:-}
 run="$win/wine-run.sh"
@@ -15,18 +19,32 @@ job="$win/bench/windows/ekl-bench-job.exe"
 pin() { if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 work=$(mktemp -d)
 simpid=
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; rm -rf "$work"' EXIT
+# At the end the persistent wineserver goes too: its sockets are made in its own
+# network namespace, so one left running would serve the next wine program of
+# this prefix from there.
+trap 'status=$?; [ -z "$simpid" ] || kill $simpid 2>/dev/null || :; WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || :; rm -rf "$work"; exit $status' EXIT
 
-pin "$sim" --generate "$lines" --port 0 > "$work/sim.txt" &
-simpid=$!
-for _ in $(seq 300); do grep -q "listening on" "$work/sim.txt" && break; sleep 0.1; done
-port=$(sed -n 's/.*listening on [^ ]*:\([0-9][0-9]*\).*/\1/p' "$work/sim.txt" | head -n 1)
-[ -n "$port" ] || { echo "bench-windows: the simulator did not start" >&2; exit 1; }
-requests=$(( (lines + 3) / 4 + (lines % 4 == 0 ? 1 : 0) ))
+# start_sim LINES NAME: a simulator with a generated journal of LINES lines; its
+# port in $port.
+start_sim() {
+    pin "$sim" --generate "$1" --port 0 > "$work/$2.txt" &
+    simpid="$simpid $!"
+    for _ in $(seq 300); do grep -q "listening on" "$work/$2.txt" && break; sleep 0.1; done
+    port=$(sed -n 's/.*listening on [^ ]*:\([0-9][0-9]*\).*/\1/p' "$work/$2.txt" | head -n 1)
+    [ -n "$port" ] || { echo "bench-windows: the simulator did not start" >&2; exit 1; }
+}
+# The requests of a read of LINES lines: COP_REQ, then one per 4 lines, and one
+# more for the end marker when LINES is a multiple of 4.
+requests_of() { echo $(( 1 + ($1 + 3) / 4 + ($1 % 4 == 0 ? 1 : 0) )); }
+small=$(( lines / 10 ))
+start_sim "$small" sim-small
+smallport=$port
+start_sim "$lines" sim
+requests=$(requests_of "$lines")
 
 # Untimed: the wine prefix is made, the wineserver runs for the whole benchmark,
 # and every client reads the whole journal.
-WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -p30 2>/dev/null || true
+pin env WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -p30 2>/dev/null || true
 "$run" "$ekl" --version > /dev/null
 pin "$run" "$floor" "$port" > "$work/floor.txt"
 pin "$run" "$ekl" read -q --port "$port" > "$work/ekl.txt"
@@ -34,34 +52,67 @@ pin "$run" "$ekl" read -q --port "$port" > "$work/ekl.txt"
     { echo "bench-windows: a client read another count of lines" >&2; exit 1; }
 pin "$run" "$job" "$port" | grep -q "lines=$lines " || { echo "bench-windows: the job read another count" >&2; exit 1; }
 
+# client NAME PORT: the command line of client NAME (floor, ekl, job) on PORT.
+client() {
+    case $1 in
+    floor) echo "$floor $2" ;;
+    ekl) echo "$ekl read -q --port $2" ;;
+    job) echo "$job $2" ;;
+    esac
+}
 seconds() {
     start=$(date +%s.%N)
-    pin "$run" "$@" > /dev/null
+    # shellcheck disable=SC2046 # the command line splits at its spaces
+    pin "$run" $(client "$1" "$2") > /dev/null
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}'
 }
+few=$(requests_of "$small")
+# Each round times every client on both journals: the difference of the two
+# runs is the cost of the requests alone, without wine's start and end.
 : > "$work/times"
 for round in $(seq "$rounds"); do
-    f=$(seconds "$floor" "$port")
-    e=$(seconds "$ekl" read -q --port "$port")
-    j=$(seconds "$job" "$port")
-    echo "round $round: floor $f s, ekl.exe $e s, job $j s"
-    echo "$f $e $j" >> "$work/times"
+    f=$(seconds floor "$port") fs=$(seconds floor "$smallport")
+    e=$(seconds ekl "$port") es=$(seconds ekl "$smallport")
+    j=$(seconds job "$port") js=$(seconds job "$smallport")
+    echo "round $round: floor $f s ($fs s for $small lines), ekl.exe $e s ($es s), job $j s ($js s)"
+    echo "$f $e $j $fs $es $js" >> "$work/times"
 done
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
-mf=$(awk '{print $1}' "$work/times" | median)
-me=$(awk '{print $2}' "$work/times" | median)
-mj=$(awk '{print $3}' "$work/times" | median)
-re=$(awk '{print $2 / $1}' "$work/times" | median)
-rj=$(awk '{print $3 / $1}' "$work/times" | median)
+column() { awk -v n="$big" -v m="$few" "{print $1}" "$work/times" | median; }
+big=$requests
 echo
-echo "$lines lines, $requests requests, $rounds rounds, $(date +%F), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine), CPUs ${cpus:-all}"
+echo "$lines lines ($requests requests) and $small lines ($few requests), $rounds rounds, $(date +%F), $(/usr/lib/wine/wine64 --version 2>/dev/null || echo wine), CPUs ${cpus:-all}"
 echo
-echo "| client under wine | median s | µs per request | ratio to floor (median) | goal |"
-echo "|---|---|---|---|---|"
-awk -v n="$requests" -v mf="$mf" -v me="$me" -v mj="$mj" -v re="$re" -v rj="$rj" 'BEGIN {
-    printf "| Winsock floor (ekl-floor.exe) | %.3f | %.0f | 1 | |\n", mf, mf / n * 1e6
-    printf "| ekl.exe read -q | %.3f | %.0f | %.2f | <= 1.2 |\n", me, me / n * 1e6, re
-    printf "| read job + status (ekl-bench-job.exe) | %.3f | %.0f | %.2f | |\n", mj, mj / n * 1e6, rj
-}'
+echo "| client under wine | median s, $lines lines | ratio to floor, whole process | µs per request (difference) | ratio to floor per request | goal |"
+echo "|---|---|---|---|---|---|"
+printf "| Winsock floor (ekl-floor.exe) | %.3f | 1 | %.0f | 1 | |\n" "$(column '$1')" "$(column '($1 - $4) / (n - m) * 1e6')"
+printf "| ekl.exe read -q | %.3f | %.2f | %.0f | %.2f | <= 1.2 |\n" "$(column '$2')" "$(column '$2 / $1')" \
+    "$(column '($2 - $5) / (n - m) * 1e6')" "$(column '($2 - $5) / ($1 - $4)')"
+printf "| read job + status (ekl-bench-job.exe) | %.3f | %.2f | %.0f | %.2f | |\n" "$(column '$3')" "$(column '$3 / $1')" \
+    "$(column '($3 - $6) / (n - m) * 1e6')" "$(column '($3 - $6) / ($1 - $4)')"
+
+# calls NAME PORT: the wineserver calls of one run of client NAME (all its
+# threads). The wineserver already runs (persistent, started above and kept
+# alive by the run before), so strace follows the client alone.
+calls() {
+    "$run" "$ekl" --version > /dev/null
+    # shellcheck disable=SC2046 # the command line splits at its spaces
+    pin strace -f -qq -s 0 -e trace=read -e signal=none -o "$work/strace.txt" "$run" $(client "$1" "$2") > /dev/null
+    if grep -q epoll_wait "$work/strace.txt"; then echo "bench-windows: strace followed the wineserver" >&2; exit 1; fi
+    grep -c -E 'read(\(| resumed>).*, 64\) += 64$' "$work/strace.txt" || true
+}
+perrequest() {
+    a=$(calls "$1" "$port")
+    b=$(calls "$1" "$smallport")
+    awk -v a="$a" -v b="$b" -v n="$big" -v m="$few" 'BEGIN {printf "%.2f", (a - b) / (n - m)}'
+}
+echo
+echo "wineserver calls per request (strace; the difference of a read of $lines and of $small lines)"
+echo
+echo "| client under wine | wineserver calls per request | goal |"
+echo "|---|---|---|"
+echo "| Winsock floor (ekl-floor.exe) | $(perrequest floor) | |"
+echo "| ekl.exe read -q | $(perrequest ekl) | <= 5 |"
+echo "| read job + status (ekl-bench-job.exe) | $(perrequest job) | |"

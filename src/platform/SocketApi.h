@@ -20,6 +20,7 @@
 // thread at a time sends or receives on a socket with a wake (Winsock: the
 // socket's event is shared by both directions).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,6 +63,11 @@ public:
 
     // The implementation's handles; -1 when not open.
     std::intptr_t Native[2] = {-1, -1};
+    // Winsock: whether Set was called since Open, so that Send and Receive look
+    // at memory before each call, not at the event (a system call; under wine a
+    // wineserver round trip). Set writes it on any thread, the owner reads it:
+    // atomic, released before the event is set.
+    std::atomic<bool> Raised{false};
 };
 
 // An IPv4 TCP socket in blocking mode, or NoSocket (LastError tells why).
@@ -111,7 +117,10 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
 // first tries a non-blocking receive for at most ReceiveSpin (a thread that
 // sleeps in the system pays a wake-up of about as long as a local round trip),
 // then blocks as Receive, marked as a sleeping worker (TWorkerSleeps, Thread.h).
-// On Windows it is Receive. Interrupt ends the spin as it ends a blocked receive.
+// On Windows (s tied to wake) it tries one recv, and for at most as long tries
+// again every 10 us (under wine each try is a wineserver round trip), then is
+// Receive; the wake is looked at before each try.
+// Interrupt ends the spin as it ends a blocked receive.
 long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
 
 // Whether the peer has closed its side of s (or s failed); never waits and

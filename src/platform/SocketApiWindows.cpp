@@ -7,12 +7,19 @@
 // a close from another thread could hit a handle number that is in use again.
 // A tied socket is non-blocking, so Send and Receive try the call first and
 // wait only when it would block.
+//
+// What a call costs counts: under wine every Winsock send, recv, wait and
+// WSAEnumNetworkEvents is a round trip to the wineserver (a WaitForSingleObject
+// with no timeout as well, which also yields the processor). So the cancel is
+// looked at in memory before each call (TWake::Raised), and ReceiveSoon, whose
+// reply is usually there, tries one recv before anything else.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
 
 #include <windows.h>
 
+#include <chrono>
 #include <climits>
 
 #include "platform/SocketApi.h"
@@ -59,8 +66,6 @@ int WaitTied(TSocket s, const TWake& wake, long* events = nullptr, int* connectE
     return 0;
 }
 
-bool WakeIsSet(const TWake& wake) { return ::WaitForSingleObject(CancelEvent(wake), 0) == WAIT_OBJECT_0; }
-
 // Waits until the call that would have blocked on s may go on: on its wake, or
 // (untied) by polling s alone. false with the code set as the last error.
 bool WaitToRetry(TSocket s, const TWake* wake, short pollEvents) {
@@ -78,7 +83,7 @@ bool WaitToRetry(TSocket s, const TWake* wake, short pollEvents) {
 // A call on a socket whose wake is set fails as cancelled, even when bytes are
 // there to move: a peer that never stops sending must not keep it alive.
 bool Cancelled(const TWake* wake) {
-    if (!wake || !WakeIsSet(*wake)) return false;
+    if (!wake || !wake->Raised.load(std::memory_order_acquire)) return false;
     ::WSASetLastError(CancelledError());
     return true;
 }
@@ -122,10 +127,15 @@ int TWake::Open() noexcept {
     }
     Native[0] = reinterpret_cast<std::intptr_t>(cancel);
     Native[1] = reinterpret_cast<std::intptr_t>(socketEvent);
+    Raised.store(false, std::memory_order_relaxed);
     return 0;
 }
 
-void TWake::Set() noexcept { ::SetEvent(CancelEvent(*this)); }
+// The flag first: a call that finds it unset and then waits sees the event set.
+void TWake::Set() noexcept {
+    Raised.store(true, std::memory_order_release);
+    ::SetEvent(CancelEvent(*this));
+}
 
 TSocket OpenStream() noexcept {
     // Overlapped-capable as socket() makes them; never inherited by a child.
@@ -249,6 +259,29 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
 
 long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
     SynchronizeSoon();  // the reply is on its way, and with it the next status
+    // An untied socket blocks in recv itself.
+    if (!wake) return Receive(s, data, size, wake);
+    if (Cancelled(wake)) return -1;
+    // Usually the reply is there by now: one recv takes it.
+    const int got = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
+    if (got != SOCKET_ERROR) return got;
+    if (::WSAGetLastError() != WSAEWOULDBLOCK) return -1;
+    // As on POSIX, about twice a local round trip, but the recv is tried again
+    // only every RetryPace, the processor held meanwhile: under wine every try
+    // is a wineserver round trip, and tries back to back would cost one more
+    // each while the reply is still on its way.
+    constexpr auto ReceiveSpin = std::chrono::microseconds(50);
+    constexpr auto RetryPace = std::chrono::microseconds(10);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto next = start + RetryPace; next <= start + ReceiveSpin; next += RetryPace) {
+        while (std::chrono::steady_clock::now() < next) {
+        }
+        if (Cancelled(wake)) return -1;
+        const int again = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
+        if (again != SOCKET_ERROR) return again;
+        if (::WSAGetLastError() != WSAEWOULDBLOCK) return -1;
+    }
+    const TWorkerSleeps sleeps;
     return Receive(s, data, size, wake);
 }
 
