@@ -77,14 +77,7 @@ void TfmEcrComm::Rescale(TDpiScale scale, const RECT* suggested) {
     MoveControl(btnCancel, FScale(btnCancelBounds));
     MoveControl(eStat, FScale(eStatBounds));
     MoveControl(Label1, FScale(Label1Bounds));
-    if (suggested) {
-        ::SetWindowPos(Handle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-        const SIZE size =
-            WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
-        ::SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    ResizeForDpi(Handle, suggested, FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
 }
 
 TfmEcrComm::~TfmEcrComm() {

@@ -54,3 +54,14 @@ RECT WorkAreaOf(HWND window) {
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     return area;
 }
+
+void ResizeForDpi(HWND window, const RECT* suggested, int clientWidth, int clientHeight, DWORD style, DWORD exStyle,
+                  UINT dpi) {
+    if (suggested) {
+        ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const SIZE size = WindowSizeForClient(clientWidth, clientHeight, style, exStyle, dpi);
+    ::SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

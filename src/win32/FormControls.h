@@ -45,6 +45,10 @@ bool PressFocusedButton(HWND form);
 // The outer size of a window whose client area is clientWidth x clientHeight,
 // its frame drawn at dpi.
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi = 96);
+// Sizes window for a new DPI: to the bounds Windows suggests (WM_DPICHANGED),
+// or, with none, to a client area of clientWidth x clientHeight where it is.
+void ResizeForDpi(HWND window, const RECT* suggested, int clientWidth, int clientHeight, DWORD style, DWORD exStyle,
+                  UINT dpi);
 
 // The shared rules give UTF-16 as char16_t; the wide calls take the same units
 // as wchar_t (16 bits on Windows).

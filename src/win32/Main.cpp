@@ -171,14 +171,7 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
         ::SelectObject(dc, old);
         ::ReleaseDC(Memo1, dc);
     }
-    if (suggested) {
-        ::SetWindowPos(Handle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-        const SIZE size =
-            WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
-        ::SetWindowPos(Handle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    ResizeForDpi(Handle, suggested, FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
     RECT client{};
     ::GetClientRect(Handle, &client);
     Layout(client.right, client.bottom);

@@ -145,10 +145,12 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
         EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
         box.button(QMessageBox::No)->click();
     };
-    {
+    // Clicks "Clear EKL" and answers No; question holds what was asked.
+    auto askClearAndAnswerNo = [&] {
         auto answer = WhenModal<QMessageBox>(no);
         form->btnClearEKL->click();
-    }
+    };
+    askClearAndAnswerNo();
     EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
 
     // A failed read: the text stays, and so does the warning.
@@ -158,10 +160,7 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
     ClickAndCollectError(form->btnReadEKL);
     EXPECT_EQ(form->lblStatus->text(), "Read failed" + dash + "text area unchanged");
     EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
-    {
-        auto answer = WhenModal<QMessageBox>(no);
-        form->btnClearEKL->click();
-    }
+    askClearAndAnswerNo();
     EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
 
     // A whole read: the count, and the plain question; then a clear.
@@ -170,10 +169,7 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
     server->Run();
     form->btnReadEKL->click();
     EXPECT_EQ(form->lblStatus->text(), "3 lines read");
-    {
-        auto answer = WhenModal<QMessageBox>(no);
-        form->btnClearEKL->click();
-    }
+    askClearAndAnswerNo();
     EXPECT_EQ(question, "Clear the EKL of ECR 1?");
     server.reset();
     Server().Reply(0).Reply(0);
