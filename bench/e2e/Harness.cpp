@@ -259,6 +259,10 @@ int Bench(int argc, char** argv) {
     Series job{"job", "read job + status via Synchronize", "<= 1.15", 1.15, {}, {}, {}, {}};
     Series win{"window", "window read, click to memo filled", "<= 1.25", 1.25, {}, {}, {}, {}};
     std::vector<double> paintRate;  // the window's status paints a second
+    // The window's memory, MiB a round: held after the read (over the RSS
+    // before the click), its peak over what it holds after (what the fill
+    // needed for a while), the memo's text (UTF-16) and the lines kept for Save.
+    std::vector<double> winHeld, winTransient, winMemo, winKept;
     for (int round = 1; round <= rounds; ++round) {
         const Run f = RunProcess(floorCmd);
         const double base = f.Seconds;
@@ -294,6 +298,11 @@ int Bench(int argc, char** argv) {
             const double seconds = Field(w.Stdout, "read_s");
             win.Add(seconds, base, Field(w.Stdout, "cpu_s"), w.MaxRssKiB);
             paintRate.push_back(Field(w.Stdout, "status_paints") / seconds);
+            const double before = Field(w.Stdout, "rss_before_kib") / 1024, after = Field(w.Stdout, "rss_after_kib") / 1024;
+            winHeld.push_back(after - before);
+            winTransient.push_back(Field(w.Stdout, "rss_peak_kib") / 1024 - after);
+            winMemo.push_back(Field(w.Stdout, "memo_bytes") / 1048576);
+            winKept.push_back(Field(w.Stdout, "kept_bytes") / 1048576);
             line += Format(", window %.3f s (status painted %.0f/s)", seconds, paintRate.back());
             if (paintRate.back() < 20) Fail("the window's status line was painted fewer than 20 times a second");
         }
@@ -380,6 +389,15 @@ int Bench(int argc, char** argv) {
         std::printf("\nwindow read: status line painted %.0f times a second with a new count (median, %.0f–%.0f); "
                     "its CPU and RSS are the whole window process's\n",
                     Median(paintRate), *plo, *phi);
+    }
+    if (!winHeld.empty()) {
+        const auto [tlo, thi] = std::minmax_element(winTransient.begin(), winTransient.end());
+        std::printf("\n| window, %ld lines, MiB | memo's text (UTF-16) | lines kept for Save | held after the read | "
+                    "peak over held (median, min–max) | goal: peak over held ≤ one copy of the memo's text |\n",
+                    lines);
+        std::printf("|---|---|---|---|---|---|\n");
+        std::printf("| median of the rounds | %.1f | %.1f | %.1f | %.1f (%.1f–%.1f) | %s |\n", Median(winMemo), Median(winKept),
+                    Median(winHeld), Median(winTransient), *tlo, *thi, *thi <= Median(winMemo) ? "within" : "OVER");
     }
     tsv << "\n\n# memo\tmedian_s\tmin_s\tmax_s\n";
     if (!fill.empty()) {

@@ -6,7 +6,9 @@
 //     process's CPU seconds meanwhile, and
 //     how many times the dialog's status line was painted with a new count (the
 //     backing store is painted offscreen as on a display; only the copy to a
-//     screen is left out);
+//     screen is left out), and the process's resident memory before the click,
+//     at its peak from the click on and after the fill, beside the bytes of
+//     the memo's text (UTF-16) and of the lines the window keeps for Save;
 //   readekl-bench-window --fill PORT ROUNDS
 //     reads the journal once from the server on PORT, then alternates ROUNDS times
 //     FillMemo of those lines against a plain Memo1->setPlainText of the same,
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "jobs/EcrReadEKLThread.h"
@@ -43,10 +46,6 @@ constexpr int WatchdogMs = 300000;
 
 // Runs the events that the fill left queued (a repaint, a deferred layout).
 void Settle() { QCoreApplication::processEvents(); }
-
-// The lines that Memo1 holds: its text's line breaks, whatever the document's
-// blocks are (a fill may put several lines in one block).
-long MemoLines(TfmMain& form) { return form.Memo1->toPlainText().count(QLatin1Char('\n')); }
 
 void ClearMemo(TfmMain& form) {
     form.Memo1->clear();
@@ -84,10 +83,24 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// A line of /proc/self/status such as "VmRSS:" in KiB; 0 where there is none.
+long ProcStatusKiB(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+// Starts VmHWM over from the resident memory of now, so that the peak read
+// after is the read's own, not the start's.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 int Read(TfmMain& form, long lines) {
     int status = 1;
     StatusPaints paints;
     QTimer::singleShot(0, [&] {
+        ResetPeakRss();
+        const long rssBefore = ProcStatusKiB("VmRSS:");
         const double cpuBefore = CpuSeconds();
         QElapsedTimer clock;
         clock.start();
@@ -95,8 +108,17 @@ int Read(TfmMain& form, long lines) {
         Settle();
         const double seconds = clock.nsecsElapsed() / 1e9;
         const double cpu = CpuSeconds() - cpuBefore;
-        const long shown = MemoLines(form);
-        std::printf("read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld\n", seconds, cpu, shown, paints.Count);
+        const long rssPeak = ProcStatusKiB("VmHWM:");
+        const long rssAfter = ProcStatusKiB("VmRSS:");
+        // The lines that Memo1 holds: its text's line breaks, whatever the
+        // document's blocks are (a fill may put several lines in one block).
+        const QString memo = form.Memo1->toPlainText();
+        const long shown = memo.count(QLatin1Char('\n'));
+        const TStringList& kept = form.State().ShownLines();
+        std::printf("read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld rss_before_kib=%ld rss_peak_kib=%ld "
+                    "rss_after_kib=%ld memo_bytes=%lld kept_bytes=%zu\n",
+                    seconds, cpu, shown, paints.Count, rssBefore, rssPeak, rssAfter,
+                    static_cast<long long>(memo.size()) * 2, kept.TextBytes() + kept.Count() * sizeof(std::uint32_t));
         if (shown != lines) std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
         status = shown == lines ? 0 : 1;
         QCoreApplication::quit();

@@ -8,8 +8,11 @@
 # alone), and the ratios to the floor of the same round. Then each client runs
 # on both journals under strace, and its wineserver calls per request are
 # printed, of the difference as well: a call is one 64-byte reply read from the
-# server's pipe. CPUS: a CPU list for taskset (the wineserver too). Wine is not
-# Windows: these are figures of wine.
+# server's pipe. They are counted twice: from the simulator at full speed, where
+# a reply is usually there when the client asks for it, and from one that waits
+# 1 ms before each reply (LINES/10 and LINES/100 lines), where every receive must
+# wait. CPUS: a CPU list for taskset (the wineserver too). Wine is not Windows:
+# these are figures of wine.
 set -eu
 win=$1 sim=$2 lines=$3 rounds=$4 cpus=${5:-}
 run="$win/wine-run.sh"
@@ -24,13 +27,21 @@ simpid=
 # this prefix from there.
 trap 'status=$?; [ -z "$simpid" ] || kill $simpid 2>/dev/null || :; WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || :; rm -rf "$work"; exit $status' EXIT
 
-# start_sim LINES NAME: a simulator with a generated journal of LINES lines; its
-# port in $port.
+# start_sim LINES NAME [OPTION...]: a simulator with a generated journal of
+# LINES lines; its port in $port.
 start_sim() {
-    pin "$sim" --generate "$1" --port 0 > "$work/$2.txt" &
+    n=$1 name=$2
+    shift 2
+    # Not through pin: $! must be the simulator's own pid (taskset execs it),
+    # not a subshell's, or the trap would leave the simulator running.
+    if [ -n "$cpus" ]; then
+        taskset -c "$cpus" "$sim" --generate "$n" --port 0 "$@" > "$work/$name.txt" &
+    else
+        "$sim" --generate "$n" --port 0 "$@" > "$work/$name.txt" &
+    fi
     simpid="$simpid $!"
-    for _ in $(seq 300); do grep -q "listening on" "$work/$2.txt" && break; sleep 0.1; done
-    port=$(sed -n 's/.*listening on [^ ]*:\([0-9][0-9]*\).*/\1/p' "$work/$2.txt" | head -n 1)
+    for _ in $(seq 300); do grep -q "listening on" "$work/$name.txt" && break; sleep 0.1; done
+    port=$(sed -n 's/.*listening on [^ ]*:\([0-9][0-9]*\).*/\1/p' "$work/$name.txt" | head -n 1)
     [ -n "$port" ] || { echo "bench-windows: the simulator did not start" >&2; exit 1; }
 }
 # The requests of a read of LINES lines: COP_REQ, then one per 4 lines, and one
@@ -40,7 +51,14 @@ small=$(( lines / 10 ))
 start_sim "$small" sim-small
 smallport=$port
 start_sim "$lines" sim
+mainport=$port
 requests=$(requests_of "$lines")
+slow=$(( lines / 100 ))
+start_sim "$small" sim-slow --delay 1
+slowport=$port
+start_sim "$slow" sim-slower --delay 1
+slowerport=$port
+port=$mainport
 
 # Untimed: the wine prefix is made, the wineserver runs for the whole benchmark,
 # and every client reads the whole journal.
@@ -93,26 +111,49 @@ printf "| ekl.exe read -q | %.3f | %.2f | %.0f | %.2f | <= 1.2 |\n" "$(column '$
 printf "| read job + status (ekl-bench-job.exe) | %.3f | %.2f | %.0f | %.2f | |\n" "$(column '$3')" "$(column '$3 / $1')" \
     "$(column '($3 - $6) / (n - m) * 1e6')" "$(column '($3 - $6) / ($1 - $4)')"
 
-# calls NAME PORT: the wineserver calls of one run of client NAME (all its
-# threads). The wineserver already runs (persistent, started above and kept
-# alive by the run before), so strace follows the client alone.
+# calls NAME PORT: the wineserver calls of one run of client NAME on PORT: its
+# own process's threads', then its busiest thread's (the one that talks to the
+# socket). The wineserver already runs (persistent, started above and kept
+# alive by the run before), so strace follows the client, and the wine
+# processes it may start (services.exe and the like); their calls are left out,
+# as they do not come from the client. A thread belongs to the client when the
+# client or one of its threads made it (clone with CLONE_THREAD). Each run has a
+# file of its own: a wine process that a traced run started may outlive it.
 calls() {
     "$run" "$ekl" --version > /dev/null
+    out=$(mktemp "$work/strace.XXXXXX")
     # shellcheck disable=SC2046 # the command line splits at its spaces
-    pin strace -f -qq -s 0 -e trace=read -e signal=none -o "$work/strace.txt" "$run" $(client "$1" "$2") > /dev/null
-    if grep -q epoll_wait "$work/strace.txt"; then echo "bench-windows: strace followed the wineserver" >&2; exit 1; fi
-    grep -c -E 'read(\(| resumed>).*, 64\) += 64$' "$work/strace.txt" || true
+    pin strace -f -qq -s 0 -e trace=read,clone,clone3 -e signal=none -o "$out" "$run" $(client "$1" "$2") > /dev/null
+    if grep -q epoll_wait "$out"; then echo "bench-windows: strace followed the wineserver" >&2; exit 1; fi
+    awk '
+        function leader(t) { return (t in group) ? group[t] : t }
+        { if (!($1 in group)) group[$1] = $1; if (first == "") first = $1 }
+        # The flags are on the line of the call, the new thread on the result.
+        / clone3?\(/ { thread[$1] = ($0 ~ /CLONE_THREAD/) }
+        /(clone3?\(|<\.\.\. clone3? resumed>).*\) = [0-9]+$/ { group[$NF] = thread[$1] ? leader($1) : $NF }
+        /read(\(| resumed>).*, 64\) += 64$/ { reads[$1]++ }
+        END {
+            for (t in reads) if (leader(t) == first) { all += reads[t]; if (reads[t] > top) top = reads[t] }
+            print all + 0, top + 0
+        }' "$out"
 }
+# perrequest NAME PORT PORT2 N N2: calls per request of the difference of the
+# runs on PORT (N requests) and PORT2 (N2), all threads' and the busiest's.
 perrequest() {
-    a=$(calls "$1" "$port")
-    b=$(calls "$1" "$smallport")
-    awk -v a="$a" -v b="$b" -v n="$big" -v m="$few" 'BEGIN {printf "%.2f", (a - b) / (n - m)}'
+    a=$(calls "$1" "$2")
+    b=$(calls "$1" "$3")
+    echo "$a $b" | awk -v n="$4" -v m="$5" '{printf "%.2f | %.2f", ($1 - $3) / (n - m), ($2 - $4) / (n - m)}'
+}
+slowreq=$(requests_of "$slow")
+row() {
+    echo "| $1 | $(perrequest "$2" "$port" "$smallport" "$big" "$few") | $(perrequest "$2" "$slowport" "$slowerport" "$few" "$slowreq") | $3 |"
 }
 echo
-echo "wineserver calls per request (strace; the difference of a read of $lines and of $small lines)"
+echo "wineserver calls per request (strace; the difference of a read of $lines and of $small lines at full speed,"
+echo "and of $small and $slow lines from a simulator that waits 1 ms before each reply)"
 echo
-echo "| client under wine | wineserver calls per request | goal |"
-echo "|---|---|---|"
-echo "| Winsock floor (ekl-floor.exe) | $(perrequest floor) | |"
-echo "| ekl.exe read -q | $(perrequest ekl) | <= 5 |"
-echo "| read job + status (ekl-bench-job.exe) | $(perrequest job) | |"
+echo "| client under wine | full speed: the client's threads | its socket thread | every reply waited for: the client's threads | its socket thread | goal |"
+echo "|---|---|---|---|---|---|"
+row "Winsock floor (ekl-floor.exe)" floor ""
+row "ekl.exe read -q" ekl "<= 5"
+row "read job + status (ekl-bench-job.exe)" job ""

@@ -43,8 +43,9 @@ int CancelledError() noexcept;
 int NotSocketError() noexcept;
 
 // A one-way signal that ends waits: once set it stays set. Owns its objects (POSIX:
-// an eventfd; Winsock: a manual-reset event, and the event of the one socket tied
-// to the wake, which the socket's owner closes after the socket).
+// an eventfd; Winsock: a manual-reset event, the event of the one socket tied
+// to the wake, and the event of that socket's overlapped receive; the socket's
+// owner closes them after the socket).
 class TWake {
 public:
     TWake() = default;
@@ -62,7 +63,7 @@ public:
     void Set() noexcept;
 
     // The implementation's handles; -1 when not open.
-    std::intptr_t Native[2] = {-1, -1};
+    std::intptr_t Native[3] = {-1, -1, -1};
     // Winsock: whether Set was called since Open, so that Send and Receive look
     // at memory before each call, not at the event (a system call; under wine a
     // wineserver round trip). Set writes it on any thread, the owner reads it:
@@ -117,9 +118,9 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
 // first tries a non-blocking receive for at most ReceiveSpin (a thread that
 // sleeps in the system pays a wake-up of about as long as a local round trip),
 // then blocks as Receive, marked as a sleeping worker (TWorkerSleeps, Thread.h).
-// On Windows (s tied to wake) it tries one recv, and for at most as long tries
-// again every 10 us (under wine each try is a wineserver round trip), then is
-// Receive; the wake is looked at before each try.
+// On Windows (s tied to wake) it is Receive, one overlapped receive that takes
+// bytes already there at once and otherwise waits, marked as a sleeping worker;
+// no spin (under wine each try is a wineserver round trip).
 // Interrupt ends the spin as it ends a blocked receive.
 long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept;
 

@@ -1,26 +1,33 @@
 // Windows Sockets 2 behind SocketApi.h.
 //
 // A wait that a cancel must end is a wait on two events: the wake's own
-// (manual reset, set by TWake::Set) and the socket's, which WSAEventSelect ties
-// to the socket's network events. Neither shutdown nor closesocket is relied on
-// to wake a blocked call: under wine shutdown does not wake a blocked recv, and
-// a close from another thread could hit a handle number that is in use again.
-// A tied socket is non-blocking, so Send and Receive try the call first and
-// wait only when it would block.
+// (manual reset, set by TWake::Set) and one the awaited call signals. Neither
+// shutdown nor closesocket is relied on to wake a blocked call: under wine
+// shutdown does not wake a blocked recv, and a close from another thread could
+// hit a handle number that is in use again.
+//
+// A receive with a wake is one overlapped WSARecv: it completes at once where
+// bytes are there, and otherwise signals the wake's receive event when they
+// come; a cancel ends the wait, and CancelIoEx ends the receive before its
+// buffer goes. Connect, Accept and Send wait on the socket's event, which
+// WSAEventSelect ties to its network events; a tied socket is non-blocking, so
+// they try the call first and wait only when it would block (overlapped calls
+// ignore that mode).
 //
 // What a call costs counts: under wine every Winsock send, recv, wait and
 // WSAEnumNetworkEvents is a round trip to the wineserver (a WaitForSingleObject
 // with no timeout as well, which also yields the processor). So the cancel is
-// looked at in memory before each call (TWake::Raised), and ReceiveSoon, whose
-// reply is usually there, tries one recv before anything else.
+// looked at in memory before each call (TWake::Raised), and a receive whose
+// bytes are not there yet costs its start and one wait, not a failed recv, a
+// wait, WSAEnumNetworkEvents and a recv again.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
 
 #include <windows.h>
 
-#include <chrono>
 #include <climits>
+#include <optional>
 
 #include "platform/SocketApi.h"
 #include "platform/Thread.h"
@@ -33,6 +40,7 @@ namespace {
 SOCKET Native(TSocket s) { return static_cast<SOCKET>(s); }
 HANDLE CancelEvent(const TWake& wake) { return reinterpret_cast<HANDLE>(wake.Native[0]); }
 HANDLE SocketEvent(const TWake& wake) { return reinterpret_cast<HANDLE>(wake.Native[1]); }
+HANDLE ReceiveEvent(const TWake& wake) { return reinterpret_cast<HANDLE>(wake.Native[2]); }
 
 int SetOn(TSocket s, int level, int option) {
     const int value = 128;  // any non-zero value switches the option on
@@ -88,6 +96,39 @@ bool Cancelled(const TWake* wake) {
     return true;
 }
 
+// One overlapped WSARecv on s, tied to wake: the bytes received, 0 at the end,
+// or -1 with the code as the last error (CancelledError() for the wake). Where
+// the receive must wait, the wait is on its event and the wake's (sleeping:
+// marked as a sleeping worker meanwhile). A cancelled receive is ended and
+// waited for here: the system writes into data and overlapped until it ends.
+long ReceiveOverlapped(TSocket s, void* data, std::size_t size, const TWake& wake, bool sleeping) noexcept {
+    if (Cancelled(&wake)) return -1;
+    WSABUF buffer{static_cast<ULONG>(Chunk(size)), static_cast<char*>(data)};
+    WSAOVERLAPPED overlapped{};
+    overlapped.hEvent = ReceiveEvent(wake);
+    DWORD flags = 0;
+    DWORD got = 0;
+    // The count comes from WSAGetOverlappedResult, as Winsock advises for an
+    // overlapped call, even where it completes at once.
+    if (::WSARecv(Native(s), &buffer, 1, nullptr, &flags, &overlapped, nullptr) != 0) {
+        if (::WSAGetLastError() != WSA_IO_PENDING) return -1;
+        std::optional<TWorkerSleeps> sleeps;
+        if (sleeping) sleeps.emplace();
+        const HANDLE waits[2] = {CancelEvent(wake), overlapped.hEvent};
+        const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        // The first of several signalled events is reported: a set wake wins.
+        if (woken != WAIT_OBJECT_0 + 1) {
+            const int code = woken == WAIT_OBJECT_0 ? CancelledError() : static_cast<int>(::GetLastError());
+            ::CancelIoEx(reinterpret_cast<HANDLE>(Native(s)), &overlapped);
+            ::WSAGetOverlappedResult(Native(s), &overlapped, &got, TRUE, &flags);
+            ::WSASetLastError(code);
+            return -1;
+        }
+    }
+    if (!::WSAGetOverlappedResult(Native(s), &overlapped, &got, FALSE, &flags)) return -1;
+    return static_cast<long>(got);
+}
+
 }  // namespace
 
 int LastError() noexcept { return ::WSAGetLastError(); }
@@ -113,20 +154,31 @@ void TWake::Close() noexcept {
     if (!IsOpen()) return;
     ::CloseHandle(CancelEvent(*this));
     ::WSACloseEvent(SocketEvent(*this));
-    Native[0] = Native[1] = -1;
+    ::CloseHandle(ReceiveEvent(*this));
+    Native[0] = Native[1] = Native[2] = -1;
 }
 
 int TWake::Open() noexcept {
+    // Manual reset, all three: an overlapped call's event must be (the system
+    // resets it when the call starts), and a set wake stays set.
     const HANDLE cancel = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!cancel) return static_cast<int>(::GetLastError());
+    const HANDLE receive = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!receive) {
+        const int code = static_cast<int>(::GetLastError());
+        ::CloseHandle(cancel);
+        return code;
+    }
     const WSAEVENT socketEvent = ::WSACreateEvent();
     if (socketEvent == WSA_INVALID_EVENT) {
         const int code = ::WSAGetLastError();
+        ::CloseHandle(receive);
         ::CloseHandle(cancel);
         return code;
     }
     Native[0] = reinterpret_cast<std::intptr_t>(cancel);
     Native[1] = reinterpret_cast<std::intptr_t>(socketEvent);
+    Native[2] = reinterpret_cast<std::intptr_t>(receive);
     Raised.store(false, std::memory_order_relaxed);
     return 0;
 }
@@ -249,8 +301,9 @@ long Send(TSocket s, const void* data, std::size_t size, const TWake* wake) noex
 }
 
 long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
+    if (wake) return ReceiveOverlapped(s, data, size, *wake, false);
+    // An untied socket blocks in recv itself.
     for (;;) {
-        if (Cancelled(wake)) return -1;
         const int got = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
         if (got != SOCKET_ERROR) return got;
         if (::WSAGetLastError() != WSAEWOULDBLOCK || !WaitToRetry(s, wake, POLLRDNORM)) return -1;
@@ -259,29 +312,9 @@ long Receive(TSocket s, void* data, std::size_t size, const TWake* wake) noexcep
 
 long ReceiveSoon(TSocket s, void* data, std::size_t size, const TWake* wake) noexcept {
     SynchronizeSoon();  // the reply is on its way, and with it the next status
-    // An untied socket blocks in recv itself.
-    if (!wake) return Receive(s, data, size, wake);
-    if (Cancelled(wake)) return -1;
-    // Usually the reply is there by now: one recv takes it.
-    const int got = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
-    if (got != SOCKET_ERROR) return got;
-    if (::WSAGetLastError() != WSAEWOULDBLOCK) return -1;
-    // As on POSIX, about twice a local round trip, but the recv is tried again
-    // only every RetryPace, the processor held meanwhile: under wine every try
-    // is a wineserver round trip, and tries back to back would cost one more
-    // each while the reply is still on its way.
-    constexpr auto ReceiveSpin = std::chrono::microseconds(50);
-    constexpr auto RetryPace = std::chrono::microseconds(10);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto next = start + RetryPace; next <= start + ReceiveSpin; next += RetryPace) {
-        while (std::chrono::steady_clock::now() < next) {
-        }
-        if (Cancelled(wake)) return -1;
-        const int again = ::recv(Native(s), static_cast<char*>(data), Chunk(size), 0);
-        if (again != SOCKET_ERROR) return again;
-        if (::WSAGetLastError() != WSAEWOULDBLOCK) return -1;
-    }
-    const TWorkerSleeps sleeps;
+    // No spin here: under wine each try would be a wineserver round trip, and
+    // the overlapped receive waits at the cost of one call.
+    if (wake) return ReceiveOverlapped(s, data, size, *wake, true);
     return Receive(s, data, size, wake);
 }
 

@@ -27,14 +27,14 @@ int OpenHandles() {
 
 }  // namespace
 
-TEST(SocketWake, OpenHoldsTwoEventsAndCloseFreesThem) {
+TEST(SocketWake, OpenHoldsThreeEventsAndCloseFreesThem) {
     SocketApi::TWake wake;
     ASSERT_EQ(wake.Open(), 0);  // the first one may make the system's own handles
     wake.Close();
     const int before = OpenHandles();
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(wake.Open(), 0);
-        EXPECT_EQ(OpenHandles(), before + 2);
+        EXPECT_EQ(OpenHandles(), before + 3);
         wake.Set();
         wake.Close();
         EXPECT_FALSE(wake.IsOpen());
