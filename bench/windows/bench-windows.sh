@@ -30,14 +30,14 @@ trap 'status=$?; [ -z "$simpid" ] || kill $simpid 2>/dev/null || :; WINEPREFIX="
 # start_sim LINES NAME [OPTION...]: a simulator with a generated journal of
 # LINES lines; its port in $port.
 start_sim() {
-    n=$1 name=$2
+    count=$1 name=$2
     shift 2
     # Not through pin: $! must be the simulator's own pid (taskset execs it),
     # not a subshell's, or the trap would leave the simulator running.
     if [ -n "$cpus" ]; then
-        taskset -c "$cpus" "$sim" --generate "$n" --port 0 "$@" > "$work/$name.txt" &
+        taskset -c "$cpus" "$sim" --generate "$count" --port 0 "$@" > "$work/$name.txt" &
     else
-        "$sim" --generate "$n" --port 0 "$@" > "$work/$name.txt" &
+        "$sim" --generate "$count" --port 0 "$@" > "$work/$name.txt" &
     fi
     simpid="$simpid $!"
     for _ in $(seq 300); do grep -q "listening on" "$work/$name.txt" && break; sleep 0.1; done
@@ -126,7 +126,8 @@ calls() {
     pin strace -f -qq -s 0 -e trace=read,clone,clone3 -e signal=none -o "$out" "$run" $(client "$1" "$2") > /dev/null
     if grep -q epoll_wait "$out"; then echo "bench-windows: strace followed the wineserver" >&2; exit 1; fi
     awk '
-        function leader(t) { return (t in group) ? group[t] : t }
+        # A thread may show up before the call that made it returns: follow to the end.
+        function leader(t) { while ((t in group) && group[t] != t) t = group[t]; return t }
         { if (!($1 in group)) group[$1] = $1; if (first == "") first = $1 }
         # The flags are on the line of the call, the new thread on the result.
         / clone3?\(/ { thread[$1] = ($0 ~ /CLONE_THREAD/) }
@@ -138,7 +139,8 @@ calls() {
         }' "$out"
 }
 # perrequest NAME PORT PORT2 N N2: calls per request of the difference of the
-# runs on PORT (N requests) and PORT2 (N2), all threads' and the busiest's.
+# runs on PORT (N requests) and PORT2 (N2), the client's threads' and its
+# busiest thread's.
 perrequest() {
     a=$(calls "$1" "$2")
     b=$(calls "$1" "$3")

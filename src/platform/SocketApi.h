@@ -10,7 +10,8 @@
 // either its socket or its TWake, which a cancelling thread sets. Connect and
 // Accept always wait on both. Send and Receive given a wake return once it is set
 // (Winsock: a wait on the call's event, the overlapped receive's or the
-// socket's, and the wake's, since shutdown does not wake a blocked recv there); on POSIX they block in the plain calls, which cost
+// socket's, and the wake's, since shutdown does not wake a blocked recv there);
+// on POSIX they block in the plain calls, which cost
 // fewer system calls per block, and Interrupt (shutdown) wakes them. A canceller
 // therefore does both, Set and Interrupt. Either way the socket stays open until
 // its owner closes it, exactly once.
