@@ -11,8 +11,8 @@
 #include "platform/StringList.h"
 
 // Each line converted from CP1251 to UTF-8 (by the table of platform/CodePage, which
-// the system's converter fills), followed by SystemLineEnd. A byte that CP1251 leaves
-// undefined becomes U+FFFD, so one bad byte never loses a journal.
+// the system's converter fills), followed by SystemLineEnd. The byte that CP1251 leaves
+// undefined becomes U+0098, so every byte converts back.
 std::string EklUtf8Text(const TStringList& lines);
 // The same, and the text of raw output (TStringList::Text), made of the list's
 // last use: lines leaves empty, freed as it goes, so that the lines and their

@@ -1,9 +1,9 @@
 #pragma once
-// The archive job on ECR 1: reads the whole EKL, has the sink write and verify it,
-// asks for the end of the EKL again until it stops growing, has the sink put the
-// file in place, and only then clears the EKL, all on one connection that holds
-// the SET from start to end. A stop, or any failure, before the clear request
-// clears nothing.
+// The archive job on its ECR: reads the whole EKL, has the sink write, verify
+// and durably place it, looks at the end of the EKL once more (again after each
+// new placement while it grows), and only then clears the EKL, all on one
+// connection that holds the SET from start to end. A stop, or any failure,
+// before the clear request clears nothing.
 //
 // Threads as for every job (EcrThreads.h). Sink is called on the worker only.
 // Lines, Exported and ClearSent are written by the worker and read by the main
@@ -21,7 +21,8 @@ public:
     // Writes lines to a temporary place, flushed to disk and read back; raises
     // unless they read back exactly. A later call replaces what an earlier wrote.
     virtual void Stage(const TStringList& lines) = 0;
-    // Puts the last staged lines in place for good.
+    // Puts the last staged lines in place for good; after a later Stage, in place
+    // of what it put there before (and of nothing else).
     virtual void Commit() = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "jobs/EcrArchiveFile.h"
 
 TEcrArchiveFile::TEcrArchiveFile(const std::string& path, TJournalEncoding encoding, std::string_view lineEnd)
-    : FFile(path), FEncoding(encoding), FLineEnd(lineEnd) {
+    : FPath(path), FFile(path, TPlacement::NewOrEmpty), FEncoding(encoding), FLineEnd(lineEnd) {
     if (FFile.Direct()) throw EArchiveRefused("cannot archive into " + path + ": not a regular file");
     // Its sales may be in no journal any more: a second archive the same day
     // would put an export of what came since in their place.
@@ -13,7 +13,11 @@ TEcrArchiveFile::TEcrArchiveFile(const std::string& path, TJournalEncoding encod
 void TEcrArchiveFile::Stage(const TStringList& lines) {
     const std::lock_guard lock(FLock);
     try {
-        FFile.Stage(JournalFileText(lines, FEncoding, FLineEnd));
+        const std::string text = JournalFileText(lines, FEncoding, FLineEnd);
+        // What reads back must also convert back to every byte that came.
+        if (!JournalFileTextHolds(text, lines, FEncoding, FLineEnd))
+            throw EFileError("cannot verify " + FPath, "the text does not convert back to the bytes received");
+        FFile.Stage(text);
     } catch (...) {
         Failed = true;
         throw;

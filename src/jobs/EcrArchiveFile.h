@@ -1,10 +1,12 @@
 #pragma once
 // The archive job's sink over a file, for every program that archives (ekl
-// archive, the window's Archive EKL): the journal's text (JournalFileText)
-// staged in a temporary file beside the file, flushed and read back, then put
-// in its place by the durable replace of platform/Files, under its lock
-// against a second writer. A file that holds anything is an earlier export
-// whose sales may be in no journal any more: it is refused, never replaced.
+// archive, the window's Archive EKL): the journal's text (JournalFileText),
+// checked to convert back to the bytes received, staged in a temporary file
+// beside the file, flushed and read back, then put in its place, read-only, by
+// the durable placement of platform/Files that replaces nothing but an empty
+// FILE or its own export, under its lock against a second writer. A file that
+// holds anything is an earlier export whose sales may be in no journal any
+// more: it is refused, never replaced.
 //
 // Threads: made and discarded by the main thread; Stage and Commit run on the
 // job's worker while the main thread waits for it; Failed is read by the main
@@ -45,6 +47,7 @@ private:
     // Held by the worker in Stage and Commit; Discard only tries it, so a worker
     // blocked on a slow disk is never waited for and never has the file taken away.
     std::mutex FLock;
+    const std::string FPath;
     TReplacedFile FFile;
     const TJournalEncoding FEncoding;
     const std::string FLineEnd;

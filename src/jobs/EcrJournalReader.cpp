@@ -66,16 +66,34 @@ void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool
     }
 }
 
-bool TEcrJournalReader::EndConfirmed(std::int32_t index) {
-    try {
-        FCommands.ReadData(EcrJournal::DataCode, index + 1, FData, ShortString::Capacity);
-    } catch (const EEcrCommand& e) {
-        return e.ErrorCode == EcrError::EcrReports;
-    }
-    return EcrJournal::IsEndMarker(GetField(FData, 1).view());
+void TEcrJournalReader::NotTheEnd(TEnd end, std::int32_t index) {
+    const std::string next = std::to_string(index + 1);
+    if (end == TEnd::Marker)
+        throw Exception("EKL page " + std::to_string(index) + " ended with the end marker (a line beginning with \"00\") but page " +
+                        next + " did not answer code 13 or the marker: the EKL did not end there");
+    throw Exception("EKL page " + std::to_string(index) + " answered code 13 (no more lines) but page " + next +
+                    " did not: the EKL did not end there");
 }
 
-bool TEcrJournalReader::ReadPage(std::int32_t index) {
+std::int32_t TEcrJournalReader::SalePage() const {
+    if (FEnd != TEnd::Code13 || FEndPage <= 1) return FEndPage;
+    const std::size_t first = FirstPosition(FEndPage - 1);
+    const bool missing = std::any_of(FMissing.begin(), FMissing.end(), [&](std::size_t p) { return p >= first; });
+    return missing ? FEndPage - 1 : FEndPage;
+}
+
+TEcrJournalReader::TBeyond TEcrJournalReader::LookBeyond(std::int32_t index, TEnd end) {
+    try {
+        FCommands.ReadData(EcrJournal::DataCode, index, FData, ShortString::Capacity);
+    } catch (const EEcrCommand& e) {
+        if (e.ErrorCode != EcrError::EcrReports) throw;
+        return TBeyond::Confirms;
+    }
+    if (!EcrJournal::IsEndMarker(GetField(FData, 1).view())) return TBeyond::Lines;
+    return end == TEnd::Marker ? TBeyond::Confirms : TBeyond::Contradicts;
+}
+
+TEcrJournalReader::TEnd TEcrJournalReader::ReadPage(std::int32_t index) {
     const std::size_t first = FirstPosition(index);
     try {
         FCommands.ReadData(EcrJournal::DataCode, index, FData, ShortString::Capacity);
@@ -83,21 +101,25 @@ bool TEcrJournalReader::ReadPage(std::int32_t index) {
         // The server says there is nothing after the last line.
         if (e.ErrorCode != EcrError::EcrReports) throw;
         if (first < FFirm) Changed(first);
-        if (FConfirmEnd && !EndConfirmed(index))
-            throw Exception("EKL page " + std::to_string(index) + " answered code 13 (no more lines) but page " +
-                            std::to_string(index + 1) + " did not: the EKL did not end there");
-        return true;
+        FEnd = TEnd::Code13;
+        FEndPage = index;
+        return FEnd;
     }
     // A field is the text before a ';': those after the last one are missing.
     const auto sent = static_cast<std::size_t>(std::count(FData.view().begin(), FData.view().end(), ';'));
+    if (sent > EcrJournal::LinesPerReply)
+        throw Exception("EKL page " + std::to_string(index) + " holds " + std::to_string(sent) + " lines, more than the " +
+                        std::to_string(EcrJournal::LinesPerReply) + " a reply can hold");
     for (std::uint8_t i = 1; i <= EcrJournal::LinesPerReply; ++i) {
         const ShortString field = GetField(FData, i);
         const std::size_t position = first + i - 1;
         if (EcrJournal::IsEndMarker(field.view())) {
             if (position < FFirm) Changed(position);
-            return true;
+            FEnd = TEnd::Marker;
+            FEndPage = index;
+            return FEnd;
         }
         Take(position, field, i <= sent);
     }
-    return false;
+    return TEnd::None;
 }

@@ -4,16 +4,15 @@
 // as an empty line, until a field beginning with "00" or error code 13.
 //
 // It remembers how far the journal was read for certain, so that the end can be
-// asked for again: ReadToEnd from NextFirmPage reads the page on which the
-// journal ended once more, checks that every line read before comes back
-// unchanged, and reads on if the journal grew. A page with missing fields is
-// never certain: a sale may fill them at any moment, so neither they nor any
-// line after them counts as read for certain, and the next look starts on that
-// page again. Unchanged tells whether that look found everything as before.
+// looked at again (LookAgain). A page with missing fields is never certain: a
+// sale may fill them at any moment, so neither they nor any line after them
+// counts as read for certain, and the next look reads that page again.
 //
-// With confirmEnd (the archive), a code 13 is taken as the end only once the
-// next page answers code 13 or the end marker too: a server that answers 13 in
-// the middle of the journal would otherwise have the rest cleared unread.
+// With confirmEnd (the archive), an end counts only once the next page agrees:
+// after code 13 it must answer code 13 too (the end marker there would say the
+// page before was full), after the end marker code 13 or the marker. A server
+// that ends the journal in its middle would otherwise have the rest cleared
+// unread.
 //
 // Owns nothing: the channel and the list belong to the job. Worker thread only.
 
@@ -38,45 +37,108 @@ public:
                       bool confirmEnd = false)
         : FCommands(commands), FLines(lines), FMaxLines(maxLines), FConfirmEnd(confirmEnd) {}
 
-    // Reads the pages from index on until the journal ends. Before each request it
+    // Reads the journal from its first page until it ends. Before each request it
     // calls status("Read EKL Line " and the index), after each one stopped();
-    // returns false as soon as stopped() is true. Lines at or past the first
-    // uncertain one are dropped first and read again; a line read for certain
-    // before that does not come back the same raises an Exception, and so does a
-    // journal longer than the limit.
+    // returns false as soon as stopped() is true. A journal longer than the limit,
+    // a reply with more lines than a page holds or (confirmEnd) an end that the
+    // next page contradicts raises an Exception.
     template <class Status, class Stopped>
-    bool ReadToEnd(std::int32_t index, Status&& status, Stopped&& stopped) {
+    bool ReadToEnd(Status&& status, Stopped&& stopped) {
         KeepUncertain();
-        for (;; ++index) {
-            status(StatusText(index));
-            const bool end = ReadPage(index);
-            if (stopped()) return false;
-            if (end) return true;
-        }
+        return ReadFrom(1, status, stopped);
     }
 
-    // The page that holds the first line not read for certain: the page on which
-    // the journal ended, or the one before it when that one had missing fields.
-    std::int32_t NextFirmPage() const noexcept;
-    // The lines read for certain so far.
-    std::size_t FirmLines() const noexcept { return FFirm; }
-    // After a ReadToEnd: every line past the certain ones came back as the look
-    // before read it, missing fields missing at the same places, and the journal
-    // ended at the same place. Then the whole journal is known.
-    bool Unchanged() const;
+    // After a ReadToEnd, or a LookAgain that returned false: looks at the end
+    // once more, the page where a new sale would appear last, so that no request
+    // but the clear comes after it: first the pages past the end (which must
+    // still end it), then every page from the first uncertain one on. True when
+    // all of it is as the look before found it: the whole journal is known.
+    // Otherwise it has read on to the new end (a sale) and returns false, and
+    // the caller looks again. Every line read for certain must come back
+    // unchanged, or it raises; false too when stopped() is true.
+    template <class Status, class Stopped>
+    bool LookAgain(Status&& status, Stopped&& stopped) {
+        const TEnd kind = FEnd;
+        const std::int32_t endPage = FEndPage;
+        const std::int32_t sale = SalePage();
+        KeepUncertain();
+        bool beyond = false;  // a page past the end brought lines
+        for (std::int32_t page = sale + 1; page <= endPage + 1; ++page) {
+            status(StatusText(page));
+            const TBeyond answer = LookBeyond(page, kind);
+            if (stopped()) return false;
+            if (answer == TBeyond::Contradicts) NotTheEnd(kind, page - 1);
+            if (answer == TBeyond::Lines) {
+                beyond = true;
+                break;
+            }
+        }
+        for (std::int32_t page = NextFirmPage(); page <= sale; ++page) {
+            status(StatusText(page));
+            const TEnd end = ReadPage(page);
+            if (stopped()) return false;
+            if (end == TEnd::None) continue;
+            if (page < sale) {  // it ends sooner than before: lines have gone
+                EndConfirmed(page, status, stopped);
+                return false;
+            }
+            if (beyond) NotTheEnd(end, page);
+            return Unchanged();
+        }
+        // The sale page brought lines and no end: still the end when code 13
+        // came after it (the pages past it said so again) and nothing changed.
+        if (kind == TEnd::Code13 && sale < endPage && !beyond && Unchanged()) return true;
+        ReadFrom(sale + 1, status, stopped);
+        return false;
+    }
 
 private:
-    // One data request; true when its reply ended the journal.
-    bool ReadPage(std::int32_t index);
+    enum class TEnd { None, Marker, Code13 };
+    // What a page past an end answered: that end again, lines, or an end that
+    // contradicts it (the marker after code 13).
+    enum class TBeyond { Confirms, Lines, Contradicts };
+
+    template <class Status, class Stopped>
+    bool ReadFrom(std::int32_t index, Status&& status, Stopped&& stopped) {
+        for (;; ++index) {
+            status(StatusText(index));
+            const TEnd end = ReadPage(index);
+            if (stopped()) return false;
+            if (end != TEnd::None) return EndConfirmed(index, status, stopped);
+        }
+    }
+    // With confirmEnd, asks for the page after the end at index: false when
+    // stopped, raises when it does not confirm.
+    template <class Status, class Stopped>
+    bool EndConfirmed(std::int32_t index, Status&& status, Stopped&& stopped) {
+        if (!FConfirmEnd) return true;
+        status(StatusText(index + 1));
+        const TBeyond answer = LookBeyond(index + 1, FEnd);
+        if (stopped()) return false;
+        if (answer != TBeyond::Confirms) NotTheEnd(FEnd, index);
+        return true;
+    }
+
+    // One data request, its lines taken; how its reply ended the journal.
+    TEnd ReadPage(std::int32_t index);
+    // One data request for a page past an end of this kind; its lines are not taken.
+    TBeyond LookBeyond(std::int32_t index, TEnd end);
+    [[noreturn]] static void NotTheEnd(TEnd end, std::int32_t index);
+    // The page that holds the first line not read for certain.
+    std::int32_t NextFirmPage() const noexcept;
+    // The page where a new sale would show: the one with the end marker, the one
+    // before code 13 when it had missing fields, or the one with code 13.
+    std::int32_t SalePage() const;
+    // Every line past the certain ones came back as the look before read it,
+    // missing fields missing at the same places, and the journal ended at the
+    // same place.
+    bool Unchanged() const;
     std::string_view StatusText(std::int32_t index);
     // Line number position (from 0) is field text of this page.
     void Take(std::size_t position, const ShortString& text, bool sent);
     [[noreturn]] static void Changed(std::size_t position);
     // Sets the uncertain lines aside for Unchanged and drops them from the list.
     void KeepUncertain();
-    // After code 13 for index: whether the next page confirms the end.
-    bool EndConfirmed(std::int32_t index);
-
     TEcrCommands& FCommands;
     TStringList& FLines;
     const std::size_t FMaxLines;
@@ -89,6 +151,9 @@ private:
     // uncertain lines of the one before (from FFirm on).
     std::vector<std::size_t> FMissing, FMissingBefore;
     std::vector<std::string> FUncertainBefore;
+    // How and on which page the last look saw the journal end.
+    TEnd FEnd = TEnd::None;
+    std::int32_t FEndPage = 0;
     ShortString FData;
     char FStatus[32] = "Read EKL Line ";
 };

@@ -11,5 +11,5 @@ void TEcrReadEKLThread::Run() {
     if (Terminated()) return;
 
     TEcrJournalReader reader(Commands, Lines, MaxLines);
-    reader.ReadToEnd(1, [this](std::string_view status) { SetStatus(status); }, [this] { return Terminated(); });
+    reader.ReadToEnd([this](std::string_view status) { SetStatus(status); }, [this] { return Terminated(); });
 }

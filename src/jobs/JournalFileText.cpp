@@ -31,3 +31,23 @@ std::string JournalFileText(const TStringList& lines, TJournalEncoding encoding,
 std::string JournalFileText(TStringList&& lines, TJournalEncoding encoding, std::string_view lineEnd) {
     return FileText(lines, encoding, lineEnd, [&](auto&& add) { lines.Drain(add); });
 }
+
+bool JournalFileTextHolds(std::string_view text, const TStringList& lines, TJournalEncoding encoding,
+                          std::string_view lineEnd) {
+    std::size_t at = 0;
+    // Whether the bytes come next in text, converted back.
+    const auto follow = [&](std::string_view bytes) {
+        for (const char byte : bytes) {
+            if (encoding == TJournalEncoding::Cp1251) {
+                if (at >= text.size() || text[at] != byte) return false;
+                ++at;
+                continue;
+            }
+            if (Utf8CharToCp1251(text, at) != static_cast<unsigned char>(byte)) return false;
+        }
+        return true;
+    };
+    for (const std::string_view line : lines)
+        if (!follow(line) || !follow(lineEnd)) return false;
+    return at == text.size();
+}

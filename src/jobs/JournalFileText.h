@@ -9,7 +9,7 @@
 #include "platform/StringList.h"
 
 enum class TJournalEncoding {
-    Utf8,    // converted from CP1251 by platform/CodePage's table; an undefined byte becomes U+FFFD
+    Utf8,    // converted from CP1251 by platform/CodePage's table, which keeps every byte
     Cp1251,  // the bytes as the server sent them
 };
 
@@ -18,3 +18,9 @@ std::string JournalFileText(const TStringList& lines, TJournalEncoding encoding,
 // as the text grows, so the two are never both whole in memory; lines is empty
 // afterwards.
 std::string JournalFileText(TStringList&& lines, TJournalEncoding encoding, std::string_view lineEnd);
+
+// Whether text, converted back, is exactly the bytes of lines each followed by
+// lineEnd (UTF-8 through platform/CodePage's table read backwards): a check that
+// the file loses no byte the server sent. Reads and allocates nothing more.
+bool JournalFileTextHolds(std::string_view text, const TStringList& lines, TJournalEncoding encoding,
+                          std::string_view lineEnd);

@@ -19,23 +19,6 @@ std::string TCodePage::Convert(std::string_view in) {
 
 namespace {
 
-// Hands store each CP1251 byte with its form in the code page `to`, as the
-// system converts it; the one byte CP1251 leaves undefined gets replacement.
-template <class Store>
-void ConvertEachCp1251Byte(const char* to, std::string_view replacement, Store store) {
-    TCodePage converter("CP1251", to);
-    for (int b = 0; b < 256; ++b) {
-        const char byte = static_cast<char>(b);
-        std::string unit;
-        try {
-            unit = converter.Convert(std::string_view(&byte, 1));
-        } catch (const ECodePage&) {
-            unit = replacement;
-        }
-        store(static_cast<unsigned char>(b), unit);
-    }
-}
-
 // The UTF-8 form of each CP1251 byte.
 struct Utf8Table {
     char Bytes[256][4];
@@ -45,9 +28,24 @@ struct Utf8Table {
 const Utf8Table& Cp1251ToUtf8Table() {
     static const Utf8Table table = [] {
         Utf8Table t{};
-        ConvertEachCp1251Byte("UTF-8", "\xEF\xBF\xBD", [&](unsigned char b, const std::string& unit) {
-            t.Size[b] = static_cast<unsigned char>(unit.copy(t.Bytes[b], sizeof t.Bytes[b]));
-        });
+        const std::array<char16_t, 256>& units = Cp1251ToUtf16Table();
+        for (int b = 0; b < 256; ++b) {
+            const char32_t unit = units[static_cast<std::size_t>(b)];
+            char* out = t.Bytes[b];
+            if (unit < 0x80) {
+                out[0] = static_cast<char>(unit);
+                t.Size[b] = 1;
+            } else if (unit < 0x800) {
+                out[0] = static_cast<char>(0xC0 | unit >> 6);
+                out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+                t.Size[b] = 2;
+            } else {
+                out[0] = static_cast<char>(0xE0 | unit >> 12);
+                out[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+                out[2] = static_cast<char>(0x80 | (unit & 0x3F));
+                t.Size[b] = 3;
+            }
+        }
         return t;
     }();
     return table;
@@ -78,10 +76,21 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
 const std::array<char16_t, 256>& Cp1251ToUtf16Table() {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
-        // CP1251 lies within the BMP: one code unit a byte.
-        ConvertEachCp1251Byte("UTF-16LE", "\xFD\xFF", [&](unsigned char b, const std::string& unit) {
-            t[b] = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8);
-        });
+        TCodePage converter("CP1251", "UTF-16LE");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            // CP1251 lies within the BMP: one code unit a byte. The byte it leaves
+            // undefined (0x98) is the C1 control of the same number, as Windows'
+            // own table for code page 1251 has it, so no byte is ever lost.
+            char16_t unit = static_cast<char16_t>(b);
+            try {
+                const std::string form = converter.Convert(std::string_view(&byte, 1));
+                if (form.size() == 2)
+                    unit = static_cast<char16_t>(static_cast<unsigned char>(form[0]) | static_cast<unsigned char>(form[1]) << 8);
+            } catch (const ECodePage&) {
+            }
+            t[static_cast<std::size_t>(b)] = unit;
+        }
         return t;
     }();
     return table;
@@ -108,21 +117,36 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
-std::string Utf8ToCp1251(std::string_view utf8) {
-    // The table read backwards: each BMP character CP1251 has, to its byte.
+namespace {
+
+// The table read backwards: each BMP character CP1251 has, to its byte (0 for
+// none; U+0000 is byte 0 by itself).
+const std::array<unsigned char, 0x10000>& Cp1251Bytes() {
     static const std::array<unsigned char, 0x10000> bytes = [] {
         std::array<unsigned char, 0x10000> t{};
         const std::array<char16_t, 256>& units = Cp1251ToUtf16Table();
-        for (int b = 255; b > 0; --b)
-            if (units[static_cast<std::size_t>(b)] != 0xFFFD) t[units[static_cast<std::size_t>(b)]] = static_cast<unsigned char>(b);
+        for (int b = 255; b > 0; --b) t[units[static_cast<std::size_t>(b)]] = static_cast<unsigned char>(b);
         return t;
     }();
+    return bytes;
+}
+
+}  // namespace
+
+int Utf8CharToCp1251(std::string_view text, std::size_t& at) {
+    if (at >= text.size()) return -1;
+    const char32_t point = NextCodePoint(text, at);
+    if (point == 0) return 0;
+    const unsigned char byte = point < 0x10000 ? Cp1251Bytes()[point] : 0;
+    return byte == 0 ? -1 : byte;
+}
+
+std::string Utf8ToCp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t point = NextCodePoint(utf8, i);
-        const unsigned char byte = point == 0 ? 0 : point < 0x10000 ? bytes[point] : 0;
-        out += point == 0 || byte != 0 ? static_cast<char>(byte) : '?';
+        const int byte = Utf8CharToCp1251(utf8, i);
+        out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
 }

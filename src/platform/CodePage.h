@@ -48,8 +48,8 @@ private:
     std::string FFrom, FTo;
 };
 
-// CP1251 bytes as UTF-8 for a person to read; the byte CP1251 leaves undefined
-// becomes U+FFFD. Table-driven (the table is made once by TCodePage), since a whole
+// CP1251 bytes as UTF-8; the byte CP1251 leaves undefined (0x98) becomes U+0098,
+// as in Windows' own table, so that every byte converts back. Table-driven (the table is made once by TCodePage), since a whole
 // journal goes through here. Any thread.
 std::string Cp1251ToUtf8(std::string_view bytes);
 void AppendCp1251ToUtf8(std::string& out, std::string_view bytes);
@@ -60,8 +60,11 @@ std::string_view Cp1251ByteAsUtf8(unsigned char byte);
 // the code page every message of a job is shown from: a character CP1251 lacks,
 // or bytes that are not UTF-8, become '?', so the rest still reads. Any thread.
 std::string Utf8ToCp1251(std::string_view utf8);
+// The CP1251 byte of the UTF-8 character at text[at], moving at past it; -1 when
+// the bytes there are not UTF-8 or CP1251 has no such character. Any thread.
+int Utf8CharToCp1251(std::string_view text, std::size_t& at);
 
-// The UTF-16 code unit of each CP1251 byte, as TCodePage decodes it (U+FFFD for the
+// The UTF-16 code unit of each CP1251 byte, as TCodePage decodes it (U+0098 for the
 // undefined byte): for decoding a whole journal in one pass. Made once; any
 // thread may read it.
 const std::array<char16_t, 256>& Cp1251ToUtf16Table();

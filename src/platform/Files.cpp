@@ -30,3 +30,9 @@ std::string LockName(std::string_view fileName) {
     for (int shift = 60; shift >= 0; shift -= 4) name += Hex[(hash >> shift) & 15];
     return name;
 }
+
+std::string ReadOnlyRefusal(const std::string& path) {
+    return "refusing to replace " + path +
+           ": it is read-only, as an archive leaves its export, whose sales may be in no journal any more; "
+           "choose another name";
+}

@@ -44,6 +44,21 @@ public:
     using Exception::Exception;
 };
 
+// FILE may not be replaced (TReplacedFile): it is read-only, which is how an
+// archive leaves its export, or (TPlacement::NewOrEmpty) something this object
+// did not make took its place meanwhile.
+class EFileTaken : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What the placement of a TReplacedFile may put its file in place of.
+enum class TPlacement {
+    Replace,     // whatever FILE holds then (read -o, Save): an earlier export of the same kind
+    NewOrEmpty,  // nothing, or the empty file that was there at the start, or this object's own
+                 // earlier placement; the file placed is left read-only (the archive)
+};
+
 // Writes every byte of text to fd (0, 1 or 2), retrying interrupted and partial
 // writes: true when all of it is written, false when a stop request ended a
 // wait for the reader. Throws EFileError "cannot write " + name. On Windows a
@@ -94,14 +109,24 @@ private:
 // ends with the process however it ends and leaves no file: on Linux an
 // abstract Unix socket address made from the folder's identity and the name
 // (it holds within one network namespace), on Windows a hidden file in the
-// folder, opened exclusively and deleted when its handle closes.
+// folder, opened exclusively and deleted when its handle closes, named for
+// the name as the file system folds it (letter case, trailing dots and
+// spaces). Locks do not meet across containers or network namespaces, so
+// what must never be replaced (TPlacement::NewOrEmpty) rests on the placement
+// itself: a rename that does not replace, or an exchange checked afterwards.
+//
+// A read-only FILE is never replaced (EFileTaken): an archive leaves its
+// export so, since its sales may be in no journal any more. A file system that
+// keeps no permissions (FAT) leaves the file as it gives it.
 class TReplacedFile {
 public:
     // Looks at path, takes its lock and, on Linux, makes the unnamed temporary
     // file at once where the file system can, so that a folder that cannot take
     // it fails before any work is done. Throws EFileBusy when another holds the
-    // lock, EFileError otherwise.
-    explicit TReplacedFile(const std::string& path);
+    // lock, EFileTaken for a read-only FILE, EFileError otherwise (on Windows
+    // also for a FILE that another program holds open so that it cannot be
+    // replaced: "in use by another program").
+    explicit TReplacedFile(const std::string& path, TPlacement placement = TPlacement::Replace);
     // Removes the temporary file unless Place has put it in place; the lock ends.
     ~TReplacedFile();
     TReplacedFile(const TReplacedFile&) = delete;
@@ -121,8 +146,11 @@ public:
     // back; throws EFileError unless the file holds exactly text.
     void Stage(std::string_view text);
     // Puts the staged file in place of the target, durably: each step (closing
-    // the file, the rename, and on Linux opening and flushing the folder) must
-    // succeed, or it throws EFileError naming the step.
+    // the file, the rename, and flushing the folder on Linux, the placed file on
+    // Windows) must succeed, or it throws EFileError naming the step. With
+    // TPlacement::NewOrEmpty it throws EFileTaken, and leaves no temporary file,
+    // when what stands at the name now is not what it may replace; it may be
+    // called again after a later Stage, replacing only its own placed file.
     void Place();
     // Removes the temporary file now; for a caller that leaves without destructors.
     void Discard() noexcept;
@@ -130,12 +158,27 @@ public:
 private:
     void MakeTemp();  // the named temporary file, at the first Stage
 
+    // A file's identity: device and inode, or volume serial number and file index.
+    struct TFileId {
+        std::uint64_t Volume = 0, File = 0;
+        bool operator==(const TFileId&) const = default;
+    };
+
+    void OpenTemp();  // the unnamed temporary file where the file system has them
+    void PlaceNewOrEmpty();
+
     std::string FPath;
     std::string FTarget;  // FPath with its links followed: the file replaced
     std::string FTemp;    // the temporary file's name; empty while it has none
     std::intptr_t FHandle = -1;  // the temporary file's descriptor or HANDLE
     std::intptr_t FLock = -1;    // the lock's socket or HANDLE
     bool FDirect = false;
+    const TPlacement FPlacement;
+    // NewOrEmpty: the file that may be replaced, if any: the empty FILE found at
+    // the start, then the file this object placed.
+    bool FReplaceable = false;
+    bool FReplaceableEmpty = false;  // it must still be empty (not yet ours)
+    TFileId FReplaceableId;
 };
 
 // A name for a temporary file, ".ekl-" and six letters or digits, different on
@@ -146,3 +189,6 @@ std::string TempFileName(std::uint64_t seed);
 // The part of a lock's name that stands for fileName (a file's last part):
 // "ekl-lock-" and 16 hex digits of a hash of it. For the systems' TReplacedFile.
 std::string LockName(std::string_view fileName);
+
+// The message of EFileTaken for a read-only FILE.
+std::string ReadOnlyRefusal(const std::string& path);

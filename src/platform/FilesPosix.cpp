@@ -185,7 +185,7 @@ std::size_t TInputFile::Read(char* buffer, std::size_t size) {
     }
 }
 
-TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
+TReplacedFile::TReplacedFile(const std::string& path, TPlacement placement) : FPath(path), FPlacement(placement) {
     FTarget = FollowLinks(FPath);
     struct stat st{};
     if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -196,7 +196,25 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
         FDirect = true;
         return;
     }
+    if (::stat(FTarget.c_str(), &st) == 0) {
+        // The mode bits, not access(): root may write anything, but no one
+        // should replace an archive's export by accident.
+        if ((st.st_mode & 0222) == 0) throw EFileTaken(ReadOnlyRefusal(FPath));
+        if (FPlacement == TPlacement::NewOrEmpty && st.st_size == 0) {
+            FReplaceable = FReplaceableEmpty = true;
+            FReplaceableId = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        }
+    }
     FLock = LockTarget(FTarget, FPath);
+    try {
+        OpenTemp();
+    } catch (...) {
+        ::close(Fd(FLock));
+        throw;
+    }
+}
+
+void TReplacedFile::OpenTemp() {
     const std::string folder = FolderOf(FTarget);
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -205,12 +223,7 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path) {
     }
     // A file system without unnamed files: the named one comes with the first
     // Stage. Any other failure (a read-only folder) is said now.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        const int error = errno;
-        ::close(Fd(FLock));
-        errno = error;
-        Fail("cannot create a temporary file in", folder);
-    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("cannot create a temporary file in", folder);
 }
 
 TReplacedFile::~TReplacedFile() {
@@ -257,12 +270,18 @@ bool TReplacedFile::WriteDirect(std::string_view text, TDeadline deadline) {
 
 void TReplacedFile::Stage(std::string_view text) {
     if (FDirect) throw std::logic_error("TReplacedFile::Stage of a file written directly");
+    if (FHandle < 0) OpenTemp();  // again after a Place
     if (FHandle < 0) MakeTemp();
     const int fd = Fd(FHandle);
     // A later stage replaces what an earlier one wrote.
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail("cannot write", FPath);
     WriteAllTo(fd, text, FPath);  // a regular file: no wait, no stop
-    if (::fchmod(fd, NewFileMode()) != 0) Fail("cannot set the permissions of", FPath);
+    // An archive's export is left read-only: no later read -o or Save replaces it.
+    const mode_t mode = FPlacement == TPlacement::NewOrEmpty ? NewFileMode() & 0444 : NewFileMode();
+    // FAT keeps no permissions (EPERM on vfat, ENOSYS through FUSE): the file
+    // then has what that file system gives every file.
+    if (::fchmod(fd, mode) != 0 && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
+        Fail("cannot set the permissions of", FPath);
     if (::fsync(fd) != 0) Fail("cannot write", FPath);
     // Clean pages leave the cache where the system allows it, so that what is
     // read back comes from the disk rather than from memory.
@@ -284,6 +303,32 @@ void TReplacedFile::Stage(std::string_view text) {
         throw EFileError("cannot verify " + FPath, "it does not read back as written");
 }
 
+namespace {
+
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Renames from to `to` unless `to` exists: false when it does. Where the file
+// system has no such rename, a hard link does the same; where it has neither
+// (some FUSE file systems), the name is looked at right before a plain rename,
+// which leaves only that moment to the lock.
+bool RenameNoReplace(const std::string& from, const std::string& to, const std::string& shown) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (!Unsupported(errno)) Fail("cannot rename the temporary file to", shown);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (errno != EPERM && !Unsupported(errno)) Fail("cannot rename the temporary file to", shown);
+    struct stat st{};
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) Fail("cannot rename the temporary file to", shown);
+    return true;
+}
+
+}  // namespace
+
 void TReplacedFile::Place() {
     if (FHandle < 0) throw std::logic_error("TReplacedFile::Place without a Stage");
     const std::string folder = FolderOf(FTarget);
@@ -301,9 +346,19 @@ void TReplacedFile::Place() {
         }
     }
     const int fd = Fd(FHandle);
+    struct stat own{};
+    const bool known = ::fstat(fd, &own) == 0;
     FHandle = -1;
     if (::close(fd) != 0) Fail("cannot write", FPath);
-    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("cannot rename the temporary file to", FPath);
+    if (FPlacement == TPlacement::NewOrEmpty) {
+        PlaceNewOrEmpty();
+        if (!known) Fail("cannot write", FPath);
+        FReplaceable = true;
+        FReplaceableEmpty = false;
+        FReplaceableId = {static_cast<std::uint64_t>(own.st_dev), static_cast<std::uint64_t>(own.st_ino)};
+    } else if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
+        Fail("cannot rename the temporary file to", FPath);
+    }
     FTemp.clear();
     // The rename itself reaches the disk with the folder's entry; until then a
     // power loss may bring the earlier file back.
@@ -316,4 +371,58 @@ void TReplacedFile::Place() {
         Fail("cannot flush the folder of", FPath);
     }
     ::close(entry);
+}
+
+void TReplacedFile::PlaceNewOrEmpty() {
+    const auto taken = [this] {
+        ::unlink(FTemp.c_str());
+        FTemp.clear();
+        throw EFileTaken("refusing to archive into " + FPath +
+                         ": another file took its place while the EKL was read; nothing was replaced");
+    };
+    const auto replaceable = [this](const std::string& name) {
+        struct stat st{};
+        return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} == FReplaceableId &&
+               (!FReplaceableEmpty || st.st_size == 0);
+    };
+    if (!FReplaceable) {
+        if (!RenameNoReplace(FTemp, FTarget, FPath)) taken();
+        return;
+    }
+    // Exchanged, what came out must be the file that may be replaced; anything
+    // else goes back at once.
+    if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) == 0) {
+        if (replaceable(FTemp)) {
+            ::unlink(FTemp.c_str());
+            return;
+        }
+        if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) != 0)
+            Fail("cannot put back what stood at", FPath);
+        taken();
+    }
+    if (errno == ENOENT) {  // the file that may be replaced has gone
+        if (!RenameNoReplace(FTemp, FTarget, FPath)) taken();
+        return;
+    }
+    if (!Unsupported(errno)) Fail("cannot rename the temporary file to", FPath);
+    // No exchange here: the file is moved aside, looked at, and put back when it
+    // is not the one that may be replaced.
+    const std::string folder = FolderOf(FTarget);
+    const std::string aside =
+        (folder == "/" ? "" : folder) + "/" + TempFileName(static_cast<std::uint64_t>(::getpid()));
+    if (::rename(FTarget.c_str(), aside.c_str()) != 0) {
+        if (errno != ENOENT) Fail("cannot rename the temporary file to", FPath);
+        if (!RenameNoReplace(FTemp, FTarget, FPath)) taken();
+        return;
+    }
+    if (!replaceable(aside)) {
+        RenameNoReplace(aside, FTarget, FPath);
+        taken();
+    }
+    if (!RenameNoReplace(FTemp, FTarget, FPath)) {
+        RenameNoReplace(aside, FTarget, FPath);
+        taken();
+    }
+    ::unlink(aside.c_str());
 }

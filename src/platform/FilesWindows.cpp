@@ -109,19 +109,41 @@ HANDLE StreamHandle(int fd, std::string_view name) {
     return handle;
 }
 
+// The last part of path as the file system compares names: the full path's
+// own (GetFullPathNameW drops what Windows drops, trailing dots and spaces
+// among them), without trailing dots and spaces, and in capitals by the
+// invariant upper-case mapping, so that every spelling NTFS or FAT takes for
+// one file gives one lock.
+std::string FoldedName(const std::string& path) {
+    std::wstring wide = WideFromUtf8(path);
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size != 0) {
+        std::wstring full(size, L'\0');
+        const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+        if (length != 0 && length < size) wide.assign(full.data(), length);
+    }
+    const auto slash = wide.find_last_of(L"/\\");
+    std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+    if (!name.empty()) {
+        std::wstring upper(name.size(), L'\0');
+        const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
+                                           static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
+                                           nullptr, nullptr, 0);
+        if (length > 0) name.assign(upper.data(), static_cast<std::size_t>(length));
+    }
+    return Utf8FromWide(name);
+}
+
 // The lock on target's name (TReplacedFile): a hidden file in its folder, named
-// for the name's last part (its letters folded, as the file system folds
-// them), opened with no sharing and deleted when its handle closes, which the
-// system does for a process that ends in any way.
+// for the name's last part as the file system folds it, opened with no sharing
+// and deleted when its handle closes, which the system does for a process that
+// ends in any way.
 HANDLE LockTarget(const std::string& target, const std::string& shown) {
     const std::string folder = FolderOf(target);
-    const auto slash = target.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::string path = folder;
     if (path.back() != '\\' && path.back() != '/') path += '\\';
-    path += "." + LockName(name);
+    path += "." + LockName(FoldedName(target));
     const HANDLE lock = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock != INVALID_HANDLE_VALUE) return lock;
@@ -177,7 +199,8 @@ std::size_t TInputFile::Read(char* buffer, std::size_t size) {
     Fail("cannot read", FPath, code);
 }
 
-TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(path) {
+TReplacedFile::TReplacedFile(const std::string& path, TPlacement placement)
+    : FPath(path), FTarget(path), FPlacement(placement) {
     switch (WindowsNameKind(path)) {
     case TWindowsName::Device:
         // AUX, COM1, NUL.txt: the write would go to a port or nowhere, and no file
@@ -205,10 +228,23 @@ TReplacedFile::TReplacedFile(const std::string& path) : FPath(path), FTarget(pat
             FDirect = true;
             return;
         }
-        // A folder cannot be written, nor a read-only file replaced: said now,
-        // before any work, in the words the system uses for both.
-        if (known && (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-            Fail("cannot write", path, ERROR_ACCESS_DENIED);
+        // A folder cannot be written: said now, before any work.
+        if (known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("cannot write", path, ERROR_ACCESS_DENIED);
+        if (known && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) throw EFileTaken(ReadOnlyRefusal(path));
+        // A replace opens the file for deletion; a program that holds it open
+        // without sharing that would fail the rename after the whole read.
+        const HANDLE probe = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION)
+            throw EFileError("cannot write " + path, "it is in use by another program");
+        if (probe != INVALID_HANDLE_VALUE) ::CloseHandle(probe);
+        if (FPlacement == TPlacement::NewOrEmpty && known && information.nFileSizeHigh == 0 &&
+            information.nFileSizeLow == 0) {
+            FReplaceable = FReplaceableEmpty = true;
+            FReplaceableId = {information.dwVolumeSerialNumber,
+                              static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+        }
     }
     FLock = reinterpret_cast<std::intptr_t>(LockTarget(FTarget, FPath));
 }
@@ -320,8 +356,91 @@ void TReplacedFile::Place() {
     // The file moved keeps its attributes: FILE must not come out hidden.
     const std::wstring temp = SystemPath(FTemp);
     if (!::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL)) Fail("cannot write", FPath);
+    if (FPlacement == TPlacement::NewOrEmpty) {
+        PlaceNewOrEmpty();
+        return;
+    }
     // Write-through: the move is on the disk when it returns.
     if (!::MoveFileExW(temp.c_str(), SystemPath(FTarget).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("cannot rename the temporary file to", FPath);
     FTemp.clear();
+}
+
+void TReplacedFile::PlaceNewOrEmpty() {
+    const std::wstring target = SystemPath(FTarget);
+    const auto taken = [this] {
+        Discard();
+        throw EFileTaken("refusing to archive into " + FPath +
+                         ": another file took its place while the EKL was read; nothing was replaced");
+    };
+    if (FReplaceable) {
+        // Held with no sharing from the look to its deletion, so that what is
+        // deleted is the file looked at: the empty FILE of the start, or this
+        // object's own export, and nothing another program put there.
+        const HANDLE old = ::CreateFileW(target.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (old == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_SHARING_VIOLATION) {
+                Discard();
+                throw EFileError("cannot write " + FPath, "it is in use by another program");
+            }
+            if (code != ERROR_FILE_NOT_FOUND) {
+                Discard();
+                Fail("cannot write", FPath, code);
+            }
+        } else {
+            BY_HANDLE_FILE_INFORMATION information{};
+            const bool same =
+                ::GetFileInformationByHandle(old, &information) &&
+                TFileId{information.dwVolumeSerialNumber,
+                        static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow} ==
+                    FReplaceableId &&
+                (!FReplaceableEmpty || (information.nFileSizeHigh == 0 && information.nFileSizeLow == 0));
+            if (!same) {
+                ::CloseHandle(old);
+                taken();
+            }
+            // A read-only file cannot be deleted: this object's own export is.
+            FILE_BASIC_INFO basic{};
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+            FILE_DISPOSITION_INFO disposition{};
+            disposition.DeleteFile = TRUE;
+            const bool deleted =
+                ::SetFileInformationByHandle(old, FileBasicInfo, &basic, sizeof basic) &&
+                ::SetFileInformationByHandle(old, FileDispositionInfo, &disposition, sizeof disposition);
+            const DWORD code = ::GetLastError();
+            ::CloseHandle(old);
+            if (!deleted) {
+                Discard();
+                Fail("cannot write", FPath, code);
+            }
+        }
+    }
+    // Without MOVEFILE_REPLACE_EXISTING a name that is taken fails the move.
+    if (!::MoveFileExW(SystemPath(FTemp).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) taken();
+        Discard();
+        Fail("cannot rename the temporary file to", FPath, code);
+    }
+    FTemp.clear();
+    // A rename within a volume is metadata of the file; flushing the file
+    // writes its data and metadata, the new name with it, before the clear.
+    const HANDLE placed = ::CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (placed == INVALID_HANDLE_VALUE) Fail("cannot flush", FPath);
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_READONLY;
+    const bool flushed = ::GetFileInformationByHandle(placed, &information) && ::FlushFileBuffers(placed) &&
+                         ::SetFileInformationByHandle(placed, FileBasicInfo, &basic, sizeof basic) &&
+                         ::FlushFileBuffers(placed);
+    const DWORD code = ::GetLastError();
+    ::CloseHandle(placed);
+    if (!flushed) Fail("cannot flush", FPath, code);
+    FReplaceable = true;
+    FReplaceableEmpty = false;
+    FReplaceableId = {information.dwVolumeSerialNumber,
+                      static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
 }

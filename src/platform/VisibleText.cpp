@@ -9,14 +9,17 @@ std::size_t WriteVisibleText(std::string_view bytes, char* out) {
     char* p = out;
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        if (b < 0x20 || b == 0x7f) {
+        const std::string_view unit = Cp1251ByteAsUtf8(b);
+        // The undefined byte 0x98 converts to a C1 control (U+0098), which some
+        // terminals act on: it is escaped like the others.
+        const bool c1 = unit.size() == 2 && unit[0] == '\xC2' && static_cast<unsigned char>(unit[1]) < 0xA0;
+        if (b < 0x20 || b == 0x7f || c1) {
             *p++ = '\\';
             *p++ = 'x';
             *p++ = Hex[b >> 4];
             *p++ = Hex[b & 15];
             continue;
         }
-        const std::string_view unit = Cp1251ByteAsUtf8(b);
         std::memcpy(p, unit.data(), unit.size());
         p += unit.size();
     }

@@ -1,10 +1,10 @@
 #pragma once
 // Bytes from outside (a server's reply, a client's request) made fit to show on a
 // terminal or in a one-line log: read as CP1251 and written as UTF-8, with every
-// control byte (0x00 to 0x1F and 0x7F) written as \xNN. So no byte from a peer can
+// control byte (0x00 to 0x1F and 0x7F, and 0x98, which CP1251 leaves undefined and
+// converts to the C1 control U+0098) written as \xNN. So no byte from a peer can
 // move the cursor, clear the screen, retitle the terminal, start a line of its own
-// or cut a C string short. CP1251 has no C1 controls: its bytes 0x80 to 0xFF are
-// letters and signs. Any thread; no state.
+// or cut a C string short. Any thread; no state.
 
 #include <cstddef>
 #include <string>

@@ -1,5 +1,8 @@
 #include "protocol/EcrClasses.h"
 
+#include <charconv>
+
+#include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
 
@@ -65,7 +68,15 @@ void TEcrCommands::ReadData(std::int32_t code, std::int32_t index, ShortString& 
     Transact(MakeBlock(EcrCommand::SetNumber, EcrCommand::Data, 0, EcrNumber, 0, payload), payload,
              ShortString::Capacity);
     CutField(payload, 1);
-    CutField(payload, 1);
+    // The reply names the index it answers: a reply sent twice, or one for
+    // another request, would otherwise be taken for this one's, and every later
+    // reply for the one before.
+    const ShortString echoed = CutField(payload, 1);
+    char asked[16];
+    const std::string_view wanted(asked, static_cast<std::size_t>(std::to_chars(asked, asked + sizeof asked, index).ptr - asked));
+    if (echoed.view() != wanted)
+        throw Exception("the ECR Server answered the data request for index " + std::string(wanted) +
+                        " with a reply for index " + VisibleText(echoed.view()));
     data.Assign(payload.view().substr(0, std::min(capacity, payload.size())));
 }
 

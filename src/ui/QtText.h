@@ -9,7 +9,7 @@
 #include "window/DisplayText.h"
 
 // bytes decoded from CP1251 in one pass; the byte CP1251 leaves undefined
-// shows as U+FFFD.
+// is U+0098.
 QString DisplayText(std::string_view bytes);
 // The journal text of lines joined with breaks (window/DisplayText).
 QString DisplayText(const TStringList& lines, const TLineBreaks& breaks);

@@ -133,5 +133,5 @@ extern TfmMain* fmMain;
 
 // The text of lines as Memo1 holds it: their text form decoded from CP1251,
 // each line followed by CR LF. A NUL byte, which would end the control's text,
-// shows as U+FFFD, as the byte CP1251 leaves undefined does.
+// shows as U+FFFD.
 std::u16string MemoText(const TStringList& lines);

@@ -1,7 +1,7 @@
 #pragma once
 // Text of the system (8-bit, in the register's code page CP1251) as a window
 // shows it: UTF-16, decoded by the table of platform/CodePage in one pass; the
-// byte CP1251 leaves undefined shows as U+FFFD. Every front end decodes through
+// byte CP1251 leaves undefined is U+0098, as in Windows' table. Every front end decodes through
 // here and only puts the result into its own string type. No state; any thread.
 
 #include <cstddef>
