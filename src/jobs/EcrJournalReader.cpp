@@ -42,6 +42,14 @@ void TEcrJournalReader::KeepUncertain() {
     FUncertain = false;
 }
 
+void TEcrJournalReader::Forget(std::int32_t index) {
+    const std::size_t from = std::max(FFirm, FirstPosition(index));
+    if (from < FLines.Count()) FLines.Truncate(from);
+    FMissing.erase(std::remove_if(FMissing.begin(), FMissing.end(), [&](std::size_t p) { return p >= from; }),
+                   FMissing.end());
+    FUncertain = !FMissing.empty();
+}
+
 bool TEcrJournalReader::Unchanged() const {
     if (FFirm != FFirmBefore || FMissing != FMissingBefore || FLines.Count() - FFirm != FUncertainBefore.size())
         return false;

@@ -108,15 +108,24 @@ private:
         }
     }
     // With confirmEnd, asks for the page after the end at index: false when
-    // stopped, raises when it does not confirm.
+    // stopped. Lines there are a sale made since, when the end page has them
+    // too (then it reads on), or an end in the middle of the journal, which
+    // raises, as does an end that contradicts this one.
     template <class Status, class Stopped>
     bool EndConfirmed(std::int32_t index, Status&& status, Stopped&& stopped) {
         if (!FConfirmEnd) return true;
         status(StatusText(index + 1));
-        const TBeyond answer = LookBeyond(index + 1, FEnd);
+        const TEnd end = FEnd;
+        const TBeyond answer = LookBeyond(index + 1, end);
         if (stopped()) return false;
-        if (answer != TBeyond::Confirms) NotTheEnd(FEnd, index);
-        return true;
+        if (answer == TBeyond::Confirms) return true;
+        if (answer == TBeyond::Contradicts) NotTheEnd(end, index);
+        Forget(index);
+        status(StatusText(index));
+        const TEnd again = ReadPage(index);
+        if (stopped()) return false;
+        if (again != TEnd::None) NotTheEnd(again, index);
+        return ReadFrom(index + 1, status, stopped);
     }
 
     // One data request, its lines taken; how its reply ended the journal.
@@ -139,6 +148,8 @@ private:
     [[noreturn]] static void Changed(std::size_t position);
     // Sets the uncertain lines aside for Unchanged and drops them from the list.
     void KeepUncertain();
+    // Drops the uncertain lines of page index and after, to be read again.
+    void Forget(std::int32_t index);
     TEcrCommands& FCommands;
     TStringList& FLines;
     const std::size_t FMaxLines;

@@ -115,8 +115,8 @@ private:
 // what must never be replaced (TPlacement::NewOrEmpty) rests on the placement
 // itself: a rename that does not replace, or an exchange checked afterwards.
 //
-// A read-only FILE is never replaced (EFileTaken): an archive leaves its
-// export so, since its sales may be in no journal any more. A file system that
+// A read-only FILE is never replaced (EFileTaken, TPlacement::Replace): an
+// archive leaves its export so, since its sales may be in no journal any more. A file system that
 // keeps no permissions (FAT) leaves the file as it gives it.
 class TReplacedFile {
 public:

@@ -199,7 +199,7 @@ TReplacedFile::TReplacedFile(const std::string& path, TPlacement placement) : FP
     if (::stat(FTarget.c_str(), &st) == 0) {
         // The mode bits, not access(): root may write anything, but no one
         // should replace an archive's export by accident.
-        if ((st.st_mode & 0222) == 0) throw EFileTaken(ReadOnlyRefusal(FPath));
+        if ((st.st_mode & 0222) == 0 && FPlacement == TPlacement::Replace) throw EFileTaken(ReadOnlyRefusal(FPath));
         if (FPlacement == TPlacement::NewOrEmpty && st.st_size == 0) {
             FReplaceable = FReplaceableEmpty = true;
             FReplaceableId = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};

@@ -230,7 +230,9 @@ TReplacedFile::TReplacedFile(const std::string& path, TPlacement placement)
         }
         // A folder cannot be written: said now, before any work.
         if (known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("cannot write", path, ERROR_ACCESS_DENIED);
-        if (known && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) throw EFileTaken(ReadOnlyRefusal(path));
+        // The archive refuses any FILE that holds data by itself.
+        if (known && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && FPlacement == TPlacement::Replace)
+            throw EFileTaken(ReadOnlyRefusal(path));
         // A replace opens the file for deletion; a program that holds it open
         // without sharing that would fail the rename after the whole read.
         const HANDLE probe = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,

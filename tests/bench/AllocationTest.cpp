@@ -86,12 +86,11 @@ class ReadDataAllocation : public ::testing::TestWithParam<int> {};
 
 TEST_P(ReadDataAllocation, ThousandRequestsAfterTheFirstAllocateNothing) {
     const int transient = GetParam();
-    const std::string reply = "35;1;line one;line two;line three;line four;";
     FakeEcrServer server;
     server.Reply(0);
-    for (int i = 0; i < Requests + 1; ++i) {
+    for (int i = 1; i <= Requests + 1; ++i) {
         for (int t = 0; t < transient; ++t) server.Reply(10);
-        server.Reply(0, reply);
+        server.Reply(0, "35;" + std::to_string(i) + ";line one;line two;line three;line four;");
     }
     server.Stall();
     server.Run();

@@ -45,6 +45,8 @@ TEST(EklArchive, ExportsWhatReadWritesThenClears) {
 }
 
 TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
+    std::string GrowingFile = Journal;  // the last placement's
+    for (int i = 1; i <= 12; ++i) GrowingFile += "Added sale " + std::to_string(i) + "\n";
     // The simulator adds "Added sale N" after each reply to a page; what the file
     // and the journal afterwards hold together is everything it ever held.
     const std::string sales2 = "Added sale 1\nAdded sale 2\n";
@@ -62,11 +64,12 @@ TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
          "", ""},
         {"no end marker: a missing field filled by a sale", {"--end", "code13", "--grow", "2:1"}, 0,
          Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\n\n\n\n", "", ""},
+        // FILE holds what was placed last, all of it still in the journal.
         {"keeps growing: given up, nothing cleared",
-         {"--grow", "2:1", "--grow", "3:1", "--grow", "4:1", "--grow", "5:1"}, 1, "",
-         Journal + "Added sale 1\nAdded sale 2\nAdded sale 3\nAdded sale 4\nAdded sale 5\n",
+         {"--grow", "2:1", "--grow", "3:1", "--grow", "4:1", "--grow", "5:1"}, 6, GrowingFile,
+         GrowingFile,
          "ekl: the EKL kept growing while it was archived: its end was read again 4 times\n"
-         "ekl: EKL not cleared\n"},
+         "ekl: EKL exported to ekl.txt, not cleared\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +88,8 @@ TEST(EklArchive, ReadsOnWhileTheJournalGrowsAndLosesNoLine) {
     }
 }
 
-TEST(EklArchive, LineThatChangesOnTheSecondLookStopsWithoutAClear) {
+TEST(EklArchive, LineThatChangesOnTheLastLookStopsWithoutAClear) {
+    // The export is in place by then: it stays, and the journal keeps all of it.
     struct Case {
         const char* name;
         const char* again;  // the second answer for page 2
@@ -99,12 +103,12 @@ TEST(EklArchive, LineThatChangesOnTheSecondLookStopsWithoutAClear) {
         TempFolder folder;
         WriteFileText(folder / "ekl.txt", "");
         FakeEcrServer server;
-        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;00;").Reply(0, c.again);
+        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;00;").Reply(13).Reply(13).Reply(0, c.again);
         server.Run();
         const EklResult r = EklChild(WithPort(Archive(), server), folder.Path()).Wait();
-        EXPECT_EQ(r.Status, 1);
-        EXPECT_EQ(r.Err, c.err + "ekl: EKL not cleared\n");
-        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "");
+        EXPECT_EQ(r.Status, 6);
+        EXPECT_EQ(r.Err, c.err + "ekl: EKL exported to ekl.txt, not cleared\n");
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), Exported("a\nb\nc\nd\ne\n"));
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_EQ(server.Received().find(ClearRequestOnWire), std::string::npos);
@@ -249,22 +253,27 @@ TEST(EklArchive, SaleIntoTheMissingFieldsOfAPageIsInTheFileBeforeTheClear) {
     }
 }
 
-TEST(EklArchive, SaleRightAfterTheChecksOwnReadIsInTheFile) {
-    // Page 1 has two missing fields and the journal ends by code 13; right after
-    // the check has read page 1 again, a sale fills them and page 2.
+TEST(EklArchive, TheLastRequestBeforeTheClearIsThePageWhereASaleWouldAppear) {
+    // Page 1 has two missing fields and the journal ends by code 13. The last look
+    // asks for the pages past the end first and for page 1 last; a sale that
+    // fills page 1 and page 2 between the two is read on, placed, and looked at
+    // again, and what comes right before the clear is the page of the new end.
     TempFolder folder;
     FakeEcrServer server;
     server.Reply(0)
-        .Reply(0, "35;1;a;b;").Reply(13).Reply(13)                                 // the read
-        .Reply(0, "35;1;a;b;").Reply(0, "35;2;e;f;g;h;").Reply(13).Reply(13)       // check 1
-        .Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;f;g;h;").Reply(13).Reply(13)   // check 2
-        .Reply(13).Reply(13)                                                       // check 3
-        .Reply(0);                                                                 // the clear
+        .Reply(0, "35;1;a;b;").Reply(13).Reply(13)                                         // the read, its end confirmed
+        .Reply(13).Reply(13).Reply(0, "35;1;a;b;c;d;").Reply(0, "35;2;e;f;g;h;").Reply(13).Reply(13)  // look 1
+        .Reply(13).Reply(13)                                                               // look 2
+        .Reply(0);                                                                         // the clear
     server.Run();
     const EklResult r = EklChild(WithPort(Archive(), server), folder.Path()).Wait();
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(ReadFileText(folder / "ekl.txt"), Exported("a\nb\nc\nd\ne\nf\ng\nh\n"));
+    ASSERT_TRUE(server.WaitIdle());
+    std::string wire = CopReqOnWire;
+    for (const int page : {1, 2, 3, 2, 3, 1, 2, 3, 4, 4, 3}) wire += DataRequestOnWire(page);
+    EXPECT_EQ(server.Received(), wire + ClearRequestOnWire);
 }
 
 TEST(EklArchive, Code13InTheMiddleOfTheJournalClearsNothing) {

@@ -114,7 +114,7 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     TempFolder folder;
     const std::string file = folder / "ekl.txt";
     WriteFileText(file, "old export\n");
-    ::chmod(file.c_str(), 0400);  // the new file gets a new file's permissions
+    ::chmod(file.c_str(), 0604);  // the new file gets a new file's permissions
     const ScopedUmask mask(027);
     const EklResult r = RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder);
     EXPECT_EQ(r.Status, 0);
@@ -585,27 +585,29 @@ TEST(EklArchive, FolderThatCannotBeFlushedClearsNothing) {
 }
 
 TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
-    // The server stalls during the read, or on the archive's second look at the
-    // end (after the export is written and read back); ekl is killed or its
-    // terminal hangs up there.
+    // The server stalls during the read, or on the archive's last look at the
+    // end (after the export is in place); ekl is killed or its terminal hangs up
+    // there.
     const std::string readOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2);
-    const std::string checkOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(1);
+    const std::string lookOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2) + DataRequestOnWire(2);
     const struct {
         const char* name;
         const char* page1;
         const std::string* stallsOn;
         std::vector<std::string> args;
         int signal, status;
-        const char* err;  // nullptr: not looked at
+        const char* err;   // nullptr: not looked at
+        const char* file;  // what ekl.txt holds afterwards
     } cases[] = {
         {"read -o, kill -9 during the read", "35;1;a;b;c;d;", &readOn, {"read", "-o", "new.txt"}, SIGKILL, 128 + SIGKILL,
-         nullptr},
-        {"archive, kill -9 during the read", "35;1;a;b;c;d;", &readOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr},
-        {"archive, kill -9 during the check", "35;1;a;00;", &checkOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr},
+         nullptr, ""},
+        {"archive, kill -9 during the read", "35;1;a;b;c;d;", &readOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr, ""},
+        {"archive, kill -9 during the last look", "35;1;a;00;", &lookOn, Archive(), SIGKILL, 128 + SIGKILL, nullptr,
+         "a\n"},
         {"read -o, SIGHUP during the read", "35;1;a;b;c;d;", &readOn, {"read", "-o", "new.txt"}, SIGHUP, 130,
-         "ekl: cancelled\n"},
-        {"archive, SIGHUP during the check", "35;1;a;00;", &checkOn, Archive(), SIGHUP, 130,
-         "ekl: cancelled\nekl: EKL not cleared\n"},
+         "ekl: cancelled\n", ""},
+        {"archive, SIGHUP during the last look", "35;1;a;00;", &lookOn, Archive(), SIGHUP, 6,
+         "ekl: cancelled\nekl: EKL exported to ekl.txt, not cleared\n", "a\n"},
     };
     for (const auto& c : cases) for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(c.name);
@@ -614,7 +616,9 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         TempFolder folder;
         WriteFileText(folder / "ekl.txt", "");
         FakeEcrServer server;
-        server.Reply(0).Reply(0, c.page1).Stall();
+        server.Reply(0).Reply(0, c.page1);
+        if (c.stallsOn == &lookOn) server.Reply(13);  // the end confirmed
+        server.Stall();
         server.Run();
         std::optional<EklChild> started;
         const std::string log = folder.Path() + ".faults";
@@ -634,20 +638,9 @@ TEST(EklHostile, KillOrHangUpLeavesNoTemporaryFileAndClearsNothing) {
         if (c.err) {
             EXPECT_EQ(r.Err, c.err);
         }
-        // A named temporary file, written before the check, is what a kill
-        // leaves there.
-        const std::vector<std::string> names = folder.Names();
-        // ThreadSanitizer's run-time takes open before the shim: then the file
-        // system is what it is.
-        const bool named = !unnamed && std::filesystem::exists(log);
         std::filesystem::remove(log);
-        if (named && c.signal == SIGKILL && c.stallsOn == &checkOn) {
-            ASSERT_EQ(names.size(), 2u);
-            EXPECT_EQ(names[0].rfind(".ekl-", 0), 0u) << names[0];
-        } else {
-            EXPECT_EQ(names, std::vector<std::string>{"ekl.txt"});
-        }
-        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), Exported(c.file));
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_EQ(server.Received(), *c.stallsOn);  // no clear
     }

@@ -12,10 +12,25 @@ TEST(CodePage, Cp1251ToUtf8KeepsEveryDefinedByte) {
         {"plain ASCII;", "plain ASCII;"},
         {"\xd7\xc5\xca \xb9 12", "\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 12"},  // "ЧЕК № 12"
         {"a\0b"s, "a\0b"s},                                                 // byte 0 is ordinary
-        {"x\x98y", "x\xef\xbf\xbdy"},                                       // undefined in CP1251
-        {"\x98\x98", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"x\x98y", "x\xc2\x98y"},  // undefined in CP1251: U+0098, as in Windows' table
+        {"\x98\x98", "\xc2\x98\xc2\x98"},
     };
     for (const auto& c : cases) EXPECT_EQ(Cp1251ToUtf8(c.in), c.out) << c.in;
+}
+
+TEST(CodePage, EveryByteConvertsToUtf8AndBackUnchanged) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string utf8 = Cp1251ToUtf8(all);
+    EXPECT_EQ(Utf8ToCp1251(utf8), all);
+    std::size_t at = 0;
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(Utf8CharToCp1251(utf8, at), b);
+    EXPECT_EQ(at, utf8.size());
+    // What CP1251 has no byte for, or what is not UTF-8, has no byte here either.
+    for (const std::string none : {"\xe4\xb8\xad", "\xef\xbf\xbd", "\xff", "\xd0"}) {
+        std::size_t i = 0;
+        EXPECT_EQ(Utf8CharToCp1251(none, i), -1) << none;
+    }
 }
 
 TEST(CodePage, LongTextConvertsWhole) {
@@ -43,7 +58,7 @@ TEST(CodePage, Utf16TableAgreesWithTheUtf8Conversion) {
     EXPECT_EQ(table[0x41], u'A');
     EXPECT_EQ(table[0xd7], u'\u0427');  // Ч
     EXPECT_EQ(table[0xb9], u'\u2116');  // №
-    EXPECT_EQ(table[0x98], u'\ufffd');
+    EXPECT_EQ(table[0x98], u'\u0098');
     EXPECT_EQ(table[0x00], u'\0');
 }
 

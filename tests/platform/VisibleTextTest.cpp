@@ -15,7 +15,7 @@ TEST(VisibleText, ShowsCp1251AsUtf8AndEveryControlByteAsHex) {
         {"a\r\nekl: forged", "a\\x0d\\x0aekl: forged"},
         {"cut\0here"s, "cut\\x00here"},
         {"\t\x7f", "\\x09\\x7f"},
-        {"x\x98y", "x\xef\xbf\xbdy"},  // undefined in CP1251
+        {"x\x98y", "x\\x98y"},  // undefined in CP1251: U+0098 would be a C1 control
     };
     for (const auto& c : cases) EXPECT_EQ(VisibleText(c.in), c.out) << c.in;
 }

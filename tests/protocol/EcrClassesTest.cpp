@@ -117,8 +117,6 @@ TEST_F(Channel, ReadDataDropsTheFirstTwoFields) {
         {"35;1;a;b;c;d;", "a;b;c;d;"},
         {"35;1;", ""},
         {"35;1;tail", "tail"},
-        {"no separator", "no separator"},
-        {"35;only", "only"},
     };
     server.Reply(0);
     for (auto [reply, _] : cases) server.Reply(0, reply);
@@ -127,6 +125,32 @@ TEST_F(Channel, ReadDataDropsTheFirstTwoFields) {
         ShortString data("stale");
         commands.ReadData(35, 1, data, 255);
         EXPECT_EQ(data.view(), expected) << reply;
+    }
+}
+
+TEST_F(Channel, ReplyForAnotherIndexIsAnErrorThatNamesBoth) {
+    // A reply sent twice, or for another request, would be taken for this
+    // one's, and every later reply for the one before.
+    const std::pair<const char*, const char*> cases[] = {
+        {"35;2;a;b;c;d;", "2"},
+        {"35;1;a;b;c;d;", "1"},  // the reply to the request before, again
+        {"35;03;x;", "03"},
+        {"35;only", ""},
+        {"no separator", ""},
+        {"35;\x1b[2J;", "\\x1b[2J"},
+    };
+    server.Reply(0);
+    for (auto [reply, _] : cases) server.Reply(0, reply);
+    Open();
+    for (auto [reply, shown] : cases) {
+        ShortString data;
+        try {
+            commands.ReadData(35, 3, data, 255);
+            ADD_FAILURE() << "no exception: " << reply;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("the ECR Server answered the data request for index 3 with a reply for index ") +
+                                       shown) << reply;
+        }
     }
 }
 

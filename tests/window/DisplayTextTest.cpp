@@ -4,9 +4,9 @@
 
 #include "platform/CodePage.h"
 
-TEST(DisplayText, DecodesCp1251WithTheUndefinedByteAsReplacement) {
+TEST(DisplayText, DecodesCp1251WithTheUndefinedByteAsTheControlOfItsNumber) {
     EXPECT_EQ(WideDisplayText("\xd7\xc5\xca \xb9 1"), u"\u0427\u0415\u041a \u2116 1");  // ЧЕК № 1
-    EXPECT_EQ(WideDisplayText("\x98"), u"\ufffd");
+    EXPECT_EQ(WideDisplayText("\x98"), u"\u0098");
     EXPECT_EQ(WideDisplayText(std::string_view("a\0b", 3)), std::u16string(u"a\0b", 3));
     EXPECT_EQ(WideDisplayText(""), u"");
 }
