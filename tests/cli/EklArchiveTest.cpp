@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,4 +333,107 @@ TEST(EklArchive, FileThatAnotherEklWritesIsRefusedAtOnce) {
     const EklResult r = bench.Ekl(Archive(), sim);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(bench.File(), Exported(Journal));
+}
+
+TEST(EklArchive, FileThatAppearsDuringTheReadIsNeverReplaced) {
+    // Two archives whose locks cannot meet (two containers or network
+    // namespaces on one folder): the other one's export is put in place while
+    // this one reads. The placement itself refuses: nothing replaced or cleared.
+    for (const bool emptyAtStart : {false, true}) {
+        SCOPED_TRACE(emptyAtStart ? "FILE empty at the start" : "FILE new");
+        TempFolder folder;
+        if (emptyAtStart) WriteFileText(folder / "ekl.txt", "");
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Gate().Reply(0, "35;2;e;00;").Reply(13).Reply(13).Reply(0, "35;2;e;00;")
+            .Reply(0);
+        server.Run();
+        EklChild child(WithPort(Archive(), server), folder.Path());
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             server.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
+             std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        WriteFileText(folder / "other.tmp", "the other register's export\n");
+        std::filesystem::rename(folder / "other.tmp", folder / "ekl.txt");
+        server.OpenGate();
+        const EklResult r = child.Wait(10s);
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err,
+                  "ekl: refusing to archive into ekl.txt: another file took its place while the EKL was read; nothing "
+                  "was replaced\nekl: EKL not cleared\n");
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "the other register's export\n");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_EQ(server.Received().find(ClearRequestOnWire), std::string::npos);
+    }
+}
+
+TEST(EklArchive, ServerThatBreaksTheProtocolGetsNothingCleared) {
+    // Each reply script follows COP_REQ. The archive stops with exit status 1
+    // and clears nothing; ekl read takes the first two as the journal's end, as
+    // the system's own end rules say, and fails on the others too.
+    const std::string page3 = "ekl: EKL page 2 answered code 13 (no more lines) but page 3 did not: the EKL did not end there\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> replies;
+        std::string err;
+        int readStatus;
+    } cases[] = {
+        {"a line beginning with 00 in mid-journal",
+         {{0, "35;1;a;00x;"}, {0, "35;2;e;f;g;h;"}, {0, "35;1;a;00x;"}},
+         "ekl: EKL page 1 ended with the end marker (a line beginning with \"00\") but page 2 did not answer code 13 or "
+         "the marker: the EKL did not end there\n",
+         0},
+        {"code 13, then the end marker: the page before was full",
+         {{0, "35;1;a;b;c;d;"}, {13, ""}, {0, "35;3;00;"}}, page3, 0},
+        {"a fifth line", {{0, "35;1;a;b;c;d;e;"}},
+         "ekl: EKL page 1 holds 5 lines, more than the 4 a reply can hold\n", 1},
+        {"a reply sent twice", {{0, "35;1;a;b;c;d;"}, {0, "35;1;a;b;c;d;"}},
+         "ekl: the ECR Server answered the data request for index 2 with a reply for index 1\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool archive : {true, false}) {
+            SCOPED_TRACE(archive ? "archive" : "read");
+            TempFolder folder;
+            FakeEcrServer server;
+            server.Reply(0);
+            for (const auto& [code, payload] : c.replies) server.Reply(static_cast<std::uint8_t>(code), payload);
+            server.Reply(13).Reply(13).Reply(13);
+            server.Run();
+            const EklResult r =
+                EklChild(WithPort(archive ? Archive() : std::vector<std::string>{"read"}, server), folder.Path()).Wait();
+            if (archive) {
+                EXPECT_EQ(r.Status, 1);
+                EXPECT_EQ(r.Err, c.err + "ekl: EKL not cleared\n");
+                EXPECT_TRUE(folder.Names().empty());
+                ASSERT_TRUE(server.WaitIdle());
+                EXPECT_EQ(server.Received().find(ClearRequestOnWire), std::string::npos);
+            } else {
+                EXPECT_EQ(r.Status, c.readStatus);
+                if (c.readStatus != 0) {
+                    EXPECT_EQ(r.Err, c.err);
+                }
+            }
+        }
+    }
+}
+
+TEST(EklArchive, ByteThatCp1251LeavesUndefinedIsKept) {
+    // 0x98 has no character in CP1251: the UTF-8 export holds U+0098 for it, so
+    // the file still has every byte that came before the journal is cleared.
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw" : "UTF-8");
+        TempFolder folder;
+        FakeEcrServer server;
+        server.Reply(0).Reply(0, "35;1;x\x98y;00;").Reply(13).Reply(13).Reply(0, "35;1;x\x98y;00;").Reply(0);
+        server.Run();
+        const EklResult r = EklChild(WithPort(Archive(raw ? std::vector<std::string>{"--raw"} : std::vector<std::string>{}),
+                                              server),
+                                     folder.Path())
+                                .Wait();
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadFileText(folder / "ekl.txt"), raw ? "x\x98y\r\n" : Exported("x\xc2\x98y\n"));
+        ASSERT_TRUE(server.WaitIdle());
+        EXPECT_NE(server.Received().find(ClearRequestOnWire), std::string::npos);
+    }
 }

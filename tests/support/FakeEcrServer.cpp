@@ -43,6 +43,17 @@ FakeEcrServer& FakeEcrServer::Send(const std::string& raw, std::vector<std::size
     return *this;
 }
 
+FakeEcrServer& FakeEcrServer::Gate() {
+    FScript.push_back({Step::Gate, {}, {}});
+    return *this;
+}
+
+void FakeEcrServer::OpenGate() {
+    std::lock_guard lock(FLock);
+    FGateOpen = true;
+    FChanged.notify_all();
+}
+
 FakeEcrServer& FakeEcrServer::Stall() {
     FScript.push_back({Step::Stall, {}, {}});
     return *this;
@@ -152,6 +163,11 @@ void FakeEcrServer::Play(SocketApi::TSocket fd) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             if (at < step.Bytes.size()) WriteAll(fd, step.Bytes.substr(at));
+            break;
+        }
+        case Step::Gate: {
+            std::unique_lock lock(FLock);
+            FChanged.wait_for(lock, std::chrono::seconds(60), [&] { return FGateOpen || FStopping; });
             break;
         }
         case Step::Stall:

@@ -35,6 +35,10 @@ public:
     FakeEcrServer& Send(const std::string& raw, std::vector<std::size_t> pieces = {});
     // Answers nothing more; waits until the client closes.
     FakeEcrServer& Stall();
+    // Waits until OpenGate (bounded, to catch a hang), then plays on: a test does
+    // something at a known point of the exchange.
+    FakeEcrServer& Gate();
+    void OpenGate();
     // Closes the connection at once.
     FakeEcrServer& Close();
 
@@ -55,7 +59,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Expect, Reply, Send, Stall, Close } What;
+        enum Kind { Expect, Reply, Send, Stall, Close, Gate } What;
         std::string Bytes;
         std::vector<std::size_t> Pieces;
         std::uint8_t Code = 0;
@@ -80,4 +84,5 @@ private:
     int FConnections = 0;
     bool FBusy = false;
     bool FStopping = false;
+    bool FGateOpen = false;
 };
