@@ -16,6 +16,8 @@ void Output(Call call) {
         throw EEklOutput(e.Message());
     } catch (const EFileBusy& e) {
         throw EEklOutput(e.Message());
+    } catch (const EFileTaken& e) {
+        throw EEklOutput(e.Message());
     }
     if (!done) throw EEklCancelled();
 }

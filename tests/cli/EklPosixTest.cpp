@@ -711,3 +711,67 @@ TEST(EklHostile, OutputThatCanNeverOpenFailsAtOnceAndTimeoutEndsTheWaitForAReade
     }
     ::close(listener);
 }
+
+TEST(EklArchive, PlacementHoldsWhereTheFileSystemLacksRenameFlagsLinksOrPermissions) {
+    // FAT, FUSE and older file systems: the rename that never replaces falls back
+    // to a link, then to a look right before a plain rename; the exchange with an
+    // empty FILE to moving it aside; permissions that cannot be set are left as
+    // the file system gives them. An export that appears meanwhile is refused.
+    for (const char* fault : {"no-rename2", "no-links", "fchmod-eperm", "fchmod-enosys"})
+        for (const bool emptyAtStart : {false, true})
+            for (const bool intruder : {false, true}) {
+                SCOPED_TRACE(fault);
+                SCOPED_TRACE(emptyAtStart ? "FILE empty at the start" : "FILE new");
+                SCOPED_TRACE(intruder ? "another export appears" : "alone");
+                TempFolder folder;
+                if (emptyAtStart) WriteFileText(folder / "ekl.txt", "");
+                FakeEcrServer server;
+                server.Reply(0).Reply(0, "35;1;a;b;c;d;").Gate().Reply(0, "35;2;e;00;").Reply(13).Reply(13)
+                    .Reply(0, "35;2;e;00;").Reply(0);
+                server.Run();
+                std::optional<EklChild> child;
+                {
+                    const ScopedFault shim(fault);
+                    child.emplace(WithPort(Archive(), server), folder.Path());
+                }
+                for (auto until = std::chrono::steady_clock::now() + 10s;
+                     server.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
+                     std::chrono::steady_clock::now() < until;)
+                    std::this_thread::sleep_for(2ms);
+                if (intruder) {
+                    WriteFileText(folder / "other.tmp", "other\n");
+                    ASSERT_EQ(::rename((folder / "other.tmp").c_str(), (folder / "ekl.txt").c_str()), 0);
+                }
+                server.OpenGate();
+                const EklResult r = child->Wait(10s);
+                EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
+                ASSERT_TRUE(server.WaitIdle());
+                if (intruder) {
+                    EXPECT_EQ(r.Status, 5);
+                    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "other\n");
+                    EXPECT_EQ(server.Received().find(ClearRequestOnWire), std::string::npos);
+                } else {
+                    EXPECT_EQ(r.Status, 0) << r.Err;
+                    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "a\nb\nc\nd\ne\n");
+                    EXPECT_NE(server.Received().find(ClearRequestOnWire), std::string::npos);
+                }
+            }
+}
+
+TEST(EklArchive, ItsExportIsReadOnlyAndNoLaterReadReplacesIt) {
+    // Once the journal is cleared the export holds sales that are in no journal:
+    // a read -o of the same name afterwards would put an empty file there.
+    Workbench bench;
+    SimProcess sim(bench.Sim({}));
+    ASSERT_EQ(bench.Ekl(Archive(), sim).Status, 0);
+    struct stat st{};
+    ASSERT_EQ(::stat((bench.Work / "ekl.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    const EklResult again = bench.Ekl({"read", "-o", "ekl.txt"}, sim);
+    EXPECT_EQ(again.Status, 5);
+    EXPECT_EQ(again.Err,
+              "ekl: refusing to replace ekl.txt: it is read-only, as an archive leaves its export, whose sales may be "
+              "in no journal any more; choose another name\n");
+    EXPECT_EQ(bench.File(), Exported(Journal));
+    EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+}

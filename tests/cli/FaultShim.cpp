@@ -4,6 +4,10 @@
 //   slow-fsync    fsync of a regular file takes 3 s longer
 //   no-tmpfile    open with O_TMPFILE fails with EOPNOTSUPP, as on a file
 //                 system without unnamed files
+//   no-rename2    renameat2 fails with EINVAL (no RENAME_NOREPLACE or
+//                 RENAME_EXCHANGE on that file system)
+//   no-links      renameat2 as above, and link fails with EPERM (FAT)
+//   fchmod-eperm, fchmod-enosys  fchmod fails so (vfat, FUSE)
 // Without EKL_FAULT every call is the system's own. With EKL_FAULT_LOG, each
 // fault made appends a line to that file, so a test can tell whether the shim
 // came before the calls it stands in for (a sanitizer's run-time may come first).
@@ -84,4 +88,41 @@ extern "C" int fsync(int fd) {
         }
     }
     return real(fd);
+}
+
+// no-rename2: renameat2 is refused with EINVAL, as by a file system without
+// its flags; no-links: links too, with EPERM, as on FAT.
+extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath, unsigned flags) {
+    using Rename2 = int (*)(int, const char*, int, const char*, unsigned);
+    static const auto real = reinterpret_cast<Rename2>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (Fault("no-rename2") || Fault("no-links")) {
+        Made();
+        errno = EINVAL;
+        return -1;
+    }
+    return real(oldFolder, oldPath, newFolder, newPath, flags);
+}
+
+extern "C" int link(const char* from, const char* to) {
+    using Link = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "link"));
+    if (Fault("no-links")) {
+        Made();
+        errno = EPERM;
+        return -1;
+    }
+    return real(from, to);
+}
+
+// fchmod-eperm, fchmod-enosys: permissions cannot be set, as on vfat and
+// through FUSE.
+extern "C" int fchmod(int fd, mode_t mode) {
+    using Fchmod = int (*)(int, mode_t);
+    static const auto real = reinterpret_cast<Fchmod>(::dlsym(RTLD_NEXT, "fchmod"));
+    if (Fault("fchmod-eperm") || Fault("fchmod-enosys")) {
+        Made();
+        errno = Fault("fchmod-eperm") ? EPERM : ENOSYS;
+        return -1;
+    }
+    return real(fd, mode);
 }
