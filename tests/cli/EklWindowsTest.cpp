@@ -99,7 +99,9 @@ TEST(EklWindows, ReadOnlyTargetIsRefusedBeforeTheServerIsAsked) {
     server.Run();
     const EklResult r = RunEkl(WithPort({"read", "-o", "ekl.txt"}, server), folder);
     EXPECT_EQ(r.Status, 5);
-    EXPECT_EQ(r.Err, "ekl: cannot write ekl.txt: " + SocketApi::ErrorText(ERROR_ACCESS_DENIED) + "\n");
+    EXPECT_EQ(r.Err,
+              "ekl: refusing to replace ekl.txt: it is read-only, as an archive leaves its export, whose sales may be "
+              "in no journal any more; choose another name\n");
     EXPECT_EQ(server.Connections(), 0);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
     ::SetFileAttributesW(PathOf(file).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -196,39 +198,96 @@ TEST(EklWindows, CtrlCEndsAWriteIntoAPipeThatIsNotRead) {
     }
 }
 
-TEST(EklWindows, TemporaryFileIsHiddenAndFileIsNot) {
-    // The archive has written and read back its export and waits on its second
-    // look at the end of the EKL.
+TEST(EklWindows, ArchivesExportIsInPlaceReadOnlyAndNotHiddenBeforeTheLastLook) {
+    // The archive has placed its export and waits on its last look at the end of
+    // the EKL; a stop there leaves the export, which no later read -o replaces.
     TempFolder folder;
     WriteFileText(folder / "ekl.txt", "");
     FakeEcrServer server;
-    server.Reply(0).Reply(0, "35;1;a;00;").Stall();
+    server.Reply(0).Reply(0, "35;1;a;00;").Reply(13).Stall();
     server.Run();
     EklChild child(WithPort(Archive(), server), folder.Path());
-    const std::string checkOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(1);
+    const std::string lookOn = CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2) + DataRequestOnWire(2);
     for (auto until = std::chrono::steady_clock::now() + 10s;
-         server.Received() != checkOn && std::chrono::steady_clock::now() < until;)
+         server.Received() != lookOn && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(2ms);
-    ASSERT_EQ(server.Received(), checkOn);
-    // Beside FILE: the lock and the temporary file, both hidden.
+    ASSERT_EQ(server.Received(), lookOn);
+    // Beside FILE only the lock, hidden; FILE read-only and not hidden.
     const std::vector<std::string> names = folder.Names();
-    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.size(), 2u);
     for (const auto& name : names) {
-        if (name == "ekl.txt") continue;
-        EXPECT_EQ(name.rfind(".ekl-", 0), 0u) << name;
         const DWORD attributes = ::GetFileAttributesW(PathOf(folder / name).c_str());
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
-        EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
+        if (name == "ekl.txt") {
+            EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+            EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+        } else {
+            EXPECT_EQ(name.rfind(".ekl-lock-", 0), 0u) << name;
+            EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << name;
+        }
     }
+    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "a\r\n");
     child.Signal(SIGINT);
     const EklResult r = child.Wait(10s);
-    EXPECT_EQ(r.Status, 130);
-    EXPECT_EQ(r.Err, "ekl: cancelled\nekl: EKL not cleared\n");
+    EXPECT_EQ(r.Status, 6);
+    EXPECT_EQ(r.Err, "ekl: cancelled\nekl: EKL exported to ekl.txt, not cleared\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
-    // The file put in place keeps none of the temporary file's hiding.
-    ASSERT_EQ(RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder).Status, 0);
-    const DWORD attributes = ::GetFileAttributesW(PathOf(folder / "ekl.txt").c_str());
-    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
-    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), JournalUtf8);
+    EXPECT_EQ(RunAgainst(ScriptJournal, {"read", "-o", "ekl.txt"}, folder).Status, 5);
+    EXPECT_EQ(ReadFileText(folder / "ekl.txt"), "a\r\n");
+}
+
+TEST(EklWindows, SpellingsThatNameOneFileShareOneLock) {
+    // NTFS folds the case of every letter and drops trailing dots and spaces: a
+    // second ekl that names the same file so is refused at once, as one that
+    // spells it alike.
+    const struct {
+        const char *held, *other;
+    } cases[] = {
+        {"\xD0\xBE\xD1\x82\xD1\x87\xD0\xB5\xD1\x82.txt", "\xD0\x9E\xD0\xA2\xD0\xA7\xD0\x95\xD0\xA2.txt"},  // отчет / ОТЧЕТ
+        {"ekl.txt", "ekl.txt."},
+        {"ekl.txt", "EKL.TXT . "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        TempFolder folder;
+        FakeEcrServer stalls;
+        stalls.Reply(0).Reply(0, "35;1;a;b;c;d;").Stall();
+        stalls.Run();
+        EklChild reader(WithPort({"read", "-o", c.held}, stalls), folder.Path());
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             stalls.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
+             std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(2ms);
+        FakeEcrServer server;
+        server.Reply(0).Reply(13).Reply(13).Reply(13).Reply(13).Reply(0);
+        server.Run();
+        const EklResult refused = RunEkl(WithPort({"archive", "--yes", "-o", c.other}, server), folder);
+        EXPECT_EQ(refused.Status, 5);
+        EXPECT_EQ(refused.Err, "ekl: " + std::string(c.other) + " is being written by another ekl\nekl: EKL not cleared\n");
+        EXPECT_EQ(server.Connections(), 0);
+        reader.Signal(SIGINT);
+        EXPECT_EQ(reader.Wait(10s).Status, 130);
+    }
+}
+
+TEST(EklWindows, FileThatAnotherProgramHoldsOpenIsRefusedBeforeTheRead) {
+    // Its rename would fail after the whole read with "Access denied".
+    TempFolder folder;
+    WriteFileText(folder / "ekl.txt", "");
+    const HANDLE held = ::CreateFileW(PathOf(folder / "ekl.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"read", "-o", "ekl.txt"}, std::vector<std::string>{"archive", "--yes", "-o", "ekl.txt"}}) {
+        SCOPED_TRACE(args[0]);
+        FakeEcrServer server;
+        ScriptJournal(server);
+        server.Run();
+        const EklResult r = RunEkl(WithPort(args, server), folder);
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err.substr(0, r.Err.find('\n') + 1), "ekl: cannot write ekl.txt: it is in use by another program\n");
+        EXPECT_EQ(server.Connections(), 0);
+    }
+    ::CloseHandle(held);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"ekl.txt"});
 }
