@@ -191,7 +191,7 @@ TEST(EklArchive, NeedsAFileAndIsInTheHelp) {
     for (const char* text : {"ekl [OPTIONS] archive -o FILE [--yes] [--raw]",
                              "\"Export and clear the EKL of ECR N into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
                              "one that holds an earlier export\n                  is refused",
-                             "(\"FILE is being written by another ekl\")", "A stop during the rename waits"})
+                             "(\"FILE is being written by another ekl\")", "Once FILE is in place, a stop or"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
     EXPECT_TRUE(folder.Names().empty());
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 
+#include "jobs/EcrArchiveFile.h"
 #include "platform/Files.h"
 
 namespace {
@@ -60,4 +61,28 @@ TEST(JournalSave, AFolderThatIsNotThereFailsAndLeavesNothing) {
     EXPECT_THROW(SaveJournal((folder.Path / "missing" / "ekl.txt").string(), lines, TJournalEncoding::Utf8, "\n"),
                  EFileError);
     EXPECT_EQ(folder.Files(), 0u);
+}
+
+TEST(JournalSave, NeverReplacesAnArchivesExport) {
+    // Its sales may be in no journal any more; the archive leaves it read-only.
+    Folder folder;
+    const std::string file = (folder.Path / "ekl.txt").string();
+    TStringList lines;
+    lines.Add("sale");
+    {
+        TEcrArchiveFile archive(file, TJournalEncoding::Utf8, "\n");
+        archive.Stage(lines);
+        archive.Commit();
+    }
+    try {
+        SaveJournal(file, TStringList(), TJournalEncoding::Utf8, "\n");
+        ADD_FAILURE() << "replaced";
+    } catch (const EFileTaken& e) {
+        EXPECT_EQ(e.Message(), "refusing to replace " + file +
+                                   ": it is read-only, as an archive leaves its export, whose sales may be in no "
+                                   "journal any more; choose another name");
+    }
+    EXPECT_EQ(Bytes(file), "sale\n");
+    EXPECT_EQ(folder.Files(), 1u);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
