@@ -46,7 +46,9 @@ int RunEklArchive(const TEklOptions& options) {
         };
     const int status = RunEklCommandJob(job, options, progress);
     if (status == EklExit::Ok) return status;
-    if (!job.Exported) {
+    // A placement that failed after an earlier one leaves FILE with what another
+    // put there, or without this run's last lines: nothing of this run to name.
+    if (!job.Exported || output->Failed) {
         EklReport("EKL not cleared");
         return output->Failed ? EklExit::Output : status;
     }

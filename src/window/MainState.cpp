@@ -122,7 +122,8 @@ TArchiveEnd TMainState::Archive(const std::string& path, TJournalEncoding encodi
             end.ServerErrorCode = job.ServerErrorCode;
         }
     }
-    end.Exported = job.Exported;
+    // A later placement that failed leaves FILE without this run's last lines.
+    end.Exported = job.Exported && !(sink && sink->Failed);
     end.ClearSent = job.ClearSent;
     end.Cancelled = job.Terminated() && end.Failure.empty();
     if (end.Exported) {

@@ -338,21 +338,42 @@ TEST(EklArchive, FileThatAnotherEklWritesIsRefusedAtOnce) {
 TEST(EklArchive, FileThatAppearsDuringTheReadIsNeverReplaced) {
     // Two archives whose locks cannot meet (two containers or network
     // namespaces on one folder): the other one's export is put in place while
-    // this one reads. The placement itself refuses: nothing replaced or cleared.
-    for (const bool emptyAtStart : {false, true}) {
-        SCOPED_TRACE(emptyAtStart ? "FILE empty at the start" : "FILE new");
+    // this one reads, or in place of this one's own export while its last look
+    // finds a sale. The placement itself refuses: nothing replaced or cleared.
+    // What the server has read when it stops at its gate: the read's page 2, or
+    // the last look's page 2, is asked for and not yet answered.
+    const std::string atPage2 = CopReqOnWire + DataRequestOnWire(1);
+    const std::string atLastLook = atPage2 + DataRequestOnWire(2) + DataRequestOnWire(3) + DataRequestOnWire(3);
+    const struct {
+        const char* name;
+        bool emptyAtStart;
+        const std::string* gateAt;
+    } cases[] = {
+        {"FILE new", false, &atPage2},
+        {"FILE empty at the start", true, &atPage2},
+        {"in place of this archive's export, before it places the sale", false, &atLastLook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempFolder folder;
-        if (emptyAtStart) WriteFileText(folder / "ekl.txt", "");
+        if (c.emptyAtStart) WriteFileText(folder / "ekl.txt", "");
         FakeEcrServer server;
-        server.Reply(0).Reply(0, "35;1;a;b;c;d;").Gate().Reply(0, "35;2;e;00;").Reply(13).Reply(13).Reply(0, "35;2;e;00;")
-            .Reply(0);
+        server.Reply(0).Reply(0, "35;1;a;b;c;d;");
+        if (c.gateAt == &atPage2) server.Gate();
+        server.Reply(0, "35;2;e;00;").Reply(13).Reply(13);
+        if (c.gateAt == &atLastLook) server.Gate().Reply(0, "35;2;e;f;00;").Reply(13);
+        else server.Reply(0, "35;2;e;00;");
+        server.Reply(0);
         server.Run();
         EklChild child(WithPort(Archive(), server), folder.Path());
         for (auto until = std::chrono::steady_clock::now() + 10s;
-             server.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
-             std::chrono::steady_clock::now() < until;)
+             server.Received() != *c.gateAt && std::chrono::steady_clock::now() < until;)
             std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(server.Received(), *c.gateAt);
         WriteFileText(folder / "other.tmp", "the other register's export\n");
+        if (std::filesystem::exists(folder / "ekl.txt"))  // read-only: on Windows no rename replaces it
+            std::filesystem::permissions(folder / "ekl.txt", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
         std::filesystem::rename(folder / "other.tmp", folder / "ekl.txt");
         server.OpenGate();
         const EklResult r = child.Wait(10s);

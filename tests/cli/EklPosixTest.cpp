@@ -734,10 +734,11 @@ TEST(EklArchive, PlacementHoldsWhereTheFileSystemLacksRenameFlagsLinksOrPermissi
                     const ScopedFault shim(fault);
                     child.emplace(WithPort(Archive(), server), folder.Path());
                 }
+                // At the gate the read's page 2 is asked for and not yet answered.
                 for (auto until = std::chrono::steady_clock::now() + 10s;
-                     server.Received().size() < (CopReqOnWire + DataRequestOnWire(1) + DataRequestOnWire(2)).size() &&
-                     std::chrono::steady_clock::now() < until;)
+                     server.Received() != CopReqOnWire + DataRequestOnWire(1) && std::chrono::steady_clock::now() < until;)
                     std::this_thread::sleep_for(2ms);
+                ASSERT_EQ(server.Received(), CopReqOnWire + DataRequestOnWire(1));
                 if (intruder) {
                     WriteFileText(folder / "other.tmp", "other\n");
                     ASSERT_EQ(::rename((folder / "other.tmp").c_str(), (folder / "ekl.txt").c_str()), 0);
