@@ -85,8 +85,12 @@ const std::array<char16_t, 256>& Cp1251ToUtf16Table() {
             char16_t unit = static_cast<char16_t>(b);
             try {
                 const std::string form = converter.Convert(std::string_view(&byte, 1));
-                if (form.size() == 2)
-                    unit = static_cast<char16_t>(static_cast<unsigned char>(form[0]) | static_cast<unsigned char>(form[1]) << 8);
+                // A converter may answer the replacement character instead of failing.
+                if (form.size() == 2) {
+                    const auto decoded = static_cast<char16_t>(static_cast<unsigned char>(form[0]) |
+                                                               static_cast<unsigned char>(form[1]) << 8);
+                    if (decoded != u'\ufffd') unit = decoded;
+                }
             } catch (const ECodePage&) {
             }
             t[static_cast<std::size_t>(b)] = unit;
