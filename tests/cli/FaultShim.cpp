@@ -4,6 +4,9 @@
 //   slow-fsync    fsync of a regular file takes 3 s longer
 //   no-tmpfile    open with O_TMPFILE fails with EOPNOTSUPP, as on a file
 //                 system without unnamed files
+//   sha256-rename rename onto a name that ends in ".sha256" fails with EIO
+//   append-fsync  fsync of a file opened with O_APPEND (the run log) fails
+//                 with ENOSPC
 // Without EKL_FAULT every call is the system's own. With EKL_FAULT_LOG, each
 // fault made appends a line to that file, so a test can tell whether the shim
 // came before the calls it stands in for (a sanitizer's run-time may come first).
@@ -15,8 +18,10 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -78,10 +83,26 @@ extern "C" int fsync(int fd) {
             errno = EIO;
             return -1;
         }
+        if (Fault("append-fsync") && S_ISREG(st.st_mode) && (::fcntl(fd, F_GETFL) & O_APPEND) != 0) {
+            Made();
+            errno = ENOSPC;
+            return -1;
+        }
         if (Fault("slow-fsync") && S_ISREG(st.st_mode)) {
             Made();
             ::sleep(3);
         }
     }
     return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (Fault("sha256-rename") && std::string_view(to).ends_with(".sha256")) {
+        Made();
+        errno = EIO;
+        return -1;
+    }
+    return real(from, to);
 }
