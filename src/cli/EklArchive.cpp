@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/NewFiles.h"
 #include "platform/StandardStreams.h"
+#include "platform/SystemLog.h"
 #include "protocol/EcrSrvConstants.h"
 #include "transport/BlockSocket.h"
 
@@ -167,8 +168,13 @@ int RunEklArchive(const TEklOptions& given) {
             EklReport(e.Message() + "; the run's " + ended + " stands");
         }
     }
-    EklJournalSummary("archive of " + EcrName(options.Ecr) +
-                          (record.File.empty() ? std::string() : " into " + record.File) + " ended with " + ended,
-                      status == EklExit::Ok);
+    const std::string summary = "archive of " + EcrName(options.Ecr) +
+                                (record.File.empty() ? std::string() : " into " + record.File) + " ended with " + ended;
+    EklJournalSummary(summary, status == EklExit::Ok);
+    // Windows' Event Log: the summary and what went wrong, for a run that no
+    // one watched.
+    std::string report = summary;
+    for (const std::string& message : record.Messages) report += "\n" + message;
+    if (!ReportToSystemLog(status == EklExit::Ok, report)) EklReport("the Event Log did not take the report of this run");
     return status;
 }

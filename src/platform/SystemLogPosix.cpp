@@ -17,3 +17,5 @@ bool StderrIsJournal() {
     return std::string(stream) == std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
                                       std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
+
+bool ReportToSystemLog(bool, std::string_view) noexcept { return true; }
