@@ -18,4 +18,4 @@ status=0
 expected='err:eventlog:ReportEventW L"archive of ECR 1 into folder ended with exit status 5 (the output could not be written)\ncannot write folder: '
 line=$(grep -F "$expected" "$work/err") || fail "no error entry $expected in: $(cat "$work/err")"
 case $line in *'\nEKL not cleared"') ;; *) fail "the entry does not end with EKL not cleared: $line" ;; esac
-echo "reported: $line"
+printf "reported: %s\n" "$line"

@@ -18,7 +18,7 @@ value() { xmllint --xpath "string(/*[local-name()='Task' and namespace-uri()='ht
 while IFS='|' read -r path expected; do
   got=$(value "$path")
   [ "$got" = "$expected" ] || fail "$path is '$got', not '$expected'"
-  echo "$path = $got"
+  printf "%s = %s\n" "$path" "$got"
 done <<'CASES'
 /@version|1.2
 /*[local-name()='Settings']/*[local-name()='StartWhenAvailable']|true
@@ -37,4 +37,4 @@ tr_line=$(sed -n 's/^.* \/tr "\\"C:\\Program Files\\readekl\\ekl.exe\\" \(.*\)"$
 [ -n "$tr_line" ] || fail "no /tr line that starts ekl.exe in ekl.exe --help"
 arguments=$(value "/*[local-name()='Actions']/*[local-name()='Exec']/*[local-name()='Arguments']")
 [ "$arguments" = "$tr_line" ] || fail "the task's arguments '$arguments' differ from the help's '$tr_line'"
-echo "arguments: $arguments"
+printf "arguments: %s\n" "$arguments"
