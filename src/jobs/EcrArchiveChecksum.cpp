@@ -23,7 +23,9 @@ std::string Sha256SumLine(std::string_view hex, std::string_view fileName) {
         default: name += c;
         }
     }
-    return (escaped ? "\\" : "") + std::string(hex) + "  " + name + "\n";
+    std::string line(escaped ? "\\" : "");
+    line.append(hex).append("  ").append(name).append("\n");
+    return line;
 }
 
 TEcrArchiveChecksum::TEcrArchiveChecksum(TEcrArchiveSink& inner, std::string path, bool writeFile)

@@ -52,7 +52,7 @@ TEST(NewFiles, AppendsToWhatIsThere) {
     Folder folder;
     const std::string name = folder / "log";
     {
-        std::ofstream(name) << "one\n";
+        std::ofstream(name, std::ios::binary) << "one\n";
     }
     TAppendFile first(name), second(name);
     first.Append("two\n");
