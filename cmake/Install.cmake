@@ -20,6 +20,13 @@ if(TARGET readekl)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
+# The nightly archive's systemd units, in the folder systemd reads packaged
+# units from; the package enables neither (the job clears journals).
+if(TARGET ekl)
+  install(FILES ${READEKL_PACKAGING_DIR}/systemd/ekl-archive@.service ${READEKL_PACKAGING_DIR}/systemd/ekl-archive@.timer
+    DESTINATION lib/systemd/system)
+endif()
+
 # Man pages are made from the programs' own --help and --version, so they
 # cannot drift from the options and carry the project version.
 find_program(HELP2MAN help2man)

@@ -41,7 +41,8 @@ function(readekl_add_msi target output version)
     configure_file(${READEKL_MSI_LICENCE} ${stage}/LICENSE.txt COPYONLY NEWLINE_STYLE CRLF)
     list(APPEND defines -D Licence=yes)
   endif()
-  set(copy_commands)
+  set(copy_commands COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/utf16-crlf.sh
+    ${PROJECT_SOURCE_DIR}/packaging/windows/ekl-archive-task.xml ${stage}/ekl-archive-task.xml)
   foreach(program ${READEKL_MSI_PROGRAMS})
     list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/
       COMMAND ${CMAKE_STRIP} ${stage}/${program}.exe)
@@ -54,6 +55,7 @@ function(readekl_add_msi target output version)
     COMMAND ${READEKL_WIXL} --arch x64 ${defines} --output ${output} ${wxs}
     WORKING_DIRECTORY ${stage}
     DEPENDS ${READEKL_MSI_PROGRAMS} ${wxs} ${stage}/README.txt ${READEKL_WINDOWS_ICON} ${READEKL_MSI_LICENCE}
+            ${PROJECT_SOURCE_DIR}/packaging/windows/ekl-archive-task.xml
     COMMENT "Building the installer ${output}"
     VERBATIM)
   # Part of the build, as the zip is, so that the tests find it.

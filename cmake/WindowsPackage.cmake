@@ -17,8 +17,13 @@ foreach(program readekl ekl ecr-server-sim)
   endif()
 endforeach()
 
-set(zip_files README.txt)
-set(copy_commands)
+# The nightly archive's scheduled task (schtasks /create /xml), in the
+# encoding Windows writes task files in.
+set(READEKL_TASK_XML_SOURCE ${PROJECT_SOURCE_DIR}/packaging/windows/ekl-archive-task.xml)
+set(READEKL_TASK_XML_TOOL ${PROJECT_SOURCE_DIR}/cmake/utf16-crlf.sh)
+
+set(zip_files README.txt ekl-archive-task.xml)
+set(copy_commands COMMAND sh ${READEKL_TASK_XML_TOOL} ${READEKL_TASK_XML_SOURCE} ${stage}/ekl-archive-task.xml)
 foreach(program ${zip_programs})
   list(APPEND zip_files ${program}.exe)
   list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/
@@ -40,7 +45,7 @@ add_custom_command(OUTPUT ${READEKL_ZIP}
   # -X: no Unix attributes or owners, the same archive from the same files.
   COMMAND ${READEKL_ZIP_TOOL} -X -q ${READEKL_ZIP} ${zip_entries}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/zip
-  DEPENDS ${zip_programs} ${stage}/README.txt
+  DEPENDS ${zip_programs} ${stage}/README.txt ${READEKL_TASK_XML_SOURCE} ${READEKL_TASK_XML_TOOL}
   COMMENT "Packing ${READEKL_ZIP_NAME}.zip"
   VERBATIM)
 # Part of the build, so that its test finds it.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/EklArchive.h"
+#include "cli/EklDatedName.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklJobRunner.h"
 #include "cli/EklOutputFile.h"
@@ -18,7 +19,10 @@
 #include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "platform/Files.h"
+#include "platform/LocalTime.h"
+#include "platform/NewFiles.h"
 #include "platform/StandardStreams.h"
+#include "platform/SystemLog.h"
 #include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
 
@@ -96,11 +100,34 @@ bool EklConfirm(std::string_view question) {
     }
 }
 
-void EklReport(std::string_view message) {
-    WriteMessage(2, "ekl: " + EklOneLine(message) + "\n");
+namespace {
+
+TEklKeptReports* KeptReports = nullptr;  // main thread only
+
+// The syslog priority that journald reads at the start of a line, or nothing.
+std::string Priority(bool error) {
+    static const bool journal = StderrIsJournal();
+    return journal ? (error ? "<3>" : "<6>") : "";
 }
 
-int RunEklRead(const TEklOptions& options) {
+}  // namespace
+
+TEklKeptReports::TEklKeptReports() { KeptReports = this; }
+TEklKeptReports::~TEklKeptReports() { KeptReports = nullptr; }
+
+void EklReport(std::string_view message) {
+    const std::string line = EklOneLine(message);
+    if (KeptReports) KeptReports->Messages.push_back(line);
+    WriteMessage(2, Priority(true) + "ekl: " + line + "\n");
+}
+
+void EklJournalSummary(std::string_view message, bool success) {
+    if (!Priority(true).empty()) WriteMessage(2, Priority(!success) + "ekl: " + EklOneLine(message) + "\n");
+}
+
+namespace {
+
+int Read(const TEklOptions& options) {
     // --timeout bounds the whole run, the wait for a FIFO's reader included.
     const TDeadline deadline = options.TimeoutSeconds == 0
                                    ? NoDeadline
@@ -124,6 +151,25 @@ int RunEklRead(const TEklOptions& options) {
         return EklExit::Timeout;
     }
     return EklExit::Ok;
+}
+
+}  // namespace
+
+int RunEklRead(const TEklOptions& options) {
+    if (options.OutputDir.empty()) return Read(options);
+    TEklOptions dated = options;
+    dated.OutputFile = EklClaimDatedFile(options.OutputDir, options.Ecr, LocalTimeOf(std::chrono::system_clock::now()));
+    int status = EklExit::Output;
+    try {
+        status = Read(dated);
+    } catch (...) {
+        RemoveEmptyFile(dated.OutputFile);
+        throw;
+    }
+    // A failed read leaves no empty file that looks like a journal.
+    if (status != EklExit::Ok) RemoveEmptyFile(dated.OutputFile);
+    else WriteMessage(1, dated.OutputFile + "\n");
+    return status;
 }
 
 int RunEklClear(const TEklOptions& options) {

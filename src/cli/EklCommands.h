@@ -6,7 +6,9 @@
 // A job's failure is one line naming the endpoint when the connection failed,
 // with the server's bytes written visibly (VisibleText.h). Main thread only.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/EklOptions.h"
 
@@ -24,5 +26,21 @@ class TEcrInLineThread;
 class TEklProgress;
 int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProgress& progress);
 
-// "ekl: " and the message as one line on stderr (EklOneLine).
+// "ekl: " and the message as one line on stderr (EklOneLine); under journald
+// (platform/SystemLog) with the priority of an error in front ("<3>").
 void EklReport(std::string_view message);
+
+// The last line of a run under journald, its priority info for success and
+// error otherwise; nothing elsewhere, where the exit status says it.
+void EklJournalSummary(std::string_view message, bool success);
+
+// While one lives, the message of every EklReport is also kept in Messages,
+// for the run log. One at a time; main thread only.
+class TEklKeptReports {
+public:
+    TEklKeptReports();
+    ~TEklKeptReports();
+    TEklKeptReports(const TEklKeptReports&) = delete;
+    TEklKeptReports& operator=(const TEklKeptReports&) = delete;
+    std::vector<std::string> Messages;
+};

@@ -15,7 +15,8 @@
 namespace {
 
 // The options that only some commands take, one bit each.
-constexpr unsigned OptOutput = 1, OptYes = 2, OptRaw = 4, OptMaxLines = 8;
+constexpr unsigned OptOutput = 1, OptYes = 2, OptRaw = 4, OptMaxLines = 8, OptOutputDir = 16, OptChecksum = 32,
+                   OptLog = 64;
 
 // Every option: its names, the name of its value (empty for a flag), the
 // commands it belongs to (Only: 0 for every command), whether the usage line
@@ -41,12 +42,13 @@ struct TEklCommandEntry {
 };
 
 const TEklCommandEntry Commands[] = {
-    {TEklCommand::Read, "read", "reads", OptOutput | OptRaw | OptMaxLines, 0,
+    {TEklCommand::Read, "read", "reads", OptOutput | OptOutputDir | OptRaw | OptMaxLines, 0,
      SystemHelp.ReadCommand},
     {TEklCommand::Clear, "clear", "clears", OptYes, 0,
      "clear the EKL; asks \"Clear the EKL of ECR N? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
-    {TEklCommand::Archive, "archive", "archives", OptOutput | OptYes | OptRaw | OptMaxLines, OptOutput,
+    {TEklCommand::Archive, "archive", "archives",
+     OptOutput | OptOutputDir | OptYes | OptRaw | OptMaxLines | OptChecksum | OptLog, OptOutput | OptOutputDir,
      "export the EKL into FILE and clear it, on one connection:\n"
      "read it, taking an end (code 13, the end marker) only when\n"
      "the next page ends it too; write it to a temporary file\n"
@@ -64,12 +66,31 @@ const TEklCommandEntry Commands[] = {
 
 const TEklOptionEntry Options[] = {
     {"--output", "-o", "FILE", OptOutput, true, "-o", std::string(SystemHelp.OutputOption)},
+    {"--output-dir", "", "DIR", OptOutputDir, true, "--output-dir",
+     "write to a new file in DIR instead of -o FILE, named from\n"
+     "the ECR and the local date and time of the run:\n"
+     "ekl-ecrN-YYYY-MM-DD-HHMMSS.txt, with -2, -3, ... before\n"
+     ".txt when that name is taken; the name is taken by\n"
+     "creating the file, so two runs never share one, and it\n"
+     "is printed on standard output and named in every message"},
     {"--yes", "-y", "", OptYes, true, "--yes", "clear without asking"},
     {"--raw", "", "", OptRaw, true, "--raw", std::string(SystemHelp.RawOption)},
     {"--max-lines", "", "N", OptMaxLines, true, "--max-lines",
      "fail with \"EKL longer than N lines\" when the journal has\n"
      "more than N lines, so a server that never ends it cannot\n"
      "fill the memory (default " + std::to_string(EcrServer::MaxJournalLines) + ")"},
+    {"--checksum", "", "", OptChecksum, true, "--checksum",
+     "write FILE.sha256 beside FILE in the form that\n"
+     "\"sha256sum -c\" checks (run it in FILE's folder), flushed\n"
+     "to disk before the clear; one that is there is replaced"},
+    {"--log", "", "FILE", OptLog, true, "--log",
+     "append one line about the run to FILE (JSON, README \"The\n"
+     "run log\"), flushed to disk: its times, the ECR, the exit\n"
+     "status and its meaning, lines, bytes, the file, its\n"
+     "SHA-256, whether the EKL was cleared, the messages. A log\n"
+     "that cannot be opened stops the run before the server is\n"
+     "asked (exit status 5); a line that cannot be written is\n"
+     "reported on stderr and leaves the exit status as it is"},
     {"--host", "", "ADDR", 0, true, "--host",
      "the ECR Server's IPv4 address (default " + std::string(EcrServer::DefaultHost) + ")"},
     {"--port", "", "N", 0, true, "--port", "its TCP port (default " + std::to_string(EcrServer::DefaultPort) + ")"},
@@ -99,15 +120,18 @@ std::string HelpEpilogue() {
            "  4    the --timeout ran out\n"
            "  5    the output could not be written, FILE is being written by another\n"
            "       ekl or is read-only, or (archive) FILE holds an earlier export or\n"
-           "       another file took its place meanwhile\n"
+           "       another file took its place meanwhile, FILE.sha256 could not be\n"
+           "       written, or the --log could not be opened\n"
            "  6    (archive) exported, not cleared: FILE is in place, but the clear failed\n"
            "       or was stopped, or the last look at the end failed or was stopped\n"
            "  130  cancelled by " + std::string(SystemHelp.StopRequests) + "\n"
            "An archive that ends with 1, 3, 4, 5 or 130 has cleared nothing and left an\n"
            "earlier FILE as it was, except when the folder's flush after the rename\n"
-           "failed (5): FILE then holds the new export. Once FILE is in place, a stop or\n"
-           "a failure (during the rename and its flush, or the last look at the end)\n"
-           "ends with exit status 6: FILE holds the EKL as read, and nothing is cleared.\n"
+           "failed or FILE.sha256 could not be put in place (5): FILE then holds the new\n"
+           "export. Once FILE is in place, a stop or a failure (during the rename and\n"
+           "its flush, or the last look at the end) ends with exit status 6: FILE holds\n"
+           "the EKL as read, and nothing is cleared. The --log line and, under systemd,\n"
+           "the journal say what the status means in words.\n"
            "\n"
            "Errors are one line on stderr, \"ekl: \" and the message; a connection error ends\n"
            "with the server's address and port, and bytes that came from the server are\n"
@@ -135,11 +159,22 @@ std::string Synopsis(const TEklOptionEntry& option, bool optional) {
     return optional ? "[" + text + "]" : text;
 }
 
-// A command with the options it takes: "archive -o FILE [--yes] [--raw]".
+// A command with the options it takes: "archive (-o FILE | --output-dir DIR)
+// [--yes] [--raw]"; of two or more needed options one is needed (they stand
+// together in Options).
 std::string Synopsis(const TEklCommandEntry& command) {
     std::string text(command.Word);
-    for (const TEklOptionEntry& option : Options)
-        if (option.Only & command.Takes) text += " " + Synopsis(option, !(option.Only & command.Needs));
+    int needed = 0, seen = 0;
+    for (const TEklOptionEntry& option : Options) needed += (option.Only & command.Needs) ? 1 : 0;
+    for (const TEklOptionEntry& option : Options) {
+        if (!(option.Only & command.Takes)) continue;
+        if (!(option.Only & command.Needs) || needed == 1) {
+            text += " " + Synopsis(option, !(option.Only & command.Needs));
+            continue;
+        }
+        ++seen;
+        text += (seen == 1 ? " (" : " | ") + Synopsis(option, false) + (seen == needed ? ")" : "");
+    }
     return text;
 }
 
@@ -256,15 +291,22 @@ std::string_view LongName(std::string_view name) {
 
 // The options of some commands only (their bits) that o holds.
 unsigned GivenOptions(const TEklOptions& o) {
-    return (o.OutputFile.empty() ? 0 : OptOutput) | (o.Raw ? OptRaw : 0) | (o.MaxLines != 0 ? OptMaxLines : 0) |
-           (o.Yes ? OptYes : 0);
+    return (o.OutputFile.empty() ? 0 : OptOutput) | (o.OutputDir.empty() ? 0 : OptOutputDir) | (o.Raw ? OptRaw : 0) |
+           (o.MaxLines != 0 ? OptMaxLines : 0) | (o.Yes ? OptYes : 0) | (o.Checksum ? OptChecksum : 0) |
+           (o.LogFile.empty() ? 0 : OptLog);
 }
 
 // Refuses options that command does not take, and a missing one it needs.
 void CheckCommandOptions(const TEklCommandEntry& command, unsigned given) {
-    for (const TEklOptionEntry& option : Options)
-        if (option.Only & command.Needs & ~given)
-            throw EEklUsage(std::string(command.Word) + " needs " + Synopsis(option, false));
+    if (command.Needs && !(command.Needs & given)) {
+        std::vector<std::string> needed;
+        for (const TEklOptionEntry& option : Options)
+            if (option.Only & command.Needs) needed.push_back(Synopsis(option, false));
+        throw EEklUsage(std::string(command.Word) + " needs " +
+                        Listed(std::vector<std::string_view>(needed.begin(), needed.end()), " or "));
+    }
+    if ((given & OptOutput) && (given & OptOutputDir))
+        throw EEklUsage("-o FILE and --output-dir DIR exclude each other");
     if (!(given & ~command.Takes)) return;
     // Every option the command does not take is named, the owner being the
     // first command that takes the first of them.
@@ -331,7 +373,14 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
         else if (name == "--output") {
             o.OutputFile = value();
             if (o.OutputFile.empty()) throw EEklUsage("option " + std::string(given) + " needs a file name");
-        } else if (name == "--raw") flag(o.Raw);
+        } else if (name == "--output-dir") {
+            o.OutputDir = value();
+            if (o.OutputDir.empty()) throw EEklUsage("option " + std::string(given) + " needs a folder name");
+        } else if (name == "--log") {
+            o.LogFile = value();
+            if (o.LogFile.empty()) throw EEklUsage("option " + std::string(given) + " needs a file name");
+        } else if (name == "--checksum") flag(o.Checksum);
+        else if (name == "--raw") flag(o.Raw);
         else if (name == "--max-lines") o.MaxLines = Number(given, value(), UINT32_MAX);
         else if (name == "--yes") flag(o.Yes);
         else if (arg.starts_with("-") && arg.size() > 1)

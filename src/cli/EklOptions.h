@@ -30,10 +30,14 @@ struct TEklOptions {
     bool Version = false;
     // read and archive
     std::string OutputFile;  // empty: standard output (read only)
+    std::string OutputDir;   // a new dated FILE in this folder instead of -o FILE
     bool Raw = false;
     std::uint32_t MaxLines = 0;  // 0: the read job's default (read)
     // clear and archive
     bool Yes = false;
+    // archive
+    bool Checksum = false;   // FILE.sha256 beside FILE
+    std::string LogFile;     // empty: no run log
 };
 
 // Throws EEklUsage with a message that names the offending argument.

@@ -25,9 +25,11 @@ const TSystemHelp SystemHelp = {
         "output that does not read) and leave no temporary file; on Linux the\n"
         "temporary file has no name until its rename, so a kill -9 leaves none either.\n",
     .NightlyArchive =
-        "Nightly export, clearing only what is safely in the file (crontab line; % must\n"
-        "be escaped there):\n"
-        "  0 2 * * * ekl archive --yes --timeout 600 -o /var/lib/ekl/ekl-$(date +\\%F).txt\n"
-        "Run again the same day, it refuses the day's FILE (exit status 5): give the\n"
-        "run by hand another name.\n",
+        "Nightly export, clearing only what is safely in the file, into a new file of\n"
+        "its own each run, with its checksum and a log line (crontab line; the folder\n"
+        "must exist):\n"
+        "  0 2 * * * ekl archive --yes --quiet --timeout 600 --checksum --output-dir /var/lib/ekl --log /var/log/ekl/archive.log\n"
+        "or the package's systemd timer, for ECR N (the instance):\n"
+        "  systemctl enable --now ekl-archive@N.timer\n"
+        "A run again by hand the same day takes a name of its own.\n",
 };

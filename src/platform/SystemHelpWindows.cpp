@@ -32,12 +32,16 @@ const TSystemHelp SystemHelp = {
     // Typed into cmd.exe, which leaves $( ) to PowerShell; the task's command
     // line (/tr) must stay within 262 characters.
     .NightlyArchive =
-        "Nightly export, clearing only what is safely in the file (a scheduled task,\n"
-        "made once from an administrator's cmd.exe; C:\\EKL must exist, and PowerShell\n"
-        "puts the day's date into the name):\n"
+        "Nightly export, clearing only what is safely in the file, into a new file of\n"
+        "its own each run, with its checksum and a log line: a scheduled task that\n"
+        "starts ekl.exe itself, so that its Last Run Result is ekl's exit status, made\n"
+        "once from an administrator's cmd.exe (C:\\EKL must exist):\n"
         "  schtasks /create /tn \"ekl archive\" /sc daily /st 02:00 /ru SYSTEM /tr "
-        "\"powershell -NoProfile -Command & 'C:\\Program Files\\readekl\\ekl.exe' archive "
-        "--yes --timeout 600 -o C:\\EKL\\ekl-$(Get-Date -Format yyyy-MM-dd).txt\"\n"
-        "Run again the same day, it refuses the day's FILE (exit status 5): give the\n"
-        "run by hand another name.\n",
+        "\"\\\"C:\\Program Files\\readekl\\ekl.exe\\\" archive --yes --quiet --timeout 600 --checksum "
+        "--output-dir C:\\EKL --log C:\\EKL\\archive.log\"\n"
+        "or the same from the task file beside ekl.exe, which also runs after a night\n"
+        "the PC was off, runs on battery and is ended after an hour (README.txt):\n"
+        "  schtasks /create /tn \"ekl archive\" /xml \"C:\\Program Files\\readekl\\ekl-archive-task.xml\"\n"
+        "Each run is reported to the Application event log (source ekl). A run again\n"
+        "by hand the same day takes a name of its own.\n",
 };

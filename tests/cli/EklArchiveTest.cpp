@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ClosedPort.h"
 #include "EklScripts.h"
+#include "platform/Sha256.h"
 
 using namespace std::chrono_literals;
 
@@ -185,10 +190,10 @@ TEST(EklArchive, NeedsAFileAndIsInTheHelp) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"archive"}, {"archive", "--yes", "--raw"}}) {
         const EklResult r = EklChild(args, folder.Path()).Wait();
         EXPECT_EQ(r.Status, 2);
-        EXPECT_EQ(r.Err.rfind("ekl: archive needs -o FILE\nusage: ekl ", 0), 0u) << r.Err;
+        EXPECT_EQ(r.Err.rfind("ekl: archive needs -o FILE or --output-dir DIR\nusage: ekl ", 0), 0u) << r.Err;
     }
     const EklResult help = EklChild({"--help"}, folder.Path()).Wait();
-    for (const char* text : {"ekl [OPTIONS] archive -o FILE [--yes] [--raw]",
+    for (const char* text : {"ekl [OPTIONS] archive (-o FILE | --output-dir DIR) [--yes] [--raw]",
                              "\"Export and clear the EKL of ECR N into FILE? [y/N]\"", "\n  6    (archive) exported, not cleared",
                              "one that holds an earlier export\n                  is refused",
                              "(\"FILE is being written by another ekl\")", "Once FILE is in place, a stop or"})
@@ -456,5 +461,139 @@ TEST(EklArchive, ByteThatCp1251LeavesUndefinedIsKept) {
         EXPECT_EQ(ReadFileText(folder / "ekl.txt"), raw ? "x\x98y\r\n" : Exported("x\xc2\x98y\n"));
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_NE(server.Received().find(ClearRequestOnWire), std::string::npos);
+    }
+}
+
+namespace {
+
+// The lines of a run log, each parsed.
+std::vector<nlohmann::json> LogLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        EXPECT_NE(end, std::string::npos) << "a line without its line break";
+        if (end == std::string::npos) break;
+        lines.push_back(nlohmann::json::parse(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string Sha256Of(const std::string& text) {
+    TSha256 hash;
+    hash.Add(text);
+    return Sha256Hex(hash.Finish());
+}
+
+}  // namespace
+
+TEST(EklArchive, OutputDirNamesEveryRunAnewWithItsChecksumAndLogLine) {
+    // Two nightly runs, most likely within one second, and a third that cannot
+    // connect: each takes a name of its own, the failed one leaves none behind,
+    // and each has its line in the log.
+    Workbench bench;
+    std::filesystem::create_directory(PathOf(bench.Work / "out"));
+    SimProcess sim(bench.Sim({}));
+    const std::vector<std::string> nightly{"archive", "--yes", "--output-dir", "out", "--checksum", "--log", "run.log"};
+    const EklResult first = bench.Ekl(nightly, sim);
+    const EklResult second = bench.Ekl(nightly, sim);
+    const ClosedPort nothing;
+    std::vector<std::string> failing = nightly;
+    failing.insert(failing.end(), {"--port", std::to_string(nothing.Port())});
+    const EklResult refused = EklChild(failing, bench.Work.Path()).Wait();
+
+    const std::regex named(R"(out/(ekl-ecr1-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.txt)\n)");
+    std::smatch name1, name2;
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    ASSERT_TRUE(std::regex_match(first.Out, name1, named)) << first.Out;
+    ASSERT_TRUE(std::regex_match(second.Out, name2, named)) << second.Out;
+    EXPECT_NE(name1[1], name2[1]);
+    EXPECT_EQ(first.Err + second.Err, "");
+    const std::string file1 = ReadFileText(bench.Work / "out/" + name1[1].str());
+    const std::string file2 = ReadFileText(bench.Work / "out/" + name2[1].str());
+    EXPECT_EQ(file1, Exported(Journal));
+    EXPECT_EQ(file2, "");  // the first run cleared the journal
+    EXPECT_EQ(ReadFileText(bench.Work / "out/" + name1[1].str() + ".sha256"), Sha256Of(file1) + "  " + name1[1].str() + "\n");
+    EXPECT_EQ(ReadFileText(bench.Work / "out/" + name2[1].str() + ".sha256"), Sha256Of("") + "  " + name2[1].str() + "\n");
+
+    EXPECT_EQ(refused.Status, 3);
+    EXPECT_EQ(refused.Out, "");
+    // What out holds: the two exports and their checksums.
+    std::vector<std::string> expected{name1[1], name1[1].str() + ".sha256", name2[1], name2[1].str() + ".sha256"};
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(bench.Work / "out")))
+        held.push_back(entry.path().filename().string());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, expected);
+
+    const std::vector<nlohmann::json> log = LogLines(ReadFileText(bench.Work / "run.log"));
+    ASSERT_EQ(log.size(), 3u);
+    struct Want {
+        int status;
+        const char* meaning;
+        bool exported;
+        nlohmann::json cleared, lines, bytes, sha256;
+    } want[] = {
+        {0, "success", true, true, 5, file1.size(), Sha256Of(file1)},
+        {0, "success", true, true, 0, 0, Sha256Of("")},
+        {3, "no connection to the ECR Server", false, false, 0, nullptr, nullptr},
+    };
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        const nlohmann::json& line = log[i];
+        EXPECT_EQ(line["command"], "archive");
+        EXPECT_EQ(line["ecr"], 1);
+        EXPECT_EQ(line["status"], want[i].status);
+        EXPECT_EQ(line["meaning"], want[i].meaning);
+        EXPECT_EQ(line["exported"], want[i].exported);
+        EXPECT_EQ(line["cleared"], want[i].cleared);
+        EXPECT_EQ(line["lines"], want[i].lines);
+        EXPECT_EQ(line["bytes"], want[i].bytes);
+        EXPECT_EQ(line["sha256"], want[i].sha256);
+        EXPECT_TRUE(std::regex_match(line["start"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
+        EXPECT_LE(line["start"].get<std::string>(), line["end"].get<std::string>());
+    }
+    EXPECT_EQ(log[0]["file"], "out/" + name1[1].str());
+    EXPECT_EQ(log[0]["messages"], nlohmann::json::array());
+    // The failed run names the file it had taken, and says what went wrong.
+    EXPECT_TRUE(std::regex_match(log[2]["file"].get<std::string>(), std::regex(R"(out/ekl-ecr1-.*\.txt)")));
+    EXPECT_EQ(log[2]["messages"],
+              nlohmann::json::array({"Error in connection with ECR Server: Socket connect error: " + RefusedText() +
+                                         " (127.0.0.1:" + std::to_string(nothing.Port()) + ")",
+                                     "EKL not cleared"}));
+    EXPECT_EQ(refused.Err, "ekl: " + log[2]["messages"][0].get<std::string>() + "\nekl: EKL not cleared\n");
+}
+
+TEST(EklArchive, LogOrChecksumThatCannotBeWrittenStopsBeforeTheServer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> more;
+        std::string err;  // the start of the first line
+    } cases[] = {
+        {"the log is a folder", {"--log", "out"}, "ekl: cannot open out: "},
+        {"the log's folder is missing", {"--log", "missing/run.log"}, "ekl: cannot open missing/run.log: "},
+        {"FILE.sha256 is a folder", {"--checksum", "-o", "taken.txt"}, "ekl: cannot write taken.txt.sha256"},
+        {"the output folder is missing", {"--output-dir", "missing"}, "ekl: cannot create missing/ekl-ecr1-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        std::filesystem::create_directory(PathOf(bench.Work / "out"));
+        std::filesystem::create_directory(PathOf(bench.Work / "taken.txt.sha256"));
+        SimProcess sim(bench.Sim({}));
+        std::vector<std::string> args{"archive", "--yes"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        if (std::find(args.begin(), args.end(), "-o") == args.end() &&
+            std::find(args.begin(), args.end(), "--output-dir") == args.end())
+            args.insert(args.end(), {"-o", "ekl.txt"});
+        const EklResult r = bench.Ekl(args, sim);
+        EXPECT_EQ(r.Status, 5);
+        EXPECT_EQ(r.Err.rfind(c.err, 0), 0u) << r.Err;
+        EXPECT_TRUE(r.Err.ends_with("\nekl: EKL not cleared\n")) << r.Err;
+        EXPECT_EQ(sim.Stderr().find("connected"), std::string::npos) << sim.Stderr();
+        EXPECT_EQ(bench.Work.Names(), (std::vector<std::string>{"ekl.txt", "out", "taken.txt.sha256"}));
     }
 }

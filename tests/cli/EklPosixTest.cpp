@@ -776,3 +776,107 @@ TEST(EklArchive, ItsExportIsReadOnlyAndNoLaterReadReplacesIt) {
     EXPECT_EQ(bench.File(), Exported(Journal));
     EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
 }
+
+TEST(EklArchive, Sha256sumChecksTheExportOfAnyName) {
+    // sha256sum -c, run in the export's folder, is the check the README gives.
+    for (const std::string name : {"ekl.txt", "back\\slash.txt", "line\nbreak.txt"}) {
+        SCOPED_TRACE(name);
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        const EklResult r = bench.Ekl({"archive", "--yes", "--checksum", "-o", name}, sim);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        // The checksum file's own name goes to sha256sum through the environment,
+        // unquoted by no shell.
+        ::setenv("EKL_SUMS", (name + ".sha256").c_str(), 1);
+        EXPECT_EQ(std::system(("cd '" + bench.Work.Path() + "' && sha256sum --strict --quiet -c \"$EKL_SUMS\"").c_str()), 0);
+        ::unsetenv("EKL_SUMS");
+        EXPECT_EQ(ReadFileText(bench.Work / name), Exported(Journal));
+    }
+}
+
+TEST(EklArchive, ChecksumOrLogLineThatFailsAtTheEnd) {
+    // FILE.sha256 that cannot be put in place keeps the clear from going out;
+    // a log line that cannot be flushed changes nothing of what the run did.
+    struct Case {
+        const char* fault;
+        int status;
+        std::string err;
+        bool cleared;
+    } cases[] = {
+        {"sha256-rename", 5,
+         "ekl: cannot rename the temporary file to ekl.txt.sha256: " + SocketApi::ErrorText(EIO) +
+             "\nekl: EKL not cleared\n",
+         false},
+        {"append-fsync", 0,
+         "ekl: cannot write run.log: " + SocketApi::ErrorText(ENOSPC) + "; the run's exit status 0 (success) stands\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        std::optional<EklChild> child;
+        {
+            const ScopedFault fault(c.fault);
+            child.emplace(WithPort(Archive({"--checksum", "--log", "run.log"}), sim), bench.Work.Path());
+        }
+        const EklResult r = child->Wait();
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_EQ(r.Err, c.err);
+        EXPECT_EQ(bench.File(), Exported(Journal));
+        EXPECT_EQ(ClearWasLogged(sim, c.cleared), c.cleared) << sim.Stderr();
+        // The log has its line either way, written before the rename failed
+        // or left in the page cache by the failed flush.
+        EXPECT_NE(ReadFileText(bench.Work / "run.log").find(c.cleared ? "\"cleared\":true" : "\"cleared\":false"),
+                  std::string::npos);
+    }
+}
+
+TEST(EklArchive, UnderJournaldLinesCarryTheirPriority) {
+    // journald reads "<3>" as an error and "<6>" as information; a
+    // JOURNAL_STREAM that names another file (a child's inherited one) is not
+    // stderr's.
+    for (const bool matches : {true, false}) {
+        SCOPED_TRACE(matches ? "stderr is the journal" : "JOURNAL_STREAM of another file");
+        Workbench bench;
+        SimProcess sim(bench.Sim({}));
+        const std::string errPath = bench.Folder / "stderr";
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(err, 0);
+        struct stat st{};
+        ASSERT_EQ(::fstat(err, &st), 0);
+        const std::string stream = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + (matches ? 0 : 1));
+        ::setenv("JOURNAL_STREAM", stream.c_str(), 1);
+        EklChild ok(WithPort(Archive(), sim), bench.Work.Path(), EklStreams{EklStreams::Default, EklStreams::Default, err});
+        ok.Wait();
+        EklChild refused(WithPort(Archive(), sim), bench.Work.Path(), EklStreams{EklStreams::Default, EklStreams::Default, err});
+        refused.Wait();
+        ::unsetenv("JOURNAL_STREAM");
+        ::close(err);
+        const std::string text = ReadFileText(errPath);
+        if (matches)
+            EXPECT_EQ(text,
+                      "<6>ekl: archive of ECR 1 into ekl.txt ended with exit status 0 (success)\n"
+                      "<3>ekl: refusing to archive into ekl.txt: it holds an earlier export; choose another name or "
+                      "move the old file away\n"
+                      "<3>ekl: EKL not cleared\n"
+                      "<3>ekl: archive of ECR 1 into ekl.txt ended with exit status 5 (the output could not be "
+                      "written)\n");
+        else
+            EXPECT_EQ(text,
+                      "ekl: refusing to archive into ekl.txt: it holds an earlier export; choose another name or move "
+                      "the old file away\nekl: EKL not cleared\n");
+    }
+}
+
+TEST(Ekl, ReadIntoOutputDirTakesANewNameAndLeavesNoneOnAFailure) {
+    TempFolder folder;
+    const EklResult r = RunAgainst(ScriptJournal, {"read", "--output-dir", "."}, folder);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    ASSERT_TRUE(r.Out.starts_with("./ekl-ecr1-") && r.Out.ends_with(".txt\n")) << r.Out;
+    EXPECT_EQ(ReadFileText(folder / r.Out.substr(2, r.Out.size() - 3)), JournalUtf8);
+    const ClosedPort nothing;
+    const EklResult refused = RunEkl({"read", "--output-dir", ".", "--port", std::to_string(nothing.Port())}, folder);
+    EXPECT_EQ(refused.Status, 3);
+    EXPECT_EQ(folder.Names().size(), 1u);
+}

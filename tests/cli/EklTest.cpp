@@ -244,6 +244,13 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "--ecr", "256"},
         {"clear", "--ecr", "x"},
         {"archive", "-o", "f", "--ecr"},
+        {"archive", "-o", "f", "--output-dir", "d"},
+        {"read", "-o", "f", "--output-dir", "d"},
+        {"read", "--output-dir", ""},
+        {"read", "--checksum"},
+        {"read", "--log", "run.log"},
+        {"archive", "-o", "f", "--log", ""},
+        {"clear", "--output-dir", "d"},
     };
     for (const auto& args : cases) {
         std::string name;

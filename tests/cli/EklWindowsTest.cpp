@@ -42,16 +42,38 @@ TEST(EklWindows, HelpSpeaksOfWindowsThingsOnly) {
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
     for (const char* word : {"/dev/null", "FIFO", "SIGINT", "SIGTERM", "SIGHUP", "crontab", "kill -9", "written through:"})
         EXPECT_EQ(help.Out.find(word), std::string::npos) << word;
-    // The task's command (/tr) within the 262 characters schtasks takes, quoted
-    // once, with the program's path in PowerShell's single quotes.
+    // The task's command (/tr) within the 262 characters schtasks takes: ekl.exe
+    // itself, its path quoted with \" inside the quotes of /tr, no shell
+    // between the task and ekl's exit status.
     const std::size_t tr = help.Out.find("/tr \"");
     ASSERT_NE(tr, std::string::npos);
     const std::size_t end = help.Out.find("\"\n", tr + 5);
     ASSERT_NE(end, std::string::npos);
     const std::string task = help.Out.substr(tr + 5, end - tr - 5);
     EXPECT_LE(task.size(), 262u);
-    EXPECT_EQ(task.find('"'), std::string::npos) << task;
-    EXPECT_NE(task.find("& 'C:\\Program Files\\readekl\\ekl.exe' archive --yes"), std::string::npos) << task;
+    EXPECT_EQ(task.rfind("\\\"C:\\Program Files\\readekl\\ekl.exe\\\" archive --yes ", 0), 0u) << task;
+    EXPECT_EQ(task.find("powershell"), std::string::npos) << task;
+    EXPECT_NE(help.Out.find("/xml \"C:\\Program Files\\readekl\\ekl-archive-task.xml\""), std::string::npos);
+}
+
+TEST(EklWindows, CarriesTheEventLogsMessageTable) {
+    // Event Viewer makes an entry's text from the source's message file, ekl.exe:
+    // each event's message is its one insertion string.
+    const HMODULE ekl = ::LoadLibraryExW(PathOf(EKL_PATH).wstring().c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(ekl, nullptr) << ::GetLastError();
+    for (const DWORD event : {1u, 2u}) {
+        SCOPED_TRACE(event);
+        const wchar_t* report = L"archive of ECR 1 into C:\\EKL\\x.txt ended with exit status 0 (success)";
+        DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(report)};
+        wchar_t text[256] = {};
+        const DWORD size = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, ekl, event,
+                                            MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, 256,
+                                            reinterpret_cast<va_list*>(arguments));
+        ASSERT_NE(size, 0u) << ::GetLastError();
+        EXPECT_EQ(std::wstring(text, size), std::wstring(report) + L"\r\n");
+    }
+    ::FreeLibrary(ekl);
 }
 
 TEST(EklWindows, RawBytesAndTextLinesPassAPipeUnchanged) {

@@ -8,6 +8,9 @@
 //                 RENAME_EXCHANGE on that file system)
 //   no-links      renameat2 as above, and link fails with EPERM (FAT)
 //   fchmod-eperm, fchmod-enosys  fchmod fails so (vfat, FUSE)
+//   sha256-rename rename onto a name that ends in ".sha256" fails with EIO
+//   append-fsync  fsync of a file opened with O_APPEND (the run log) fails
+//                 with ENOSPC
 // Without EKL_FAULT every call is the system's own. With EKL_FAULT_LOG, each
 // fault made appends a line to that file, so a test can tell whether the shim
 // came before the calls it stands in for (a sanitizer's run-time may come first).
@@ -19,8 +22,10 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -82,6 +87,11 @@ extern "C" int fsync(int fd) {
             errno = EIO;
             return -1;
         }
+        if (Fault("append-fsync") && S_ISREG(st.st_mode) && (::fcntl(fd, F_GETFL) & O_APPEND) != 0) {
+            Made();
+            errno = ENOSPC;
+            return -1;
+        }
         if (Fault("slow-fsync") && S_ISREG(st.st_mode)) {
             Made();
             ::sleep(3);
@@ -109,6 +119,17 @@ extern "C" int link(const char* from, const char* to) {
     if (Fault("no-links")) {
         Made();
         errno = EPERM;
+        return -1;
+    }
+    return real(from, to);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (Fault("sha256-rename") && std::string_view(to).ends_with(".sha256")) {
+        Made();
+        errno = EIO;
         return -1;
     }
     return real(from, to);

@@ -34,6 +34,8 @@ cat >"$work/expected" <<LIST
 ./usr/bin/ecr-server-sim
 ./usr/bin/ekl
 ./usr/bin/readekl
+./usr/lib/systemd/system/ekl-archive@.service
+./usr/lib/systemd/system/ekl-archive@.timer
 ./usr/share/applications/readekl.desktop
 ./usr/share/icons/hicolor/scalable/apps/readekl.svg
 ./usr/share/man/man1/ecr-server-sim.1.gz
@@ -41,6 +43,12 @@ cat >"$work/expected" <<LIST
 LIST
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/files"
 diff -u "$work/expected" "$work/files" >&2 || fail "package files differ from the expected ones"
+
+# The units are shipped, never enabled: no maintainer script, no link in /etc.
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst prerm postrm; do
+  [ ! -e "$work/control/$script" ] || fail "the package has a $script script"
+done
 
 dpkg-deb -x "$deb" "$work/root"
 for program in ekl ecr-server-sim; do

@@ -18,6 +18,9 @@ for program in "$@"; do
   case $program in
     readekl) echo share/applications/readekl.desktop
              echo share/icons/hicolor/scalable/apps/readekl.svg ;;
+    ekl)     echo share/man/man1/ekl.1.gz
+             echo lib/systemd/system/ekl-archive@.service
+             echo lib/systemd/system/ekl-archive@.timer ;;
     *)       echo "share/man/man1/$program.1.gz" ;;
   esac
 done | sort >"$work/expected"

@@ -1,11 +1,12 @@
 #!/bin/sh
 # check_imports.sh OBJDUMP PROGRAM.exe...: each program imports only Windows
-# system DLLs, the ones named below: a static build needs no DLL of its own
-# beside it (no libstdc++, libgcc or winpthread DLL).
+# system DLLs, the ones named below (bcrypt: SHA-256; ADVAPI32: the Event
+# Log): a static build needs no DLL of its own beside it (no libstdc++, libgcc
+# or winpthread DLL).
 set -eu
 objdump=$1
 shift
-allowed='KERNEL32.dll WS2_32.dll msvcrt.dll USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll VERSION.dll'
+allowed='KERNEL32.dll WS2_32.dll bcrypt.dll ADVAPI32.dll msvcrt.dll USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll VERSION.dll'
 status=0
 for program in "$@"; do
     dlls=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')

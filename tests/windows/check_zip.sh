@@ -1,6 +1,7 @@
 #!/bin/sh
 # check_zip.sh CMAKE ZIP WINE_RUN VERSION LICENCE PROGRAM...: the Windows package
 # holds exactly one folder named after it with README.txt (CR LF line ends),
+# the scheduled task's ekl-archive-task.xml (UTF-16 with its byte order mark),
 # LICENSE.txt when LICENCE is 1, and the programs; each program from the package
 # starts under wine and tells VERSION.
 set -eu
@@ -10,7 +11,8 @@ name=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-expected="$name/README.txt"
+expected="$name/README.txt
+$name/ekl-archive-task.xml"
 [ "$licence" = 1 ] && expected="$expected
 $name/LICENSE.txt"
 for program in "$@"; do expected="$expected
@@ -25,6 +27,9 @@ readme="$name/README.txt"
 lines=$(wc -l < "$readme")
 crlf=$(grep -c "$(printf '\r')\$" "$readme" || true)
 [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || { echo "README.txt: $crlf of $lines lines end in CR LF"; exit 1; }
+
+task="$name/ekl-archive-task.xml"
+[ "$(head -c 2 "$task" | od -An -tx1 | tr -d ' ')" = fffe ] || { echo "$task has no UTF-16 LE byte order mark"; exit 1; }
 
 for program in "$@"; do
     said=$("$wine_run" "$name/$program.exe" --version | tr -d '\r')

@@ -58,3 +58,11 @@ for sequence in InstallUISequence InstallExecuteSequence; do
 done
 echo "$(basename "$msi"): launch condition Windows 7 SP1"
 "$msiinfo" suminfo "$msi" | grep -q '^Template: x64;' || fail "$(basename "$msi") is not a 64-bit package"
+# The event source: HKLM (2), its message file ekl.exe (a string),
+# error, warning and information entries (#7), with ekl.exe's component.
+key='SYSTEM\CurrentControlSet\Services\EventLog\Application\ekl'
+for row in "EventMessageFile	[INSTALLDIR]ekl.exe" "TypesSupported	#7"; do
+    table "$msi" Registry | awk -F '\t' -v key="$key" '$2 == 2 && $3 == key && $6 == "EklExe" { print $4 "\t" $5 }' \
+        | grep -qxF "$row" || fail "no Registry row $row under HKLM\\$key: $(table "$msi" Registry)"
+done
+echo "$(basename "$msi"): event source ekl, message file [INSTALLDIR]ekl.exe"

@@ -5,7 +5,8 @@
 # Program Files\readekl and the shortcut "Read EKL"; REBUILT_MSI, another build
 # of VERSION, replaces it (one entry); NEXT_MSI (of NEXT_VERSION)
 # replaces it in place; MSI then refuses to go back; `msiexec /x /qn` removes
-# every file and registry entry the installation made.
+# every file and registry entry the installation made, the event source "ekl"
+# (registered with ekl.exe as its message file) among them.
 set -eu
 wine_run=$1 work=$2 msi=$3 next_msi=$4 version=$5 next_version=$6 rebuilt_msi=$7
 shift 7
@@ -94,6 +95,13 @@ check_installed "$version" "$@"
 out=$(run 'C:\Program Files\readekl\ekl.exe' --version | tr -d '\r') || fail "the installed ekl.exe --version failed"
 echo "$out" | grep -q -F "$version" || fail "the installed ekl.exe --version says '$out', not $version"
 echo "installed $(basename "$msi"): $*, the shortcut, one entry; ekl.exe --version: $out"
+# The event source "ekl", with ekl.exe's message table as its message file.
+source=$(run reg query 'HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\ekl' | tr -d '\r') \
+    || fail "no event source ekl"
+printf "%s\n" "$source" | grep -q 'EventMessageFile[[:space:]]*REG_SZ[[:space:]]*C:.Program Files.readekl.ekl.exe[[:space:]]*$' \
+    || fail "the event source's message file is not ekl.exe: $source"
+printf "%s\n" "$source" | grep -q 'TypesSupported[[:space:]]*REG_DWORD[[:space:]]*0x7[[:space:]]*$' || fail "the event source's types: $source"
+echo "event source ekl: message file ekl.exe"
 
 msiexec /i "$rebuilt_msi" || fail "msiexec /i $(basename "$rebuilt_msi") of another build failed"
 check_installed "$version" "$@"
