@@ -151,6 +151,10 @@ const OptionRule Rules[] = {
          if (!o.Grow.emplace(at, Number(count, 1, MaxGrowCount, quoted + " COUNT")).second)
              Bad(option + ": data request " + std::to_string(at) + " already grows the journal");
      }},
+    {"--fault-connection", Takes::Once,
+     [](SimOptions& o, const std::string& option, const std::string& value) {
+         o.FaultConnection = Number(value, 1, UINT32_MAX, Quoted(option));
+     }},
     {"--deny-set", Takes::Nothing, [](SimOptions& o, const std::string&, const std::string&) { o.DenySet = true; }},
     {"--delay", Takes::Once,
      [](SimOptions& o, const std::string& option, const std::string& value) {
@@ -266,7 +270,7 @@ gets a copy of its own, so clearing one leaves the others):
 
 Faults (INDEX is the index of a data request, or "clear" for the clear request
 with --fail, --stall, --drop and --short-reply; a fault applies every time that
-index is asked for, on every connection and for every ECR, and a clear request with a fault leaves
+index is asked for, on every connection (or the one --fault-connection names) and for every ECR, and a clear request with a fault leaves
 the journal as it was):
   --transient CODE:COUNT  answer each data and clear request COUNT times with
                         CODE (10, 17 or 21) before its real reply; COP_REQ is
@@ -279,6 +283,9 @@ the journal as it was):
                         to data request INDEX, then close; may be repeated
   --short-reply INDEX   answer data request INDEX with a 3-byte block (no error
                         code byte); may be repeated
+  --fault-connection N  the faults above apply to connection N only (numbered
+                        from 1, as --log shows them), so a later client reads
+                        the journal as it is
   --deny-set            answer every COP_REQ with code 2 (SET taken)
   --grow INDEX:COUNT    after each reply to data request INDEX, append COUNT
                         lines "Added sale 1", 2, ... to the journal (1 to

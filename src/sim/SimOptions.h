@@ -46,6 +46,9 @@ struct SimOptions {
     std::map<std::uint32_t, SimFault> Faults;  // by data request index
     SimFault ClearFault;                       // for every clear request
     std::map<std::uint32_t, std::uint32_t> Grow;  // lines added after data request INDEX
+    // The one connection (as --log numbers them, from 1) that the faults above
+    // apply to; 0: every connection. --grow and --deny-set apply to all.
+    std::uint32_t FaultConnection = 0;
     bool DenySet = false;
     std::uint32_t DelayMs = 0;
     bool Log = false;

@@ -33,7 +33,9 @@ class SimServer::ClientLoop {
 public:
     ClientLoop(SimServer& server, Connection& connection)
         : FServer(server), FOptions(server.FOptions), FFd(connection.Fd.Get()), FWake(connection.Wake),
-          FId(connection.Id), FTransientLeft(server.FOptions.TransientCount) {}
+          FId(connection.Id),
+          FFaulty(server.FOptions.FaultConnection == 0 || server.FOptions.FaultConnection == connection.Id),
+          FTransientLeft(FFaulty ? server.FOptions.TransientCount : 0) {}
 
     void Run() {
         Log("connected", nullptr);
@@ -87,7 +89,7 @@ private:
             --FTransientLeft;
             return Reply(request, FOptions.TransientCode);
         }
-        FTransientLeft = FOptions.TransientCount;
+        FTransientLeft = FFaulty ? FOptions.TransientCount : 0;
 
         if (request.Command == EcrCommand::Clear) return AnswerClear(request);
         return AnswerData(request);
@@ -109,14 +111,15 @@ private:
 
     bool AnswerClear(const Request& request) {
         // A clear request with a fault never reaches the journal.
-        if (FOptions.ClearFault.What == SimFault::None) Journal(request).Clear();
-        return Deliver(FOptions.ClearFault, ReplyBlock(request, EcrError::Ok));
+        const SimFault fault = FFaulty ? FOptions.ClearFault : SimFault{};
+        if (fault.What == SimFault::None) Journal(request).Clear();
+        return Deliver(fault, ReplyBlock(request, EcrError::Ok));
     }
 
     bool AnswerData(const Request& request) {
         const std::optional<std::uint32_t> index = PageIndex(request.Payload);
         if (!index) return Reply(request, EcrError::Syntax);
-        const SimFault fault = FOptions.FaultAt(*index);
+        const SimFault fault = FFaulty ? FOptions.FaultAt(*index) : SimFault{};
         ShortString page;
         AppendDataFields(page, EcrJournal::DataCode, *index);
         const bool found = Journal(request).AppendPage(*index, FOptions.End, page);
@@ -209,6 +212,7 @@ private:
     const SocketApi::TSocket FFd;
     const SocketApi::TWake& FWake;
     const std::uint64_t FId;
+    const bool FFaulty;  // the faults apply to this connection
     std::uint32_t FTransientLeft;
 };
 

@@ -95,7 +95,8 @@ TEST(SimOptions, AcceptsEveryOptionInBothForms) {
              EXPECT_EQ(o.Source, SimJournalSource::Generated);
              EXPECT_EQ(o.EcrJournalFiles.at(1), "own.txt");
          }},
-        {{"--deny-set", "--delay", "50", "--log"}, [](const SimOptions& o) {
+        {{"--deny-set", "--delay", "50", "--log", "--fault-connection", "3"}, [](const SimOptions& o) {
+             EXPECT_EQ(o.FaultConnection, 3u);
              EXPECT_TRUE(o.DenySet);
              EXPECT_EQ(o.DelayMs, 50u);
              EXPECT_TRUE(o.Log);
@@ -157,7 +158,7 @@ TEST(SimProgram, ReportsHelpVersionAndFailuresWithTheirExitStatus) {
     const SimProcess::Result help = SimProcess::Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     for (const char* option : {"--port", "--ecrs", "--journal", "--journal-encoding", "--generate", "--end", "--transient",
-                               "--fail", "--stall", "--drop", "--short-reply", "--deny-set", "--delay", "--log",
+                               "--fail", "--stall", "--drop", "--short-reply", "--fault-connection", "--deny-set", "--delay", "--log",
                                "--help", "--version"})
         EXPECT_NE(help.Stdout.find(std::string("  ") + option + " "), std::string::npos) << option;
 

@@ -237,6 +237,24 @@ TEST(SimServer, GrowsAfterTheAnswerAndAClearWithAFaultLeavesTheJournal) {
     EXPECT_EQ(ReadAll(sim.Port()), expected);
 }
 
+TEST(SimServer, FaultsOfOneConnectionLeaveTheNextOnesAlone) {
+    // A night's fault for the archive, and a read afterwards that sees the
+    // journal as it is.
+    SimProcess sim({"--fail", "2:22", "--fail", "clear:22", "--transient", "10:1", "--fault-connection", "1"});
+    std::string failure;
+    ReadAll(sim.Port(), &failure);
+    EXPECT_EQ(failure.substr(0, 24), "ECR Server error code: 2");
+    SimJournal sample;
+    sample.LoadSample();
+    EXPECT_EQ(ReadAll(sim.Port()), sample.Lines());
+    {
+        RawClient client(sim.Port());
+        ASSERT_EQ(client.Ask(5, EcrCommand::CopReq, 1), 0);
+        EXPECT_EQ(client.Ask(5, EcrCommand::Clear, 1), 0);
+    }
+    EXPECT_TRUE(ReadAll(sim.Port()).empty());
+}
+
 TEST(SimServer, StallLeavesTheRequestUnansweredUntilTheClientCloses) {
     SimProcess sim({"--stall", "1", "--log"});
     TEcrReadEKLThread job;
