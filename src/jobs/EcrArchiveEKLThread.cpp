@@ -13,7 +13,7 @@ void TEcrArchiveEKLThread::Run() {
 
     const auto status = [this](std::string_view text) { SetStatus(text); };
     const auto stopped = [this] { return Terminated(); };
-    TEcrJournalReader reader(Commands, Lines, MaxLines, true);
+    TEcrJournalReader reader(Commands, Lines, MaxLines);
     if (!reader.ReadToEnd(status, stopped)) return;
     // FILE is in place for good before the last look at the end, so that the
     // clear is the very next request: a sale can only slip in between the

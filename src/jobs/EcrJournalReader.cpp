@@ -1,16 +1,12 @@
 #include "jobs/EcrJournalReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "platform/Exception.h"
 #include "protocol/EcrSrvConstants.h"
-#include "protocol/Tools.h"
 
 namespace {
-
-constexpr std::size_t StatusPrefix = sizeof "Read EKL Line " - 1;
 
 std::size_t FirstPosition(std::int32_t index) {
     return static_cast<std::size_t>(index - 1) * EcrJournal::LinesPerReply;
@@ -22,9 +18,21 @@ std::int32_t TEcrJournalReader::NextFirmPage() const noexcept {
     return static_cast<std::int32_t>(FFirm / EcrJournal::LinesPerReply) + 1;
 }
 
-std::string_view TEcrJournalReader::StatusText(std::int32_t index) {
-    const char* end = std::to_chars(FStatus + StatusPrefix, FStatus + sizeof FStatus, index).ptr;
-    return std::string_view(FStatus, static_cast<std::size_t>(end - FStatus));
+std::string_view TEcrJournalReader::StatusText(std::int32_t index) { return EcrJournalPage::StatusText(index, FStatus); }
+
+bool TEcrJournalReader::Request(TEcrCommands& commands, std::int32_t index, ShortString& data) {
+    try {
+        commands.ReadData(EcrJournal::DataCode, index, data, ShortString::Capacity);
+        return true;
+    } catch (const EEcrCommand& e) {
+        // The server says there is nothing after the last line.
+        if (e.ErrorCode != EcrError::EcrReports) throw;
+        return false;
+    }
+}
+
+void TEcrJournalReader::TooLong(std::size_t maxLines) {
+    throw Exception("EKL longer than " + std::to_string(maxLines) + " lines");
 }
 
 void TEcrJournalReader::Changed(std::size_t position) {
@@ -58,14 +66,13 @@ bool TEcrJournalReader::Unchanged() const {
     return true;
 }
 
-void TEcrJournalReader::Take(std::size_t position, const ShortString& text, bool sent) {
+void TEcrJournalReader::Take(std::size_t position, std::string_view text, bool sent) {
     if (position < FFirm) {
-        if (!sent || FLines[position] != text.view()) Changed(position);
+        if (!sent || FLines[position] != text) Changed(position);
         return;
     }
-    if (FLines.Count() >= FMaxLines)
-        throw Exception("EKL longer than " + std::to_string(FMaxLines) + " lines");
-    FLines.Add(text.view());
+    if (FLines.Count() >= FMaxLines) TooLong(FMaxLines);
+    FLines.Add(text);
     if (!sent) {
         FUncertain = true;
         FMissing.push_back(position);
@@ -91,43 +98,28 @@ std::int32_t TEcrJournalReader::SalePage() const {
 }
 
 TEcrJournalReader::TBeyond TEcrJournalReader::LookBeyond(std::int32_t index, TEnd end) {
-    try {
-        FCommands.ReadData(EcrJournal::DataCode, index, FData, ShortString::Capacity);
-    } catch (const EEcrCommand& e) {
-        if (e.ErrorCode != EcrError::EcrReports) throw;
-        return TBeyond::Confirms;
-    }
-    if (!EcrJournal::IsEndMarker(GetField(FData, 1).view())) return TBeyond::Lines;
+    if (!Request(FCommands, index, FData)) return TBeyond::Confirms;
+    if (!EcrJournalPage::BeginsWithMarker(FData)) return TBeyond::Lines;
     return end == TEnd::Marker ? TBeyond::Confirms : TBeyond::Contradicts;
 }
 
 TEcrJournalReader::TEnd TEcrJournalReader::ReadPage(std::int32_t index) {
     const std::size_t first = FirstPosition(index);
-    try {
-        FCommands.ReadData(EcrJournal::DataCode, index, FData, ShortString::Capacity);
-    } catch (const EEcrCommand& e) {
-        // The server says there is nothing after the last line.
-        if (e.ErrorCode != EcrError::EcrReports) throw;
+    if (!Request(FCommands, index, FData)) {
         if (first < FFirm) Changed(first);
         FEnd = TEnd::Code13;
         FEndPage = index;
         return FEnd;
     }
-    // A field is the text before a ';': those after the last one are missing.
-    const auto sent = static_cast<std::size_t>(std::count(FData.view().begin(), FData.view().end(), ';'));
-    if (sent > EcrJournal::LinesPerReply)
-        throw Exception("EKL page " + std::to_string(index) + " holds " + std::to_string(sent) + " lines, more than the " +
-                        std::to_string(EcrJournal::LinesPerReply) + " a reply can hold");
-    for (std::uint8_t i = 1; i <= EcrJournal::LinesPerReply; ++i) {
-        const ShortString field = GetField(FData, i);
-        const std::size_t position = first + i - 1;
-        if (EcrJournal::IsEndMarker(field.view())) {
-            if (position < FFirm) Changed(position);
-            FEnd = TEnd::Marker;
-            FEndPage = index;
-            return FEnd;
-        }
-        Take(position, field, i <= sent);
-    }
-    return TEnd::None;
+    std::uint8_t taken = 0;
+    const TEnd end = EcrJournalPage::Parse(index, FData, [&](std::uint8_t i, std::string_view line, bool sent) {
+        Take(first + i, line, sent);
+        taken = static_cast<std::uint8_t>(i + 1);
+    });
+    if (end == TEnd::None) return end;
+    // The marker stands where line `taken` of this page would.
+    if (first + taken < FFirm) Changed(first + taken);
+    FEnd = end;
+    FEndPage = index;
+    return end;
 }

@@ -1,20 +1,24 @@
 #pragma once
-// Reads the EKL of ECR 1 page by page on a job's open command channel into a list
-// of lines, as the read job keeps them: up to four fields a reply, a missing field
-// as an empty line, until a field beginning with "00" or error code 13.
+// Reads the EKL of the job's register page by page on a job's open command
+// channel, by the page rules of EcrJournalPage (up to four lines a reply, a
+// missing one as an empty line, until a line beginning with "00" or error code
+// 13), in one of two ways:
 //
-// It remembers how far the journal was read for certain, so that the end can be
-// looked at again (LookAgain). A page with missing fields is never certain: a
-// sale may fill them at any moment, so neither they nor any line after them
-// counts as read for certain, and the next look reads that page again.
+// ReadOnce hands every line to a sink (a list, a count, a file, a hash) in one
+// pass: the read job and any command that reads the journal once.
 //
-// With confirmEnd (the archive), an end counts only once the next page agrees:
-// after code 13 it must answer code 13 too (the end marker there would say the
-// page before was full), after the end marker code 13 or the marker. A server
-// that ends the journal in its middle would otherwise have the rest cleared
-// unread.
+// An object is the archive's reader: it keeps the lines in a list and how far
+// the journal was read for certain, so that the end can be looked at again
+// (LookAgain). A page with missing fields is never certain: a sale may fill
+// them at any moment, so neither they nor any line after them counts as read
+// for certain, and the next look reads that page again. An end counts only
+// once the next page agrees: after code 13 it must answer code 13 too (the end
+// marker there would say the page before was full), after the end marker code
+// 13 or the marker. A server that ends the journal in its middle would
+// otherwise have the rest cleared unread.
 //
-// Owns nothing: the channel and the list belong to the job. Worker thread only.
+// Owns nothing: the channel, the sink and the list belong to the job. Worker
+// thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/EcrJournalPage.h"
+#include "jobs/EcrLineSink.h"
 #include "platform/ShortString.h"
 #include "platform/StringList.h"
 #include "protocol/EcrClasses.h"
@@ -33,15 +39,38 @@ public:
     // "EKL longer than N lines", so memory stays bounded.
     static constexpr std::size_t DefaultMaxLines = EcrServer::MaxJournalLines;
 
-    TEcrJournalReader(TEcrCommands& commands, TStringList& lines, std::size_t maxLines = DefaultMaxLines,
-                      bool confirmEnd = false)
-        : FCommands(commands), FLines(lines), FMaxLines(maxLines), FConfirmEnd(confirmEnd) {}
+    // Reads the journal once from its first page to its end into sink. Before
+    // each request it calls status("Read EKL Line " and the index), after each
+    // one stopped(); returns false as soon as stopped() is true. A journal
+    // longer than maxLines, or a reply with more lines than a page holds, raises
+    // an Exception.
+    template <class Status, class Stopped>
+    static bool ReadOnce(TEcrCommands& commands, TEcrLineSink& sink, std::size_t maxLines, Status&& status,
+                         Stopped&& stopped) {
+        ShortString data;
+        char text[32];
+        std::size_t count = 0;
+        for (std::int32_t index = 1;; ++index) {
+            status(EcrJournalPage::StatusText(index, text));
+            TEnd end = TEnd::Code13;
+            if (Request(commands, index, data))
+                end = EcrJournalPage::Parse(index, data, [&](std::uint8_t, std::string_view line, bool) {
+                    if (count == maxLines) TooLong(maxLines);
+                    ++count;
+                    sink.Add(line);
+                });
+            if (stopped()) return false;
+            if (end != TEnd::None) return true;
+        }
+    }
 
-    // Reads the journal from its first page until it ends. Before each request it
-    // calls status("Read EKL Line " and the index), after each one stopped();
-    // returns false as soon as stopped() is true. A journal longer than the limit,
-    // a reply with more lines than a page holds or (confirmEnd) an end that the
-    // next page contradicts raises an Exception.
+    TEcrJournalReader(TEcrCommands& commands, TStringList& lines, std::size_t maxLines = DefaultMaxLines)
+        : FCommands(commands), FLines(lines), FMaxLines(maxLines) {}
+
+    // Reads the journal from its first page until it ends, and confirms the end.
+    // status and stopped as for ReadOnce. A journal longer than the limit, a
+    // reply with more lines than a page holds or an end that the next page
+    // contradicts raises an Exception.
     template <class Status, class Stopped>
     bool ReadToEnd(Status&& status, Stopped&& stopped) {
         KeepUncertain();
@@ -93,7 +122,7 @@ public:
     }
 
 private:
-    enum class TEnd { None, Marker, Code13 };
+    using TEnd = EcrJournalPage::TEnd;
     // What a page past an end answered: that end again, lines, or an end that
     // contradicts it (the marker after code 13).
     enum class TBeyond { Confirms, Lines, Contradicts };
@@ -107,13 +136,12 @@ private:
             if (end != TEnd::None) return EndConfirmed(index, status, stopped);
         }
     }
-    // With confirmEnd, asks for the page after the end at index: false when
+    // Asks for the page after the end at index: false when
     // stopped. Lines there are a sale made since, when the end page has them
     // too (then it reads on), or an end in the middle of the journal, which
     // raises, as does an end that contradicts this one.
     template <class Status, class Stopped>
     bool EndConfirmed(std::int32_t index, Status&& status, Stopped&& stopped) {
-        if (!FConfirmEnd) return true;
         status(StatusText(index + 1));
         const TEnd end = FEnd;
         const TBeyond answer = LookBeyond(index + 1, end);
@@ -128,6 +156,10 @@ private:
         return ReadFrom(index + 1, status, stopped);
     }
 
+    // One data request for page index into data: false when the server answered
+    // code 13 (no more lines); raises for any other code.
+    static bool Request(TEcrCommands& commands, std::int32_t index, ShortString& data);
+    [[noreturn]] static void TooLong(std::size_t maxLines);
     // One data request, its lines taken; how its reply ended the journal.
     TEnd ReadPage(std::int32_t index);
     // One data request for a page past an end of this kind; its lines are not taken.
@@ -144,7 +176,7 @@ private:
     bool Unchanged() const;
     std::string_view StatusText(std::int32_t index);
     // Line number position (from 0) is field text of this page.
-    void Take(std::size_t position, const ShortString& text, bool sent);
+    void Take(std::size_t position, std::string_view text, bool sent);
     [[noreturn]] static void Changed(std::size_t position);
     // Sets the uncertain lines aside for Unchanged and drops them from the list.
     void KeepUncertain();
@@ -153,7 +185,6 @@ private:
     TEcrCommands& FCommands;
     TStringList& FLines;
     const std::size_t FMaxLines;
-    const bool FConfirmEnd;
     std::size_t FFirm = 0;
     std::size_t FFirmBefore = 0;  // FFirm when this look began
     // This look has met a missing field: nothing after it is certain.
@@ -166,5 +197,5 @@ private:
     TEnd FEnd = TEnd::None;
     std::int32_t FEndPage = 0;
     ShortString FData;
-    char FStatus[32] = "Read EKL Line ";
+    char FStatus[32] = {};
 };

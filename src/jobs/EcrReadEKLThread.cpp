@@ -10,6 +10,7 @@ void TEcrReadEKLThread::Run() {
     const TEcrChannelGuard closes = OpenChannel();
     if (Terminated()) return;
 
-    TEcrJournalReader reader(Commands, Lines, MaxLines);
-    reader.ReadToEnd([this](std::string_view status) { SetStatus(status); }, [this] { return Terminated(); });
+    TEcrListSink lines(Lines);
+    TEcrJournalReader::ReadOnce(
+        Commands, Sink ? *Sink : lines, MaxLines, [this](std::string_view status) { SetStatus(status); }, [this] { return Terminated(); });
 }

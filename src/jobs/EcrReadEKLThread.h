@@ -1,11 +1,13 @@
 #pragma once
-// The read job on ECR 1: reads its EKL into Lines, up to MaxLines lines.
-// Threads as for every job (EcrThreads.h); Lines is written by the worker and read
-// by the main thread only after WaitFor.
+// The read job on its ECR: reads its EKL into Lines, up to MaxLines lines, or
+// hands each line to Sink instead (a count, a file, a hash).
+// Threads as for every job (EcrThreads.h); Lines and Sink are written by the
+// worker and read by the main thread only after WaitFor.
 
 #include <cstddef>
 
 #include "jobs/EcrJournalReader.h"
+#include "jobs/EcrLineSink.h"
 #include "jobs/EcrThreads.h"
 #include "platform/StringList.h"
 
@@ -16,8 +18,9 @@ public:
 
     static constexpr std::size_t DefaultMaxLines = TEcrJournalReader::DefaultMaxLines;
 
-    TStringList Lines;  // the EKL lines read so far, in order
+    TStringList Lines;  // the EKL lines read so far, in order (none with a Sink)
     std::size_t MaxLines = DefaultMaxLines;  // set before Resume
+    TEcrLineSink* Sink = nullptr;            // set before Resume; not owned
 
 protected:
     void Run() override;

@@ -305,3 +305,35 @@ TEST(ClearEKLJob, StopBeforeTheJobStartsConnectsNowhere) {
     EXPECT_EQ(server.Connections(), 0);
     EXPECT_EQ(server.Received(), "");
 }
+
+TEST(ReadEKLJob, HandsEachLineToASinkInsteadOfKeepingIt) {
+    // A sink that keeps nothing but a count, as a command that does not store
+    // lines gives the job: the same end rules, the same requests.
+    struct TCount final : TEcrLineSink {
+        std::size_t Lines = 0;
+        void Add(std::string_view) override { ++Lines; }
+    };
+    const struct {
+        std::vector<std::pair<int, std::string>> replies;
+        std::size_t lines;
+    } cases[] = {
+        {{{0, "35;1;a;b;c;d;"}, {0, "35;2;e;00;"}}, 5},
+        {{{0, "35;1;a;b;"}, {13, ""}}, 4},
+        {{{13, ""}}, 0},
+    };
+    for (const auto& c : cases) {
+        FakeEcrServer server;
+        server.Reply(0);
+        for (const auto& [code, payload] : c.replies) server.Reply(static_cast<std::uint8_t>(code), payload);
+        server.Run();
+        TCount count;
+        TEcrReadEKLThread job;
+        job.Sink = &count;
+        JobRun run;
+        run.Run(job, server.Port());
+        EXPECT_EQ(FatalMessage(job), "");
+        EXPECT_EQ(count.Lines, c.lines);
+        EXPECT_EQ(job.Lines.Count(), 0u);
+        EXPECT_EQ(run.statuses.size(), c.replies.size());
+    }
+}

@@ -1,0 +1,3 @@
+#include "jobs/EcrLineSink.h"
+
+void TEcrListSink::Add(std::string_view line) { FLines.Add(line); }
