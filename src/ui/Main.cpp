@@ -6,15 +6,12 @@
 #include <QMessageBox>
 #include <QShortcut>
 
-#include "jobs/EcrClearEKLThread.h"
-#include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
 #include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
 #include "window/FindText.h"
-#include "window/JournalSave.h"
 
 #include <functional>
 #include "window/MainForm.h"
@@ -71,20 +68,27 @@ std::vector<std::pair<QPushButton*, TPanelButton>> TfmMain::PanelButtons() const
     return {{btnReadEKL, MainForm::btnReadEKL}, {btnClearEKL, MainForm::btnClearEKL}};
 }
 
-void TfmMain::btnReadEKLClick(QObject*) {
-    TEcrReadEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    try {
-        RunEcrThread(thread, FState.ReadCaption());
-    } catch (const std::exception&) {
-        FState.ReadFailed();
-        ShowStatus();
-        throw;
-    }
-    FillMemo(thread.Lines);
-    // A job stopped before its end was cancelled: what it read is a part.
-    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
+void TfmMain::btnReadEKLClick(QObject*) { ShowJobEnd(FState.Read(RunEcrThread)); }
+
+void TfmMain::ShowJobEnd(const TJobEnd& end) {
+    if (end.Fill) FillMemo(FState.ShownLines());
     ShowStatus();
+    ShowBox(end.Box);
+}
+
+void TfmMain::ShowBox(const TJobBox& box) {
+    if (box.Text.empty()) return;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (box.Kind) {
+    case TBoxKind::Information: icon = QMessageBox::Information; break;
+    case TBoxKind::Warning: icon = QMessageBox::Warning; break;
+    case TBoxKind::Error: icon = QMessageBox::Critical; break;
+    }
+    QMessageBox shown(icon, ApplicationTitle(),
+                      QString::fromStdU16String(box.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                      QMessageBox::Ok, this);
+    shown.setTextFormat(Qt::PlainText);
+    shown.exec();
 }
 
 std::unique_ptr<QMenu> TfmMain::MemoMenu() {
@@ -150,16 +154,8 @@ void TfmMain::ArchiveEKLClick() {
     const auto file = AskFile("Archive EKL", false);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    const QString shown = QFile::decodeName(path.c_str());
-    if (!Confirm(FState.ArchiveQuestion(shown.toStdString()))) return;
-    const TArchiveEnd end = FState.Archive(path, encoding, "\n", RunEcrThread);
-    if (end.Exported) FillMemo(FState.ShownLines());
-    ShowStatus();
-    const bool cleared = end.Cleared();
-    QMessageBox box(cleared ? QMessageBox::Information : QMessageBox::Warning, ApplicationTitle(),
-                    QString::fromStdString(FState.ArchiveReport(shown.toStdString(), end)), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    const std::u16string shown = QFile::decodeName(path.c_str()).toStdU16String();
+    ShowJobEnd(FState.Archive(path, shown, encoding, "\n", Confirm, RunEcrThread));
 }
 
 void TfmMain::SaveEKLAsClick() {
@@ -169,37 +165,26 @@ void TfmMain::SaveEKLAsClick() {
         box.exec();
         return;
     }
-    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    if (const std::u16string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
     const auto file = AskFile("Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    try {
-        SaveJournal(path, FState.ShownLines(), encoding, "\n");
-    } catch (const Exception& e) {
-        // The message names the file in UTF-8, not in the system's code page.
-        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromUtf8(e.Message()), QMessageBox::Ok,
-                        this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    }
+    const TJobBox box = FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n");
+    ShowStatus();
+    ShowBox(box);
 }
 
-void TfmMain::ShowStatus() { lblStatus->setText(DisplayText(FState.Status())); }
+void TfmMain::ShowStatus() { lblStatus->setText(QString::fromStdU16String(FState.Status())); }
 
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
     if (!Confirm(FState.ClearQuestion())) return;
-    TEcrClearEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    RunEcrThread(thread, FState.ClearCaption());
-    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
-    FState.Cleared();
-    ShowStatus();
+    ShowJobEnd(FState.Clear(RunEcrThread));
 }
 
-bool Confirm(const std::string& question) {
-    QMessageBox box(QMessageBox::Question, ApplicationTitle(), DisplayText(question),
+bool Confirm(const std::u16string& question) {
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), QString::fromStdU16String(question),
                     QMessageBox::Yes | QMessageBox::No, TApplication::MainForm());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);  // a stray Enter or Space keeps the journal

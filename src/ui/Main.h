@@ -66,6 +66,9 @@ protected:
 private:
     void Layout();
     void ShowStatus();
+    // A job's end: the text area, the status, then the box.
+    void ShowJobEnd(const TJobEnd& end);
+    void ShowBox(const TJobBox& box);
     // The save dialog titled title: the chosen file (in the file system's
     // encoding) and its code page, or nullopt when cancelled; replaces: it asks
     // before an existing file is chosen.
@@ -77,7 +80,7 @@ private:
 
 // Asks question in a modal box with Yes and No, No being the default (also Esc
 // and the close box); whether the answer was Yes.
-bool Confirm(const std::string& question);
+bool Confirm(const std::u16string& question);
 
 // The save dialog's choices of code page, in its order; the first is the default.
 inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";

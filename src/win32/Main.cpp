@@ -10,15 +10,12 @@
 #include <vector>
 #include <chrono>
 
-#include "jobs/EcrClearEKLThread.h"
-#include "jobs/EcrReadEKLThread.h"
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
 #include "platform/WideText.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
-#include "window/JournalSave.h"
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 
@@ -199,39 +196,44 @@ void TfmMain::Show(int showCommand) {
     ::UpdateWindow(Handle);
 }
 
-void TfmMain::btnReadEKLClick(HWND) {
-    TEcrReadEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    try {
-        RunJob([&] { RunEcrThread(thread, FState.ReadCaption()); });
-    } catch (const std::exception&) {
-        FState.ReadFailed();
-        ShowStatus();
-        throw;
-    }
-    FillMemo(thread.Lines);
-    // A job stopped before its end was cancelled: what it read is a part.
-    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
+void TfmMain::btnReadEKLClick(HWND) { ShowJobEnd(FState.Read(JobRunner())); }
+
+TRunUnderDialog TfmMain::JobRunner() {
+    return [this](TEcrBaseThread& job, const std::string& caption) { RunJob([&] { RunEcrThread(job, caption); }); };
+}
+
+void TfmMain::ShowJobEnd(const TJobEnd& end) {
+    if (end.Fill) FillMemo(FState.ShownLines());
     ShowStatus();
+    ShowBox(end.Box);
+}
+
+void TfmMain::ShowBox(const TJobBox& box) {
+    if (box.Text.empty()) return;
+    UINT icon = MB_ICONINFORMATION;
+    switch (box.Kind) {
+    case TBoxKind::Information: icon = MB_ICONINFORMATION; break;
+    case TBoxKind::Warning: icon = MB_ICONWARNING; break;
+    case TBoxKind::Error: icon = MB_ICONERROR; break;
+    }
+    ::MessageBoxW(Handle, Wide(box.Text), Wide(ApplicationTitle()), icon | MB_OK);
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
     // The question's box ignores a close: asked to close meanwhile, the window
     // clears nothing, whatever the answer.
     if (!Confirm(FState.ClearQuestion()) || FCloseAfterClick) return;
-    TEcrClearEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    RunJob([&] { RunEcrThread(thread, FState.ClearCaption()); });
-    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
-    FState.Cleared();
-    ShowStatus();
+    ShowJobEnd(FState.Clear(JobRunner()));
 }
 
 void TfmMain::ShowStatus() {
-    if (lblStatus) ::SetWindowTextW(lblStatus, Wide(WideDisplayText(FState.Status())));
+    if (lblStatus) ::SetWindowTextW(lblStatus, Wide(FState.Status()));
 }
 
-bool Confirm(const std::string& question) { return AskYesNo(question); }
+bool Confirm(const std::u16string& question) {
+    return ::MessageBoxW(TApplication::MainForm(), Wide(question), Wide(ApplicationTitle()),
+                         MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
 
 void TfmMain::FindClick() {
     if (FFindDialog) {
@@ -294,18 +296,7 @@ void TfmMain::ArchiveEKLClick() {
     const auto file = AskFile(L"Archive EKL", false);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    // The question names the file in UTF-8, not in the system's code page.
-    if (::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveQuestion(path)).c_str(), Wide(ApplicationTitle()),
-                      MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
-    const TArchiveEnd end = FState.Archive(path, encoding, "\r\n", [this](TEcrBaseThread& job, const std::string& caption) {
-        RunJob([&] { RunEcrThread(job, caption); });
-    });
-    if (end.Exported) FillMemo(FState.ShownLines());
-    ShowStatus();
-    const bool cleared = end.Cleared();
-    ::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveReport(path, end)).c_str(), Wide(ApplicationTitle()),
-                  (cleared ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+    ShowJobEnd(FState.Archive(path, WideUtf8Text(path), encoding, "\r\n", Confirm, JobRunner()));
 }
 
 void TfmMain::SaveEKLAsClick() {
@@ -314,16 +305,13 @@ void TfmMain::SaveEKLAsClick() {
                       MB_ICONINFORMATION | MB_OK);
         return;
     }
-    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    if (const std::u16string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
     const auto file = AskFile(L"Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    try {
-        SaveJournal(path, FState.ShownLines(), encoding, "\r\n");
-    } catch (const Exception& e) {
-        // The message names the file in UTF-8, not in the system's code page.
-        ::MessageBoxW(Handle, WideFromUtf8(e.Message()).c_str(), Wide(ApplicationTitle()), MB_ICONERROR | MB_OK);
-    }
+    const TJobBox box = FState.Save(path, WideUtf8Text(path), encoding, "\r\n");
+    ShowStatus();
+    ShowBox(box);
 }
 
 void TfmMain::FillMemo(const TStringList& lines) {

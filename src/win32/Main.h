@@ -95,6 +95,11 @@ private:
     bool FillSlice();
     void EndFill();
     void ShowStatus();
+    // A job's end: the text area, the status, then the box.
+    void ShowJobEnd(const TJobEnd& end);
+    void ShowBox(const TJobBox& box);
+    // Runs a job under the progress dialog as a job of this window (RunJob).
+    TRunUnderDialog JobRunner();
     // The system's save dialog titled title: the chosen file (UTF-8) and its
     // code page, or nullopt when cancelled; replaces: it asks before an
     // existing file is chosen.
@@ -121,7 +126,7 @@ private:
 
 // Asks question with Yes and No, No being the default; whether the answer was
 // Yes.
-bool Confirm(const std::string& question);
+bool Confirm(const std::u16string& question);
 
 // The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
 inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;

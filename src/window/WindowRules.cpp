@@ -24,6 +24,11 @@ std::string FailureBoxText(std::string_view message) {
     return text;
 }
 
+std::u16string FailureBoxText(std::u16string message) {
+    if (!message.empty() && message.back() > u'.') message += u'.';
+    return message;
+}
+
 std::string ClearQuestion(std::uint8_t ecr, bool wholeShown) {
     const std::string question = "Clear the EKL of " + EcrName(ecr) + "?";
     return wholeShown ? question : "The text area does not hold the whole EKL. " + question;

@@ -28,6 +28,7 @@ std::u16string DefaultTitle(std::u16string_view fileName);
 // period is appended when the message is not empty and ends in a character whose
 // code is above '.'. Line breaks stay CR LF.
 std::string FailureBoxText(std::string_view message);
+std::u16string FailureBoxText(std::u16string message);
 
 // Asked before a clear of ecr, with Yes and No, No being the default; No sends
 // nothing. When the text area does not hold the whole EKL (the last read was

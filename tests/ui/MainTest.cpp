@@ -30,6 +30,7 @@
 namespace {
 
 constexpr std::uint16_t WindowPort = 4999;
+const QString Dash = QString::fromUtf8(" \xe2\x80\x94 ");
 
 // The main window as the start-up makes it, shown.
 class MainWindow : public ::testing::Test {
@@ -109,7 +110,7 @@ TEST_F(MainWindow, NoServerShowsTheConnectionErrorInEnglishInEveryLocale) {
         if (inRussian) in.emplace(russian);
         form->Memo1->setPlainText("old");
         EXPECT_EQ(ClickAndCollectError(form->btnReadEKL),
-                  "Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused.");
+                  "Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused (127.0.0.1:4999)");
         EXPECT_EQ(form->Memo1->toPlainText(), "old");
     }
 }
@@ -126,7 +127,7 @@ TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
 }
 
 TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) {
-    const QString dash = QString::fromUtf8(" \xe2\x80\x94 ");
+    const QString& dash = Dash;
     EXPECT_EQ(form->lblStatus->text(), "");
     // A cancelled read: the lines so far, "read cancelled", and a question that warns.
     Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
@@ -447,39 +448,118 @@ TEST_F(MainWindow, ArchiveOfAGrowingJournalLosesNothingAndSaysSo) {
     const std::string bytes = FileBytes(file);
     EXPECT_EQ(QString::fromStdString(bytes), form->Memo1->toPlainText());
     EXPECT_NE(bytes.find("Added sale 4\n"), std::string::npos);
-    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    EXPECT_EQ(form->lblStatus->text(), QString::number(form->Memo1->toPlainText().count(QChar(u'\n'))) + " lines exported" + Dash +
+                                           "EKL cleared");
     form->btnReadEKL->click();
     EXPECT_EQ(form->Memo1->toPlainText(), "");  // cleared: nothing left to read
 }
 
-TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportAndNoAsksNothingOfTheServer) {
+TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportBeforeItAsksAnything) {
     Server().Reply(0);
     server->Run();
     QTemporaryDir folder;
     const QString file = folder.filePath("yesterday.txt");
     std::ofstream(file.toStdString()) << "yesterday\n";
-    for (const bool yes : {false, true}) {
-        QString report;
+    // Whatever box comes: its text, then OK (or No, for a question).
+    QStringList boxes;
+    auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+        boxes << b.text();
+        (b.button(QMessageBox::Ok) ? b.button(QMessageBox::Ok) : b.button(QMessageBox::No))->click();
+    });
+    auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
+    const std::unique_ptr<QMenu> menu = form->MemoMenu();
+    QAction* archive = MenuAction(*menu, "Archive EKL\u2026");
+    ASSERT_NE(archive, nullptr);
+    archive->trigger();
+    EXPECT_EQ(boxes, QStringList{"Nothing was cleared: refusing to archive into " + file +
+                                 ": it holds an earlier export; choose another name or move the old file away"});
+    EXPECT_EQ(form->lblStatus->text(), "Archive failed" + Dash + "nothing cleared");
+    EXPECT_EQ(FileBytes(file), "yesterday\n");
+    EXPECT_EQ(server->Connections(), 0);
+}
+
+TEST_F(MainWindow, ArchiveAsksWithTheFileNameInItsOwnCharactersInEveryLocale) {
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("\xd0\xb6\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb.txt"));  // журнал.txt
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) in.emplace(russian);
+        QString question;
+        auto no = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            question = b.text();
+            b.button(QMessageBox::No)->click();
+        });
         auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
-        auto answer = WhenModal<QMessageBox>(
-            [&](QMessageBox& b) { b.button(yes ? QMessageBox::Yes : QMessageBox::No)->click(); },
-            std::chrono::seconds(20), IsClearQuestion);
+        form->ArchiveEKLClick();
+        EXPECT_EQ(question, "Export the EKL of ECR 1 into " + file + " and clear it?");
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+TEST_F(MainWindow, EveryJobEndsWithAStatusOfItsOwnAndAnUnsureClearSaysSo) {
+    // A clear, then an archive that fails: the strip no longer says "EKL cleared".
+    Server().Reply(0).Reply(0);
+    server->Run();
+    EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    QTemporaryDir folder;
+    QString report;
+    {
+        auto dialog = AnswerSaveDialog(folder.filePath("a.txt"), SaveFilterUtf8, nullptr, "Archive EKL");
+        auto yes = WhenModal<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); },
+                                          std::chrono::seconds(20), IsClearQuestion);
         auto box = WhenModal<QMessageBox>(
             [&](QMessageBox& b) {
                 report = b.text();
                 b.button(QMessageBox::Ok)->click();
             },
-            std::chrono::seconds(yes ? 20 : 1), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
-        const std::unique_ptr<QMenu> menu = form->MemoMenu();
-        QAction* archive = MenuAction(*menu, "Archive EKL\u2026");
-        ASSERT_NE(archive, nullptr);
-        archive->trigger();
-        EXPECT_EQ(report, yes ? "Nothing was cleared: refusing to archive into " + file +
-                                    ": it holds an earlier export; choose another name or move the old file away"
-                              : "");
-        EXPECT_EQ(FileBytes(file), "yesterday\n");
-        EXPECT_EQ(server->Connections(), 0);
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->ArchiveEKLClick();
     }
+    EXPECT_EQ(report, "Nothing was cleared: ECR Server error code: 22 Command to ECR is not executed");
+    EXPECT_EQ(form->lblStatus->text(), "Archive failed" + Dash + "nothing cleared");
+    // A failed clear after a read.
+    server.reset();
+    Server().Reply(0).Reply(0, "35;1;x;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->lblStatus->text(), "1 line read");
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "ECR Server error code: 22\nCommand to ECR is not executed.");
+    EXPECT_EQ(form->lblStatus->text(), "Clear failed" + Dash + "EKL not cleared");
+    // A clear cancelled once its request went out: a box and the strip say so.
+    server.reset();
+    Server().Reply(0).Expect().Stall();
+    server->Run();
+    QString warning;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    {
+        auto yes = WhenModal<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); },
+                                          std::chrono::seconds(20), IsClearQuestion);
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Clear EKL"; });
+            d.btnCancel->click();
+        });
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                warning = b.text();
+                icon = b.icon();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(warning, "The clear was cancelled after its request went out: the EKL of ECR 1 may or may not have been "
+                       "cleared. Read EKL shows what it still holds.");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(form->lblStatus->text(), "Clear cancelled" + Dash + "the EKL may or may not have been cleared");
 }
 
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
