@@ -87,7 +87,7 @@ TJobEnd TMainState::Read(const TRunUnderDialog& run) {
     }
     // A job stopped before its end was cancelled: what it read is a part.
     ReadEnded(job.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(job.Lines));
-    return {.Fill = true};
+    return {.Fill = true, .Box = {}};
 }
 
 TJobEnd TMainState::Clear(const TRunUnderDialog& run) {

@@ -241,3 +241,63 @@ TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
     EXPECT_EQ(duringJob, FALSE);
     EXPECT_EQ(::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
 }
+
+namespace {
+
+// Answers this thread's dialogs as they show: the save dialog titled "Archive
+// EKL" takes File and OK; any other dialog (a message box) has its text
+// recorded and is answered No, or OK when it has no No.
+struct TDialogScript {
+    static inline std::wstring File;
+    static inline std::vector<std::wstring> Boxes;
+    static inline HWND Last = nullptr;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = ::FindWindowW(L"#32770", nullptr);
+        if (!dialog || dialog == Last || !::IsWindowVisible(dialog) || !::IsWindowEnabled(dialog)) return;
+        Last = dialog;
+        if (TextOf(dialog) == L"Archive EKL") {
+            // The file name box: cmb13 in the Explorer-style dialog, edt1 in the old one.
+            for (const int box : {0x47c, 0x480}) ::SetDlgItemTextW(dialog, box, File.c_str());
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+            return;
+        }
+        wchar_t text[1024] = L"";
+        ::GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+        Boxes.push_back(text);
+        const int answer = ::GetDlgItem(dialog, IDNO) ? IDNO : IDOK;
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, answer)));
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOneBeforeItAsks) {
+    wchar_t temp[MAX_PATH] = L"";
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"readekl-archive-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    TDialogScript::File = folder + L"\\\u0436\u0443\u0440\u043d\u0430\u043b.txt";  // журнал.txt
+    TDialogScript::Boxes.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TDialogScript::Tick);
+    // An empty file: the question names it, and No asks nothing of the server.
+    ::SendMessageW(form.Handle, WM_COMMAND, ArchiveEKLCommand, 0);
+    ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+    EXPECT_EQ(TDialogScript::Boxes[0], L"Export the EKL of ECR 1 into " + TDialogScript::File + L" and clear it?");
+    // One with an earlier export: refused, and no question before.
+    const HANDLE file = ::CreateFileW(TDialogScript::File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, "yesterday\r\n", 11, &written, nullptr);
+    ::CloseHandle(file);
+    TDialogScript::Boxes.clear();
+    ::SendMessageW(form.Handle, WM_COMMAND, ArchiveEKLCommand, 0);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+    EXPECT_EQ(TDialogScript::Boxes[0].rfind(L"Nothing was cleared: refusing to archive into " + TDialogScript::File, 0), 0u)
+        << std::string(TDialogScript::Boxes[0].begin(), TDialogScript::Boxes[0].end());
+    EXPECT_EQ(TextOf(form.lblStatus), L"Archive failed \u2014 nothing cleared");
+    ::DeleteFileW(TDialogScript::File.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}

@@ -36,6 +36,12 @@ TRunUnderDialog RunAgainst(std::uint16_t port, bool stopFirst = false, std::stri
 
 std::u16string U16(const std::string& ascii) { return WideDisplayText(ascii); }
 
+// A path as the program's file calls take it: UTF-8 on both systems.
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 constexpr std::u16string_view Dash = u" \u2014 ";
 
 }  // namespace
@@ -125,8 +131,9 @@ TEST(MainState, ArchiveChecksTheFileBeforeItAsksAndNamesItInItsOwnCharacters) {
     server.Run();
     const auto folder = std::filesystem::temp_directory_path() / ("mainstate-" + std::to_string(server.Port()));
     std::filesystem::create_directories(folder);
-    const std::string full = (folder / "\xd0\xb6\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb.txt").string();  // журнал.txt
-    std::ofstream(full) << "yesterday\n";
+    const std::filesystem::path journal = folder / u8"\u0436\u0443\u0440\u043d\u0430\u043b.txt";  // журнал.txt
+    const std::string full = Utf8(journal);
+    std::ofstream(journal) << "yesterday\n";
     const std::u16string shown = WideUtf8Text(full);
     TMainState state;
     state.ReadEnded(TReadEnd::Whole, TStringList());
@@ -139,16 +146,16 @@ TEST(MainState, ArchiveChecksTheFileBeforeItAsksAndNamesItInItsOwnCharacters) {
     EXPECT_EQ(state.Status(), u"Archive failed" + std::u16string(Dash) + u"nothing cleared");
     EXPECT_EQ(server.Connections(), 0);
 
-    std::filesystem::remove(full);
+    std::filesystem::remove(journal);
     std::u16string question;
     auto no = [&](const std::u16string& q) { return question = q, false; };
     end = state.Archive(full, shown, TJournalEncoding::Utf8, "\n", no, RunAgainst(server.Port()));
     EXPECT_EQ(question, u"Export the EKL of ECR 1 into " + shown + u" and clear it?");
-    EXPECT_NE(question.find(u"/\u0436\u0443\u0440\u043d\u0430\u043b.txt and"), std::u16string::npos);
+    EXPECT_NE(question.find(u"\u0436\u0443\u0440\u043d\u0430\u043b.txt and"), std::u16string::npos);
     EXPECT_EQ(end.Box.Text, u"");
     EXPECT_EQ(state.Status(), u"Archive failed" + std::u16string(Dash) + u"nothing cleared");  // no job: as it was
     EXPECT_EQ(server.Connections(), 0);
-    EXPECT_FALSE(std::filesystem::exists(full));
+    EXPECT_FALSE(std::filesystem::exists(journal));
 
     end = state.Archive(full, shown, TJournalEncoding::Utf8, "\n", ask, RunAgainst(server.Port()));
     EXPECT_TRUE(end.Fill);
@@ -165,10 +172,10 @@ TEST(MainState, SaveSaysWhereItWroteAndAFailureNamesTheFileInItsOwnCharacters) {
     state.ReadEnded(TReadEnd::Whole, std::move(lines));
     const auto folder = std::filesystem::temp_directory_path() / "mainstate-save";
     std::filesystem::create_directories(folder);
-    const std::string file = (folder / "\xd0\xb6.txt").string();
+    const std::string file = Utf8(folder / u8"\u0436.txt");
     EXPECT_EQ(state.Save(file, WideUtf8Text(file), TJournalEncoding::Utf8, "\n").Text, u"");
     EXPECT_EQ(state.Status(), u"1 line saved into " + WideUtf8Text(file));
-    const std::string missing = (folder / "\xd0\xbd\xd0\xb5\xd1\x82" / "x.txt").string();  // нет/x.txt
+    const std::string missing = Utf8(folder / u8"\u043d\u0435\u0442" / "x.txt");  // нет/x.txt
     const TJobBox box = state.Save(missing, WideUtf8Text(missing), TJournalEncoding::Utf8, "\n");
     EXPECT_EQ(box.Kind, TBoxKind::Error);
     EXPECT_NE(box.Text.find(u"\u043d\u0435\u0442"), std::u16string::npos);
