@@ -39,7 +39,7 @@ mkdir "$work/EKL" && cd "$work/EKL"  # the save dialog opens in an empty folder
 "$build/src/ui/readekl" &
 pids="$pids $!"
 window=
-while [ -z "$window" ]; do sleep 0.2; window=$(xdotool search --name '^Read EKL$' 2>/dev/null | head -n 1); done
+while [ -z "$window" ]; do sleep 0.2; window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' 2>/dev/null | head -n 1); done
 sleep 1
 read_button() { xdotool mousemove --window "$window" 370 317 click 1; }
 clear_button() { xdotool mousemove --window "$window" 43 317 click 1; }

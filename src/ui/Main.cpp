@@ -25,6 +25,7 @@ QRect Rect(const TBounds& b) { return QRect(b.Left, b.Top, b.Width, b.Height); }
 
 TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ecr) {
     setupUi(this);
+    setWindowTitle(QString::fromStdU16String(MainTitle(ecr)));
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Memo1->setFont(FormFont("Courier New", 13, false, QFont::TypeWriter));
     connect(btnReadEKL, &QPushButton::clicked, this,
@@ -118,20 +119,24 @@ void TfmMain::FindNext(bool forward) {
     if (FFindWhat.isEmpty()) return FindClick();
     const QString text = Memo1->toPlainText();
     QTextCursor cursor = Memo1->textCursor();
-    const auto at = FindInText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
-                             std::u16string_view(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size()),
-                             static_cast<std::size_t>(forward ? cursor.selectionEnd() : cursor.selectionStart()), forward);
-    if (!at) {
-        QMessageBox box(QMessageBox::Information, ApplicationTitle(), "Cannot find \"" + FFindWhat + "\".",
+    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size());
+    const auto found =
+        FindNextPlace(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), what,
+                      static_cast<std::size_t>(cursor.selectionStart()), static_cast<std::size_t>(cursor.selectionEnd()),
+                      forward);
+    if (!found) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(NotFoundText(what)),
                         QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return;
     }
-    cursor.setPosition(static_cast<int>(*at));
-    cursor.setPosition(static_cast<int>(*at) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(found->At));
+    cursor.setPosition(static_cast<int>(found->At) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
     Memo1->setTextCursor(cursor);
     Memo1->ensureCursorVisible();
+    if (found->Wrapped) lblStatus->setText(QString::fromStdU16String(std::u16string(WrappedText(forward))));
+    else ShowStatus();
 }
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const QString& title, bool replaces) {
@@ -143,6 +148,8 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const Q
     // The same dialog wherever it runs, and one the tests can answer.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
+    // The button says what it starts.
+    if (!replaces) dialog.setLabelText(QFileDialog::Accept, "Archive");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::pair{QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
                      dialog.selectedNameFilter() == SaveFilterCp1251 ? TJournalEncoding::Cp1251

@@ -109,7 +109,7 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     MakeFonts();
     const SIZE size =
         WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
-    Handle = ::CreateWindowExW(FormExStyle, ClassName, L"Read EKL", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+    Handle = ::CreateWindowExW(FormExStyle, ClassName, Wide(MainTitle(ecr)), FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
                                size.cy, nullptr, nullptr, TApplication::Instance(), nullptr);
     if (!Handle) RaiseLastWindowError("Window creation");
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -227,7 +227,11 @@ void TfmMain::btnClearEKLClick(HWND) {
 }
 
 void TfmMain::ShowStatus() {
-    if (lblStatus) ::SetWindowTextW(lblStatus, Wide(FState.Status()));
+    if (!lblStatus) return;
+    const std::u16string status =
+        Filling() ? FState.ShowingStatus(FFill.empty() ? 1.0 : static_cast<double>(FFillAt) / FFill.size())
+                  : FState.Status();
+    ::SetWindowTextW(lblStatus, Wide(status));
 }
 
 bool Confirm(const std::u16string& question) {
@@ -235,39 +239,37 @@ bool Confirm(const std::u16string& question) {
                          MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
-void TfmMain::FindClick() {
-    if (FFindDialog) {
-        ::SetActiveWindow(FFindDialog);
-        return;
-    }
-    FFind = FINDREPLACEW{};
-    FFind.lStructSize = sizeof FFind;
-    FFind.hwndOwner = Handle;
-    FFind.lpstrFindWhat = FFindWhat;
-    FFind.wFindWhatLen = sizeof FFindWhat;  // in bytes
-    // Always either case, any part of a word.
-    FFind.Flags = FR_DOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD;
-    FFindDialog = ::FindTextW(&FFind);
-    if (!FFindDialog) throw EWindow("The Find dialog could not be made");
-}
+void TfmMain::FindClick() { FFind.Show(Handle, FindNextCommand, FindPreviousCommand); }
 
 void TfmMain::FindNext(bool forward) {
-    if (!FFindWhat[0]) return FindClick();
-    std::u16string text(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+    if (FFind.What.empty()) return FindClick();
+    // The lines read, as the memo shows them once filled, even while the fill
+    // is still under way; the memo's own text once the operator changed it.
+    std::u16string typed;
+    std::u16string_view text = FFill;
+    if (FMemoEdited && !Filling()) {
+        typed.resize(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1);
+        typed.resize(static_cast<std::size_t>(
+            ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(typed.data()), static_cast<int>(typed.size()))));
+        text = typed;
+    }
     DWORD from = 0, to = 0;
     ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat));
-    const auto at = FindInText(text, what, forward ? to : from, forward);
-    if (!at) {
-        const std::wstring message = L"Cannot find \"" + std::wstring(FFindWhat) + L"\".";
-        ::MessageBoxW(FFindDialog ? FFindDialog : Handle, message.c_str(), Wide(ApplicationTitle()),
+    const std::u16string_view what = FFind.What;
+    const auto found = FindNextPlace(text, what, from, to, forward);
+    if (!found) {
+        ::MessageBoxW(FFind.Handle() ? FFind.Handle() : Handle, Wide(NotFoundText(what)), Wide(ApplicationTitle()),
                       MB_ICONINFORMATION | MB_OK);
         return;
     }
-    ::SendMessageW(Memo1, EM_SETSEL, *at, *at + what.size());
+    // A place the fill has not reached yet: the rest goes in now.
+    if (Filling() && found->At + what.size() > FFillAt)
+        while (!FillSlice()) {
+        }
+    ::SendMessageW(Memo1, EM_SETSEL, found->At, found->At + what.size());
     ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
+    if (found->Wrapped) ::SetWindowTextW(lblStatus, Wide(std::u16string(WrappedText(forward))));
+    else ShowStatus();
 }
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
@@ -318,7 +320,12 @@ void TfmMain::FillMemo(const TStringList& lines) {
     EndFill();
     FFill = MemoText(lines);
     FFillAt = 0;
-    if (!FillSlice()) ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
+    FFilling = true;
+    FMemoEdited = false;
+    if (!FillSlice()) {
+        ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
+        ShowStatus();  // that the text is still being shown
+    }
 }
 
 bool TfmMain::FillSlice() {
@@ -330,6 +337,7 @@ bool TfmMain::FillSlice() {
     const char16_t after = FFill[end];
     FFill[end] = u'\0';
     const wchar_t* slice = reinterpret_cast<const wchar_t*>(FFill.data() + FFillAt);
+    FInFill = true;
     if (FFillAt == 0) {
         ::SetWindowTextW(Memo1, slice);  // replaces the whole text
     } else {
@@ -351,17 +359,19 @@ bool TfmMain::FillSlice() {
         ::SendMessageW(Memo1, WM_SETREDRAW, TRUE, 0);
         if (inView) ::InvalidateRect(Memo1, nullptr, TRUE);
     }
+    FInFill = false;
     FFill[end] = after;
     FFillAt = end;
     if (FFillAt < FFill.size()) return false;
     EndFill();
+    ShowStatus();  // the text is there: now the status may say so
     return true;
 }
 
 void TfmMain::EndFill() {
+    // The text stays: Find searches it.
     ::KillTimer(Handle, FillTimer);
-    std::u16string().swap(FFill);
-    FFillAt = 0;
+    FFilling = false;
 }
 
 template <class F>
@@ -372,7 +382,7 @@ void TfmMain::RunJob(F&& run) {
         TfmMain& Form;
         explicit TRunning(TfmMain& form) : Form(form) {
             Form.FJobRunning = true;
-            ::ShutdownBlockReasonCreate(Form.Handle, L"readekl is talking to ECR 1. Cancel it in its window first.");
+            ::ShutdownBlockReasonCreate(Form.Handle, Wide(WideDisplayText(JobRunningReason(Form.FState.Ecr()))));
         }
         ~TRunning() {
             Form.FJobRunning = false;
@@ -446,6 +456,8 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this, forward = LOWORD(wParam) == FindNextCommand] { FindNext(forward); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
+        else if (LOWORD(wParam) == Memo1Id && HIWORD(wParam) == EN_CHANGE && !FInFill)
+            FMemoEdited = true;  // the operator's own text: Find searches what the memo shows
         return 0;
     case WM_SIZE:
         Layout(LOWORD(lParam), HIWORD(lParam));
@@ -455,16 +467,6 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         // suggests the window's new bounds.
         Rescale(DpiFromMessage(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
-    default:
-        // The Find dialog's "Find Next" and its close.
-        if (static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW); findMessage && msg == findMessage) {
-            const auto* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
-            if (find->Flags & FR_DIALOGTERM) FFindDialog = nullptr;
-            else if (find->Flags & FR_FINDNEXT)
-                RunClick([this, forward = (find->Flags & FR_DOWN) != 0] { FindNext(forward); });
-            return 0;
-        }
-        break;
     case WM_GETMINMAXINFO: {
         const SIZE minimum = MinimumSize();
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -475,9 +477,12 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         if (wParam != FillTimer) break;
         // The fill goes on while no other message waits, one turn at most.
         for (const auto until = std::chrono::steady_clock::now() + FillTurn;;) {
-            if (FillSlice() || std::chrono::steady_clock::now() >= until ||
-                HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE)))
+            if (FillSlice()) break;
+            if (std::chrono::steady_clock::now() >= until ||
+                HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE))) {
+                ShowStatus();
                 break;
+            }
         }
         return 0;
     case WM_ACTIVATE:

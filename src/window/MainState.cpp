@@ -143,6 +143,11 @@ TJobBox TMainState::Save(const std::string& path, std::u16string_view file, TJou
     return {};
 }
 
+std::u16string TMainState::ShowingStatus(double part) const {
+    const int percent = static_cast<int>(part * 100);
+    return u"Showing " + Lines(FShownLines.Count()) + u"\u2026 " + Ascii(std::to_string(percent)) + u"%";
+}
+
 void TMainState::Cleared() {
     // The journal is empty now: no sale of it is missing from the text area.
     FClearedSince = true;

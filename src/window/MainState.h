@@ -111,6 +111,10 @@ public:
     bool WholeShown() const noexcept { return FClearedSince || (FShownWhole && !FLastFailed); }
     // The status text of the button panel; empty before the first job ends.
     const std::u16string& Status() const noexcept { return FStatus; }
+    // The status while a front end still puts the shown lines into its text
+    // area, part (0 to 1) of them in: the read is not done for the operator
+    // before they are there.
+    std::u16string ShowingStatus(double part) const;
 
     // The lines of the read the text area shows, which Save writes; whether a
     // read has filled it yet.

@@ -34,6 +34,15 @@ std::string ClearQuestion(std::uint8_t ecr, bool wholeShown) {
     return wholeShown ? question : "The text area does not hold the whole EKL. " + question;
 }
 
+std::string JobRunningReason(std::uint8_t ecr) {
+    return "readekl is talking to " + EcrName(ecr) + ". Cancel it in its window first.";
+}
+
+std::u16string MainTitle(std::uint8_t ecr) {
+    const std::string name = EcrName(ecr);  // ASCII
+    return u"Read EKL \u2014 " + std::u16string(name.begin(), name.end());
+}
+
 std::string ReadCaption(std::uint8_t ecr) { return "Read EKL from " + EcrName(ecr); }
 std::string ClearCaption(std::uint8_t ecr) { return "Clear EKL - " + EcrName(ecr); }
 

@@ -35,6 +35,12 @@ std::u16string FailureBoxText(std::u16string message);
 // cancelled or failed) the question says so first.
 std::string ClearQuestion(std::uint8_t ecr, bool wholeShown = true);
 
+// Why the session's end waits while a job talks to ecr (Windows shows it).
+std::string JobRunningReason(std::uint8_t ecr);
+
+// The main window's title: "Read EKL — ECR 2", so that two windows are told apart.
+std::u16string MainTitle(std::uint8_t ecr);
+
 // The captions of the progress dialog for each button's job on ecr.
 std::string ReadCaption(std::uint8_t ecr);
 std::string ClearCaption(std::uint8_t ecr);

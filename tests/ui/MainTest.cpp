@@ -198,6 +198,7 @@ TEST_F(MainWindow, EcrNNamesItsRegisterAndReadsAndClearsOnlyIt) {
         form->btnReadEKL->click();
     }
     EXPECT_EQ(caption, "Read EKL from ECR 3");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Read EKL \xe2\x80\x94 ECR 3"));
     EXPECT_EQ(form->Memo1->toPlainText(), "third\n");
     {
         auto yes = WhenModal<QMessageBox>([&](QMessageBox& box) {
@@ -260,6 +261,7 @@ ModalWatch AnswerSaveDialog(const QString& file, const char* filter = SaveFilter
         if (shown) *shown = true;
         EXPECT_EQ(d.windowTitle(), title);
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.labelText(QFileDialog::Accept), title == QString("Archive EKL") ? "Archive" : "&Save");
         if (file.isEmpty()) return d.reject();
         d.selectNameFilter(filter);
         d.selectFile(file);
@@ -382,17 +384,28 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     EXPECT_EQ(cursor.selectionStart(), text.lastIndexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
     // Scrolled into view.
     EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
-    // F3: no later place, a box, the selection stays; Shift+F3 goes back to
-    // "Чек № 40000 " then "Чек № 4000 ".
+    // F3: no later place, so it goes round to the first, and the strip says so.
+    press(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), text.indexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
+    EXPECT_EQ(form->lblStatus->text(), "Find: passed the end, went on from the top");
+    // Shift+F3 from there goes round the other way, back to the last line.
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
+    EXPECT_EQ(form->lblStatus->text(), "Find: passed the top, went on from the end");
+    // A text that is nowhere: a box, the selection stays.
     QString notFound;
     {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            d.setTextValue("nowhere");
+            d.accept();
+        });
         auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
             notFound = b.text();
             b.button(QMessageBox::Ok)->click();
         });
-        press(Qt::Key_F3, Qt::NoModifier);
+        press(Qt::Key_F, Qt::ControlModifier);
     }
-    EXPECT_EQ(notFound, "Cannot find \"" + last + "\".");
+    EXPECT_EQ(notFound, "Cannot find \"nowhere\".");
     EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
     // Ctrl+F offers the last text; a new one is found from the selection on,
     // and Shift+F3 from the end finds its one place backwards.
@@ -400,7 +413,7 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     const QString some = QString::fromUtf8("\xe2\x84\x96 4000 ");  // № 4000, not № 40000
     {
         auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
-            EXPECT_EQ(d.textValue(), last);
+            EXPECT_EQ(d.textValue(), "nowhere");
             d.setTextValue(some);
             d.accept();
         });
@@ -590,7 +603,7 @@ TEST_F(MainWindow, ButtonsWorkAgainAndAgainInAnyOrder) {
 }
 
 TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
-    EXPECT_EQ(form->windowTitle(), "Read EKL");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Read EKL \xe2\x80\x94 ECR 1"));  // the register: two windows apart
     EXPECT_EQ(form->size(), QSize(415, 341));
     EXPECT_EQ(form->btnReadEKL->text(), "Read EKL");
     EXPECT_EQ(form->btnClearEKL->text(), "Clear EKL");

@@ -301,3 +301,59 @@ TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOne
     ::DeleteFileW(TDialogScript::File.c_str());
     ::RemoveDirectoryW(folder.c_str());
 }
+
+namespace {
+
+// Closes any message box over the Find dialog (OK), recording its text, so a
+// Find that fails cannot hang the test.
+struct TBoxCloser {
+    static inline HWND Find = nullptr;
+    static inline std::vector<std::wstring> Boxes;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        for (HWND box = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+             box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+            if (box == Find || !::IsWindowVisible(box)) continue;
+            wchar_t text[512] = L"";
+            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+            Boxes.push_back(text);
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoundPastTheEnd) {
+    const TStringList lines = Lines(40000);  // Чек № 0 .. 39999: several slices
+    form.FillMemo(lines);
+    ASSERT_TRUE(form.Filling());
+    EXPECT_EQ(TextOf(form.lblStatus).rfind(L"Showing ", 0), 0u);
+    // The system's Find dialog, in its wide form: a Cyrillic text in either case.
+    ::SendMessageW(form.Handle, WM_COMMAND, FindCommand, 0);
+    HWND find = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] { return (find = ::FindWindowW(L"#32770", L"Find")) != nullptr; }, 10s));
+    TBoxCloser::Find = find;
+    TBoxCloser::Boxes.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TBoxCloser::Tick);
+    const std::wstring what = L"\u0427\u0415\u041a \u2116 39999";  // ЧЕК № 39999
+    ::SetDlgItemTextW(find, 0x480, what.c_str());  // edt1, the text to find
+    ::SendMessageW(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(find, IDOK)));
+    ProcessUntil([] { return false; }, 200ms);
+    const std::wstring memo = Wide(MemoText(lines));
+    const std::size_t place = memo.find(L"\u0427\u0435\u043a \u2116 39999");
+    DWORD from = 0, to = 0;
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, place);
+    EXPECT_EQ(to, place + what.size());
+    // Found past the part then shown: the rest is in, and the text is the journal's.
+    EXPECT_FALSE(form.Filling());
+    EXPECT_EQ(Memo(), memo);
+    // F3: no later place, so round from the top, which the strip says.
+    ::SendMessageW(form.Handle, WM_COMMAND, FindNextCommand, 0);
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, place);
+    EXPECT_EQ(TextOf(form.lblStatus), L"Find: passed the end, went on from the top");
+    ::KillTimer(nullptr, timer);
+    for (const std::wstring& box : TBoxCloser::Boxes) ADD_FAILURE() << "a box: " << std::string(box.begin(), box.end());
+    ::SendMessageW(find, WM_CLOSE, 0, 0);
+}

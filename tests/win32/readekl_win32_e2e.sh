@@ -65,8 +65,8 @@ start_readekl() {
     "$wine" "$readekl" "$@" 2>"$work/readekl.err" &
     pids+=($!)
     wait_for 300 probe bounds TfmMain >/dev/null || fail "the main window did not appear"
-    wait_for 50 eval '[ -n "$(xdotool search --name "^Read EKL$" | head -n 1)" ]' || true
-    window=$(xdotool search --name '^Read EKL$' | head -n 1)
+    wait_for 50 eval '[ -n "$(xdotool search --name "^Read EKL [^a-z]+ ECR [0-9]+$" | head -n 1)" ]' || true
+    window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' | head -n 1)
     [ -n "$window" ] || fail "no X window for the main window"
     eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/win_/')"
 }
@@ -326,6 +326,7 @@ ecr)
     start_sim --ecrs 2 --journal "2:$work/ecr2.txt" --delay 300
     start_readekl --ecr 2
     click_read
+    [ "$(probe text TfmMain)" = "Read EKL $dash ECR 2" ] || fail "title: $(probe text TfmMain)"
     wait_for 300 eval '[ "$(probe text TfmEcrComm)" = "Read EKL from ECR 2" ]' || fail "dialog title: $(probe text TfmEcrComm)"
     wait_for 300 memo_is "second register" || fail "the memo: $(probe_text TfmMain EDIT:0)"
     click_clear
