@@ -1,7 +1,11 @@
 #include "ui/Main.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QShortcut>
@@ -150,7 +154,16 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const Q
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
     // The button says what it starts.
     if (!replaces) dialog.setLabelText(QFileDialog::Accept, "Archive");
+    // The last folder used while it is there, else the documents: never the
+    // folder the program happens to run in.
+    QSettings settings(SettingsOrganization, SettingsApplication);
+    const QString last = settings.value(LastFolderKey).toString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last
+                        : QDir(documents).exists()             ? documents
+                                                               : QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
     return std::pair{QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
                      dialog.selectedNameFilter() == SaveFilterCp1251 ? TJournalEncoding::Cp1251
                                                                      : TJournalEncoding::Utf8};

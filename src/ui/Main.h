@@ -82,6 +82,12 @@ private:
 // and the close box); whether the answer was Yes.
 bool Confirm(const std::u16string& question);
 
+// Where the window keeps what it remembers between runs (QSettings): the
+// folder of the last file dialog.
+inline const char* const SettingsOrganization = "readekl";
+inline const char* const SettingsApplication = "readekl";
+inline const char* const LastFolderKey = "LastFolder";
+
 // The save dialog's choices of code page, in its order; the first is the default.
 inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";
 inline const char* const SaveFilterCp1251 = "EKL in CP1251, as the register sends it (*.txt)";

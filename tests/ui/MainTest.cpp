@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -313,6 +315,29 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     }
     EXPECT_TRUE(error.contains("missing")) << error.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(MainWindow, FileDialogsStartInTheDocumentsThenInTheLastFolderUsed) {
+    QSettings(SettingsOrganization, SettingsApplication).remove(LastFolderKey);
+    Server().Reply(0).Reply(0, "35;1;a;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    QTemporaryDir folder;
+    QString started;
+    auto save = [&](const QString& file) {
+        auto answer = WhenModal<QFileDialog>([&](QFileDialog& d) {
+            started = d.directory().absolutePath();
+            d.selectFile(file);
+            static_cast<QDialog&>(d).accept();
+        });
+        form->SaveEKLAsClick();
+    };
+    save(folder.filePath("first.txt"));
+    EXPECT_EQ(started, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    EXPECT_NE(started, QDir::currentPath());
+    save(folder.filePath("second.txt"));
+    EXPECT_EQ(started, QDir(folder.path()).absolutePath());
+    EXPECT_TRUE(QFile::exists(folder.filePath("second.txt")));
 }
 
 TEST_F(MainWindow, SaveAfterACancelledReadAsksFirstAndNoWritesNothing) {
