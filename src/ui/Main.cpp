@@ -139,7 +139,7 @@ void TfmMain::FindNext(bool forward) {
     cursor.setPosition(static_cast<int>(found->At) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
     Memo1->setTextCursor(cursor);
     Memo1->ensureCursorVisible();
-    if (found->Wrapped) lblStatus->setText(QString::fromStdU16String(std::u16string(WrappedText(forward))));
+    if (found->Wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(forward))));
     else ShowStatus();
 }
 
@@ -194,7 +194,19 @@ void TfmMain::SaveEKLAsClick() {
     ShowBox(box);
 }
 
-void TfmMain::ShowStatus() { lblStatus->setText(QString::fromStdU16String(FState.Status())); }
+void TfmMain::ShowStatus() { PaintStatus(QString::fromStdU16String(FState.Status())); }
+
+void TfmMain::PaintStatus(const QString& text) {
+    FStatusText = text;
+    ElideStatus();
+}
+
+void TfmMain::ElideStatus() {
+    // Cut at its end where the panel is narrow, the whole text in the tooltip.
+    const QString shown = lblStatus->fontMetrics().elidedText(FStatusText, Qt::ElideRight, lblStatus->width());
+    lblStatus->setText(shown);
+    lblStatus->setToolTip(shown == FStatusText ? QString() : FStatusText);
+}
 
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
@@ -221,6 +233,7 @@ void TfmMain::Layout() {
     AlignClient(*Memo1, Panel1->height());
     for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
     lblStatus->setGeometry(Rect(PanelStatusBounds(width())));
+    ElideStatus();
 }
 
 QString MemoText(const TStringList& lines) { return DisplayText(lines, {.Line = u"\n"}); }

@@ -66,6 +66,9 @@ protected:
 private:
     void Layout();
     void ShowStatus();
+    // Puts text on lblStatus, elided to its width (the tooltip has it whole).
+    void PaintStatus(const QString& text);
+    void ElideStatus();
     // A job's end: the text area, the status, then the box.
     void ShowJobEnd(const TJobEnd& end);
     void ShowBox(const TJobBox& box);
@@ -76,6 +79,7 @@ private:
 
     TMainState FState;
     QString FFindWhat;  // the text of the last Find
+    QString FStatusText;  // lblStatus's whole text
 };
 
 // Asks question in a modal box with Yes and No, No being the default (also Esc

@@ -121,8 +121,9 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
                                FScale(MainForm::btnReadEKL.Bounds), btnReadEKLId, FFont.get());
     btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 FScale(MainForm::btnClearEKL.Bounds), btnClearEKLId, FFont.get());
-    // The status between them: one line, centred both ways, '&' shown as it is.
-    lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0,
+    // The status between them: one line, centred both ways, '&' shown as it
+    // is, cut at its end with an ellipsis where the panel is narrow.
+    lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
                               StatusBounds(FScale(ClientWidth)), lblStatusId, FFont.get());
     // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
     // breaks the line. The selection stays shown while the Find dialog has the

@@ -317,6 +317,28 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+TEST_F(MainWindow, ANarrowWindowCutsTheStatusAtItsEndAndItsTooltipHoldsItWhole) {
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    {
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+    const QString whole = "4 lines" + Dash + "read cancelled";
+    EXPECT_EQ(form->lblStatus->text(), whole);
+    EXPECT_EQ(form->lblStatus->toolTip(), "");
+    form->resize(form->minimumSize().width() + 40, form->height());
+    const QString shown = form->lblStatus->text();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(form->lblStatus->toolTip(), whole);
+    form->resize(600, 400);
+    EXPECT_EQ(form->lblStatus->text(), whole);
+}
+
 TEST_F(MainWindow, FileDialogsStartInTheDocumentsThenInTheLastFolderUsed) {
     QSettings(SettingsOrganization, SettingsApplication).remove(LastFolderKey);
     Server().Reply(0).Reply(0, "35;1;a;00;");
@@ -597,7 +619,8 @@ TEST_F(MainWindow, EveryJobEndsWithAStatusOfItsOwnAndAnUnsureClearSaysSo) {
     EXPECT_EQ(warning, "The clear was cancelled after its request went out: the EKL of ECR 1 may or may not have been "
                        "cleared. Read EKL shows what it still holds.");
     EXPECT_EQ(icon, QMessageBox::Warning);
-    EXPECT_EQ(form->lblStatus->text(), "Clear cancelled" + Dash + "the EKL may or may not have been cleared");
+    // Longer than the strip at this width: cut, and whole in the tooltip.
+    EXPECT_EQ(form->lblStatus->toolTip(), "Clear cancelled" + Dash + "the EKL may or may not have been cleared");
 }
 
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
