@@ -2,8 +2,9 @@
 # make-window-screenshots.sh [BUILD]: makes the pictures of the Qt window's
 # newer pieces in docs/, readekl under Xvfb against the simulator: the status
 # between the buttons and the scroll bar after a read, the clear question's
-# warning after a cancelled read, the save dialog, a match of Find, and the
-# question and the box of Archive EKL. Needs
+# warning after a cancelled read, the save dialog, a match of Find, the
+# question and the box of Archive EKL, the wait for a server that stopped
+# answering, and the main window after a read of the sample journal. Needs
 # a build (make build), Xvfb, xdotool and ImageMagick's import and convert
 # (all among the packages `make deps` installs). Run it inside netns-run or
 # where 127.0.0.1:4999 is free.
@@ -22,6 +23,10 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 pids="$pids $!"
 while [ ! -s "$work/display" ]; do sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work"
+# The file dialogs start in the documents: here an empty folder of the run's own.
+mkdir "$work/EKL" "$work/config"
+echo "XDG_DOCUMENTS_DIR=\"$work/EKL\"" >"$work/config/user-dirs.dirs"
+export XDG_CONFIG_HOME="$work/config"
 
 sim=
 start_sim() {
@@ -35,11 +40,11 @@ start_sim() {
 shot() { sleep 1; import -window root "$work/screen.png"; convert "$work/screen.png" -trim +repage "$root/docs/$1"; echo "docs/$1"; }
 
 start_sim --generate 2000
-mkdir "$work/EKL" && cd "$work/EKL"  # the save dialog opens in an empty folder
+cd "$work"
 "$build/src/ui/readekl" &
 pids="$pids $!"
 window=
-while [ -z "$window" ]; do sleep 0.2; window=$(xdotool search --name '^Read EKL$' 2>/dev/null | head -n 1); done
+while [ -z "$window" ]; do sleep 0.2; window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' 2>/dev/null | head -n 1); done
 sleep 1
 read_button() { xdotool mousemove --window "$window" 370 317 click 1; }
 clear_button() { xdotool mousemove --window "$window" 43 317 click 1; }
@@ -75,12 +80,20 @@ sleep 2
 shot readekl-archive-done.png
 xdotool key Return
 
-# A cancelled read, then Clear EKL: the status and the question's warning.
+# A read the server stops answering: the wait beside the status; then the
+# cancel, and Clear EKL: the status and the question's warning.
 start_sim --stall 3
 read_button
-sleep 1.5
+sleep 5.5
+shot readekl-waiting-for-the-server.png
 xdotool key Escape
 sleep 1
 clear_button
 shot readekl-clear-warning.png
 xdotool key Escape
+
+# The main window after a read of the sample journal.
+start_sim
+read_button
+sleep 2
+shot readekl-main-window.png

@@ -38,7 +38,7 @@ pids="$pids $!"
 geometry=
 while [ -z "$geometry" ]; do
     sleep 1
-    geometry=$(xwininfo -root -tree 2>/dev/null | grep '"Read EKL"' | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n 1)
+    geometry=$(xwininfo -root -tree 2>/dev/null | grep '"Read EKL [^f]' | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n 1)
 done
 # "Read EKL" in the stored layout, below the caption and the frame.
 left=$(echo "$geometry" | cut -d+ -f2) top=$(echo "$geometry" | cut -d+ -f3)

@@ -24,6 +24,8 @@ TfmEcrComm::TfmEcrComm(QWidget* parent) : QDialog(parent) {
     PressOnEnter(*btnCancel);
     FPaintTimer.setSingleShot(true);
     connect(&FPaintTimer, &QTimer::timeout, this, [this] { Runner.TimerFired(); });
+    FWaitTimer.setSingleShot(true);
+    connect(&FWaitTimer, &QTimer::timeout, this, [this] { Runner.WaitTimerFired(); });
 }
 
 QEvent::Type TfmEcrComm::EcrDoneEvent() {
@@ -47,6 +49,13 @@ void TfmEcrComm::PaintStatus(const std::string& text) {
 }
 
 void TfmEcrComm::StartTimer(std::chrono::milliseconds wait) { FPaintTimer.start(wait); }
+
+void TfmEcrComm::PaintWait(const std::string& text) {
+    lblWait->setText(DisplayText(text));
+    lblWait->repaint();
+}
+
+void TfmEcrComm::StartWaitTimer(std::chrono::milliseconds wait) { FWaitTimer.start(wait); }
 
 void TfmEcrComm::EcrDone() { close(); }
 

@@ -5,7 +5,7 @@
 // stops the job when the operator closes it first (Cancel, Esc, the close box:
 // every way of closing asks FormCloseQuery).
 //
-// Owns: its controls (Panel1, btnCancel, eStat, Label1), through Qt's parent,
+// Owns: its controls (Panel1, btnCancel, eStat, Label1, lblWait), through Qt's parent,
 // and the runner. Does not own Thread. Threads: main thread, except PostDone,
 // which the job's end calls on its worker.
 
@@ -48,9 +48,12 @@ private:
     void PostDone() override;
     void PaintStatus(const std::string& text) override;
     void StartTimer(std::chrono::milliseconds wait) override;
+    void PaintWait(const std::string& text) override;
+    void StartWaitTimer(std::chrono::milliseconds wait) override;
 
     bool FShown = false;
     QTimer FPaintTimer;  // paints a status that waits when the job goes quiet
+    QTimer FWaitTimer;   // shows how long a quiet server has been waited for
 };
 
 // Runs Thread (created suspended, not started) under the dialog titled Caption

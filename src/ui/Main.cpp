@@ -1,20 +1,21 @@
 #include "ui/Main.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QShortcut>
 
-#include "jobs/EcrClearEKLThread.h"
-#include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
 #include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
 #include "window/FindText.h"
-#include "window/JournalSave.h"
 
 #include <functional>
 #include "window/MainForm.h"
@@ -28,6 +29,7 @@ QRect Rect(const TBounds& b) { return QRect(b.Left, b.Top, b.Width, b.Height); }
 
 TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ecr) {
     setupUi(this);
+    setWindowTitle(QString::fromStdU16String(MainTitle(ecr)));
     setFont(FormFont("MS Sans Serif", 11, false, QFont::SansSerif));
     Memo1->setFont(FormFont("Courier New", 13, false, QFont::TypeWriter));
     connect(btnReadEKL, &QPushButton::clicked, this,
@@ -71,20 +73,27 @@ std::vector<std::pair<QPushButton*, TPanelButton>> TfmMain::PanelButtons() const
     return {{btnReadEKL, MainForm::btnReadEKL}, {btnClearEKL, MainForm::btnClearEKL}};
 }
 
-void TfmMain::btnReadEKLClick(QObject*) {
-    TEcrReadEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    try {
-        RunEcrThread(thread, FState.ReadCaption());
-    } catch (const std::exception&) {
-        FState.ReadFailed();
-        ShowStatus();
-        throw;
-    }
-    FillMemo(thread.Lines);
-    // A job stopped before its end was cancelled: what it read is a part.
-    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
+void TfmMain::btnReadEKLClick(QObject*) { ShowJobEnd(FState.Read(RunEcrThread)); }
+
+void TfmMain::ShowJobEnd(const TJobEnd& end) {
+    if (end.Fill) FillMemo(FState.ShownLines());
     ShowStatus();
+    ShowBox(end.Box);
+}
+
+void TfmMain::ShowBox(const TJobBox& box) {
+    if (box.Text.empty()) return;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (box.Kind) {
+    case TBoxKind::Information: icon = QMessageBox::Information; break;
+    case TBoxKind::Warning: icon = QMessageBox::Warning; break;
+    case TBoxKind::Error: icon = QMessageBox::Critical; break;
+    }
+    QMessageBox shown(icon, ApplicationTitle(),
+                      QString::fromStdU16String(box.Text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                      QMessageBox::Ok, this);
+    shown.setTextFormat(Qt::PlainText);
+    shown.exec();
 }
 
 std::unique_ptr<QMenu> TfmMain::MemoMenu() {
@@ -114,20 +123,24 @@ void TfmMain::FindNext(bool forward) {
     if (FFindWhat.isEmpty()) return FindClick();
     const QString text = Memo1->toPlainText();
     QTextCursor cursor = Memo1->textCursor();
-    const auto at = FindInText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
-                             std::u16string_view(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size()),
-                             static_cast<std::size_t>(forward ? cursor.selectionEnd() : cursor.selectionStart()), forward);
-    if (!at) {
-        QMessageBox box(QMessageBox::Information, ApplicationTitle(), "Cannot find \"" + FFindWhat + "\".",
+    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size());
+    const auto found =
+        FindNextPlace(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), what,
+                      static_cast<std::size_t>(cursor.selectionStart()), static_cast<std::size_t>(cursor.selectionEnd()),
+                      forward);
+    if (!found) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(NotFoundText(what)),
                         QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return;
     }
-    cursor.setPosition(static_cast<int>(*at));
-    cursor.setPosition(static_cast<int>(*at) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(found->At));
+    cursor.setPosition(static_cast<int>(found->At) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
     Memo1->setTextCursor(cursor);
     Memo1->ensureCursorVisible();
+    if (found->Wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(forward))));
+    else ShowStatus();
 }
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const QString& title, bool replaces) {
@@ -139,7 +152,18 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const Q
     // The same dialog wherever it runs, and one the tests can answer.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
+    // The button says what it starts.
+    if (!replaces) dialog.setLabelText(QFileDialog::Accept, "Archive");
+    // The last folder used while it is there, else the documents: never the
+    // folder the program happens to run in.
+    QSettings settings(SettingsOrganization, SettingsApplication);
+    const QString last = settings.value(LastFolderKey).toString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last
+                        : QDir(documents).exists()             ? documents
+                                                               : QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
     return std::pair{QFile::encodeName(dialog.selectedFiles().first()).toStdString(),
                      dialog.selectedNameFilter() == SaveFilterCp1251 ? TJournalEncoding::Cp1251
                                                                      : TJournalEncoding::Utf8};
@@ -150,16 +174,8 @@ void TfmMain::ArchiveEKLClick() {
     const auto file = AskFile("Archive EKL", false);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    const QString shown = QFile::decodeName(path.c_str());
-    if (!Confirm(FState.ArchiveQuestion(shown.toStdString()))) return;
-    const TArchiveEnd end = FState.Archive(path, encoding, "\n", RunEcrThread);
-    if (end.Exported) FillMemo(FState.ShownLines());
-    ShowStatus();
-    const bool cleared = end.Cleared();
-    QMessageBox box(cleared ? QMessageBox::Information : QMessageBox::Warning, ApplicationTitle(),
-                    QString::fromStdString(FState.ArchiveReport(shown.toStdString(), end)), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    const std::u16string shown = QFile::decodeName(path.c_str()).toStdU16String();
+    ShowJobEnd(FState.Archive(path, shown, encoding, "\n", Confirm, RunEcrThread));
 }
 
 void TfmMain::SaveEKLAsClick() {
@@ -169,37 +185,38 @@ void TfmMain::SaveEKLAsClick() {
         box.exec();
         return;
     }
-    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    if (const std::u16string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
     const auto file = AskFile("Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    try {
-        SaveJournal(path, FState.ShownLines(), encoding, "\n");
-    } catch (const Exception& e) {
-        // The message names the file in UTF-8, not in the system's code page.
-        QMessageBox box(QMessageBox::Critical, ApplicationTitle(), QString::fromUtf8(e.Message()), QMessageBox::Ok,
-                        this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    }
+    const TJobBox box = FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n");
+    ShowStatus();
+    ShowBox(box);
 }
 
-void TfmMain::ShowStatus() { lblStatus->setText(DisplayText(FState.Status())); }
+void TfmMain::ShowStatus() { PaintStatus(QString::fromStdU16String(FState.Status())); }
+
+void TfmMain::PaintStatus(const QString& text) {
+    FStatusText = text;
+    ElideStatus();
+}
+
+void TfmMain::ElideStatus() {
+    // Cut at its end where the panel is narrow, the whole text in the tooltip.
+    const QString shown = lblStatus->fontMetrics().elidedText(FStatusText, Qt::ElideRight, lblStatus->width());
+    lblStatus->setText(shown);
+    lblStatus->setToolTip(shown == FStatusText ? QString() : FStatusText);
+}
 
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
     if (!Confirm(FState.ClearQuestion())) return;
-    TEcrClearEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    RunEcrThread(thread, FState.ClearCaption());
-    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
-    FState.Cleared();
-    ShowStatus();
+    ShowJobEnd(FState.Clear(RunEcrThread));
 }
 
-bool Confirm(const std::string& question) {
-    QMessageBox box(QMessageBox::Question, ApplicationTitle(), DisplayText(question),
+bool Confirm(const std::u16string& question) {
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), QString::fromStdU16String(question),
                     QMessageBox::Yes | QMessageBox::No, TApplication::MainForm());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);  // a stray Enter or Space keeps the journal
@@ -216,6 +233,7 @@ void TfmMain::Layout() {
     AlignClient(*Memo1, Panel1->height());
     for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
     lblStatus->setGeometry(Rect(PanelStatusBounds(width())));
+    ElideStatus();
 }
 
 QString MemoText(const TStringList& lines) { return DisplayText(lines, {.Line = u"\n"}); }

@@ -66,6 +66,12 @@ protected:
 private:
     void Layout();
     void ShowStatus();
+    // Puts text on lblStatus, elided to its width (the tooltip has it whole).
+    void PaintStatus(const QString& text);
+    void ElideStatus();
+    // A job's end: the text area, the status, then the box.
+    void ShowJobEnd(const TJobEnd& end);
+    void ShowBox(const TJobBox& box);
     // The save dialog titled title: the chosen file (in the file system's
     // encoding) and its code page, or nullopt when cancelled; replaces: it asks
     // before an existing file is chosen.
@@ -73,11 +79,18 @@ private:
 
     TMainState FState;
     QString FFindWhat;  // the text of the last Find
+    QString FStatusText;  // lblStatus's whole text
 };
 
 // Asks question in a modal box with Yes and No, No being the default (also Esc
 // and the close box); whether the answer was Yes.
-bool Confirm(const std::string& question);
+bool Confirm(const std::u16string& question);
+
+// Where the window keeps what it remembers between runs (QSettings): the
+// folder of the last file dialog.
+inline const char* const SettingsOrganization = "readekl";
+inline const char* const SettingsApplication = "readekl";
+inline const char* const LastFolderKey = "LastFolder";
 
 // The save dialog's choices of code page, in its order; the first is the default.
 inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";

@@ -66,6 +66,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::string why = "Qt cannot start its platform";
     if (platform.starts_with("wayland") || (platform.empty() && IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY")))
         why = "Qt has no wayland platform for WAYLAND_DISPLAY " + std::string(wayland ? wayland : "");
+    else if (!platform.empty() && platform != "xcb")
+        why = "Qt has no platform " + std::string(platform);  // a name Qt does not know
     else if (IsSet("DISPLAY"))
         why = "cannot connect to DISPLAY " + std::string(display);
     std::fputs(NoDisplayLine(why).c_str(), guardErr);

@@ -17,7 +17,7 @@ constexpr TBounds Panel1Bounds{0, 55, 360, 37};
 constexpr TBounds btnCancelBounds{Panel1Bounds.Left + 278, Panel1Bounds.Top + 7, 75, 25};
 constexpr TBounds eStatBounds{9, 28, 343, 22};
 constexpr TBounds Label1Bounds{9, 8, 48, 16};
-constexpr UINT_PTR PaintTimer = 1;
+constexpr UINT_PTR PaintTimer = 1, WaitTimer = 2;
 // The size of the stock Cancel glyph.
 constexpr int GlyphSize = 16;
 
@@ -58,6 +58,7 @@ TfmEcrComm::TfmEcrComm() {
     eStat = CreateControl(Handle, L"EDIT", u"", WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 0,
                           eStatBounds, 0, nullptr);
     Label1 = CreateControl(Handle, L"STATIC", u"Status:", SS_LEFT | SS_NOPREFIX, 0, Label1Bounds, 0, nullptr);
+    lblWait = CreateControl(Handle, L"STATIC", u"", SS_RIGHT | SS_NOPREFIX, 0, WaitBounds, 0, nullptr);
     Rescale(FScale, nullptr);
 }
 
@@ -67,7 +68,7 @@ void TfmEcrComm::Rescale(TDpiScale scale, const RECT* suggested) {
     const TFont oldFont = std::move(FFont), oldBoldFont = std::move(FBoldFont);
     FFont = FormFont(L"MS Sans Serif", FScale(11), false, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
     FBoldFont = FormFont(L"MS Sans Serif", FScale(13), true, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
-    for (HWND control : {Handle, btnCancel})
+    for (HWND control : {Handle, btnCancel, lblWait})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
     for (HWND control : {eStat, Label1})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont.get()), TRUE);
@@ -77,6 +78,7 @@ void TfmEcrComm::Rescale(TDpiScale scale, const RECT* suggested) {
     MoveControl(btnCancel, FScale(btnCancelBounds));
     MoveControl(eStat, FScale(eStatBounds));
     MoveControl(Label1, FScale(Label1Bounds));
+    MoveControl(lblWait, FScale(WaitBounds));
     ResizeForDpi(Handle, suggested, FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
 }
 
@@ -101,6 +103,15 @@ void TfmEcrComm::PostDone() { ::PostMessageW(Handle, WM_ECRDONE, 0, 0); }
 
 void TfmEcrComm::StartTimer(std::chrono::milliseconds wait) {
     ::SetTimer(Handle, PaintTimer, std::max<UINT>(static_cast<UINT>(wait.count()), USER_TIMER_MINIMUM), nullptr);
+}
+
+void TfmEcrComm::StartWaitTimer(std::chrono::milliseconds wait) {
+    ::SetTimer(Handle, WaitTimer, std::max<UINT>(static_cast<UINT>(wait.count()), USER_TIMER_MINIMUM), nullptr);
+}
+
+void TfmEcrComm::PaintWait(const std::string& text) {
+    ::SetWindowTextW(lblWait, Wide(WideDisplayText(text)));
+    ::UpdateWindow(lblWait);
 }
 
 void TfmEcrComm::PaintStatus(const std::string& text) {
@@ -157,9 +168,10 @@ LRESULT TfmEcrComm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Close();
         return 0;
     case WM_TIMER:
-        if (wParam != PaintTimer) break;
-        ::KillTimer(Handle, PaintTimer);  // a system timer repeats; the runner's fires once
-        Runner.TimerFired();
+        if (wParam != PaintTimer && wParam != WaitTimer) break;
+        ::KillTimer(Handle, wParam);  // a system timer repeats; the runner's fire once
+        if (wParam == PaintTimer) Runner.TimerFired();
+        else Runner.WaitTimerFired();
         return 0;
     case WM_DPICHANGED:
         // Moved to a monitor of another DPI: Windows suggests the new bounds.

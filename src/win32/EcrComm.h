@@ -36,6 +36,7 @@ public:
     HWND btnCancel = nullptr;  // the Panel1 strip is a part of the layout, not a window
     HWND eStat = nullptr;
     HWND Label1 = nullptr;
+    HWND lblWait = nullptr;  // how long a quiet server has been waited for
     TEcrBaseThread* Thread = nullptr;  // the job this dialog runs
 
     void SetCaption(const std::string& caption);
@@ -64,6 +65,8 @@ private:
     void PostDone() override;
     void PaintStatus(const std::string& text) override;
     void StartTimer(std::chrono::milliseconds wait) override;
+    void PaintWait(const std::string& text) override;
+    void StartWaitTimer(std::chrono::milliseconds wait) override;
 
     // Draws the dialog at scale: fonts, glyph and controls made anew for it,
     // the window resized to suggested (WM_DPICHANGED's rectangle) or, without

@@ -24,8 +24,3 @@ void ShowException(const std::exception& e) {
     const std::u16string text = ExceptionBoxText(own ? std::string_view(own->Message()) : std::string_view(e.what()));
     ::MessageBoxW(TApplication::MainForm(), Wide(text), Wide(ApplicationTitle()), MB_ICONERROR | MB_OK);
 }
-
-bool AskYesNo(std::string_view question) {
-    return ::MessageBoxW(TApplication::MainForm(), Wide(WideDisplayText(question)), Wide(ApplicationTitle()),
-                         MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
-}

@@ -1,8 +1,8 @@
 #pragma once
-// The default display of a failure and the program's other message boxes: the
-// title is the executable's name by the title rule of window/WindowRules, the
-// text a message in CP1251 decoded (with the period rule for a failure). The
-// boxes are the system's (MessageBoxW), modal to the main form. Main thread only.
+// The default display of a failure: the title is the executable's name by the
+// title rule of window/WindowRules, the text a message in CP1251 decoded with
+// the period rule. The box is the system's (MessageBoxW), modal to the main
+// form. Main thread only.
 
 #include <exception>
 #include <string>
@@ -15,6 +15,3 @@ std::u16string ApplicationTitle();
 std::u16string ExceptionBoxText(std::string_view message);
 // A modal box with the error icon and OK.
 void ShowException(const std::exception& e);
-// A modal question with Yes and No, No being the default; whether the answer was
-// Yes.
-bool AskYesNo(std::string_view question);

@@ -10,15 +10,12 @@
 #include <vector>
 #include <chrono>
 
-#include "jobs/EcrClearEKLThread.h"
-#include "jobs/EcrReadEKLThread.h"
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
 #include "platform/WideText.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
-#include "window/JournalSave.h"
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 
@@ -112,7 +109,7 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     MakeFonts();
     const SIZE size =
         WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
-    Handle = ::CreateWindowExW(FormExStyle, ClassName, L"Read EKL", FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+    Handle = ::CreateWindowExW(FormExStyle, ClassName, Wide(MainTitle(ecr)), FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
                                size.cy, nullptr, nullptr, TApplication::Instance(), nullptr);
     if (!Handle) RaiseLastWindowError("Window creation");
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -124,8 +121,9 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
                                FScale(MainForm::btnReadEKL.Bounds), btnReadEKLId, FFont.get());
     btnClearEKL = CreateControl(Handle, L"BUTTON", u"Clear EKL", WS_TABSTOP | BS_PUSHBUTTON, 0,
                                 FScale(MainForm::btnClearEKL.Bounds), btnClearEKLId, FFont.get());
-    // The status between them: one line, centred both ways, '&' shown as it is.
-    lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0,
+    // The status between them: one line, centred both ways, '&' shown as it
+    // is, cut at its end with an ellipsis where the panel is narrow.
+    lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
                               StatusBounds(FScale(ClientWidth)), lblStatusId, FFont.get());
     // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
     // breaks the line. The selection stays shown while the Find dialog has the
@@ -199,73 +197,80 @@ void TfmMain::Show(int showCommand) {
     ::UpdateWindow(Handle);
 }
 
-void TfmMain::btnReadEKLClick(HWND) {
-    TEcrReadEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    try {
-        RunJob([&] { RunEcrThread(thread, FState.ReadCaption()); });
-    } catch (const std::exception&) {
-        FState.ReadFailed();
-        ShowStatus();
-        throw;
-    }
-    FillMemo(thread.Lines);
-    // A job stopped before its end was cancelled: what it read is a part.
-    FState.ReadEnded(thread.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(thread.Lines));
+void TfmMain::btnReadEKLClick(HWND) { ShowJobEnd(FState.Read(JobRunner())); }
+
+TRunUnderDialog TfmMain::JobRunner() {
+    return [this](TEcrBaseThread& job, const std::string& caption) { RunJob([&] { RunEcrThread(job, caption); }); };
+}
+
+void TfmMain::ShowJobEnd(const TJobEnd& end) {
+    if (end.Fill) FillMemo(FState.ShownLines());
     ShowStatus();
+    ShowBox(end.Box);
+}
+
+void TfmMain::ShowBox(const TJobBox& box) {
+    if (box.Text.empty()) return;
+    UINT icon = MB_ICONINFORMATION;
+    switch (box.Kind) {
+    case TBoxKind::Information: icon = MB_ICONINFORMATION; break;
+    case TBoxKind::Warning: icon = MB_ICONWARNING; break;
+    case TBoxKind::Error: icon = MB_ICONERROR; break;
+    }
+    ::MessageBoxW(Handle, Wide(box.Text), Wide(ApplicationTitle()), icon | MB_OK);
 }
 
 void TfmMain::btnClearEKLClick(HWND) {
     // The question's box ignores a close: asked to close meanwhile, the window
     // clears nothing, whatever the answer.
     if (!Confirm(FState.ClearQuestion()) || FCloseAfterClick) return;
-    TEcrClearEKLThread thread;
-    thread.Ecr = FState.Ecr();
-    RunJob([&] { RunEcrThread(thread, FState.ClearCaption()); });
-    if (thread.Terminated()) return;  // may or may not have cleared: nothing to say for sure
-    FState.Cleared();
-    ShowStatus();
+    ShowJobEnd(FState.Clear(JobRunner()));
 }
 
 void TfmMain::ShowStatus() {
-    if (lblStatus) ::SetWindowTextW(lblStatus, Wide(WideDisplayText(FState.Status())));
+    if (!lblStatus) return;
+    const std::u16string status =
+        Filling() ? FState.ShowingStatus(FFill.empty() ? 1.0 : static_cast<double>(FFillAt) / FFill.size())
+                  : FState.Status();
+    ::SetWindowTextW(lblStatus, Wide(status));
 }
 
-bool Confirm(const std::string& question) { return AskYesNo(question); }
-
-void TfmMain::FindClick() {
-    if (FFindDialog) {
-        ::SetActiveWindow(FFindDialog);
-        return;
-    }
-    FFind = FINDREPLACEW{};
-    FFind.lStructSize = sizeof FFind;
-    FFind.hwndOwner = Handle;
-    FFind.lpstrFindWhat = FFindWhat;
-    FFind.wFindWhatLen = sizeof FFindWhat;  // in bytes
-    // Always either case, any part of a word.
-    FFind.Flags = FR_DOWN | FR_HIDEMATCHCASE | FR_HIDEWHOLEWORD;
-    FFindDialog = ::FindTextW(&FFind);
-    if (!FFindDialog) throw EWindow("The Find dialog could not be made");
+bool Confirm(const std::u16string& question) {
+    return ::MessageBoxW(TApplication::MainForm(), Wide(question), Wide(ApplicationTitle()),
+                         MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
+
+void TfmMain::FindClick() { FFind.Show(Handle, FindNextCommand, FindPreviousCommand); }
 
 void TfmMain::FindNext(bool forward) {
-    if (!FFindWhat[0]) return FindClick();
-    std::u16string text(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()))));
+    if (FFind.What.empty()) return FindClick();
+    // The lines read, as the memo shows them once filled, even while the fill
+    // is still under way; the memo's own text once the operator changed it.
+    std::u16string typed;
+    std::u16string_view text = FFill;
+    if (FMemoEdited && !Filling()) {
+        typed.resize(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1);
+        typed.resize(static_cast<std::size_t>(
+            ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(typed.data()), static_cast<int>(typed.size()))));
+        text = typed;
+    }
     DWORD from = 0, to = 0;
     ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat));
-    const auto at = FindInText(text, what, forward ? to : from, forward);
-    if (!at) {
-        const std::wstring message = L"Cannot find \"" + std::wstring(FFindWhat) + L"\".";
-        ::MessageBoxW(FFindDialog ? FFindDialog : Handle, message.c_str(), Wide(ApplicationTitle()),
+    const std::u16string_view what = FFind.What;
+    const auto found = FindNextPlace(text, what, from, to, forward);
+    if (!found) {
+        ::MessageBoxW(FFind.Handle() ? FFind.Handle() : Handle, Wide(NotFoundText(what)), Wide(ApplicationTitle()),
                       MB_ICONINFORMATION | MB_OK);
         return;
     }
-    ::SendMessageW(Memo1, EM_SETSEL, *at, *at + what.size());
+    // A place the fill has not reached yet: the rest goes in now.
+    if (Filling() && found->At + what.size() > FFillAt)
+        while (!FillSlice()) {
+        }
+    ::SendMessageW(Memo1, EM_SETSEL, found->At, found->At + what.size());
     ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
+    if (found->Wrapped) ::SetWindowTextW(lblStatus, Wide(std::u16string(WrappedText(forward))));
+    else ShowStatus();
 }
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
@@ -294,18 +299,7 @@ void TfmMain::ArchiveEKLClick() {
     const auto file = AskFile(L"Archive EKL", false);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    // The question names the file in UTF-8, not in the system's code page.
-    if (::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveQuestion(path)).c_str(), Wide(ApplicationTitle()),
-                      MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
-    const TArchiveEnd end = FState.Archive(path, encoding, "\r\n", [this](TEcrBaseThread& job, const std::string& caption) {
-        RunJob([&] { RunEcrThread(job, caption); });
-    });
-    if (end.Exported) FillMemo(FState.ShownLines());
-    ShowStatus();
-    const bool cleared = end.Cleared();
-    ::MessageBoxW(Handle, WideFromUtf8(FState.ArchiveReport(path, end)).c_str(), Wide(ApplicationTitle()),
-                  (cleared ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+    ShowJobEnd(FState.Archive(path, WideUtf8Text(path), encoding, "\r\n", Confirm, JobRunner()));
 }
 
 void TfmMain::SaveEKLAsClick() {
@@ -314,23 +308,25 @@ void TfmMain::SaveEKLAsClick() {
                       MB_ICONINFORMATION | MB_OK);
         return;
     }
-    if (const std::string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
+    if (const std::u16string question = FState.SaveQuestion(); !question.empty() && !Confirm(question)) return;
     const auto file = AskFile(L"Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    try {
-        SaveJournal(path, FState.ShownLines(), encoding, "\r\n");
-    } catch (const Exception& e) {
-        // The message names the file in UTF-8, not in the system's code page.
-        ::MessageBoxW(Handle, WideFromUtf8(e.Message()).c_str(), Wide(ApplicationTitle()), MB_ICONERROR | MB_OK);
-    }
+    const TJobBox box = FState.Save(path, WideUtf8Text(path), encoding, "\r\n");
+    ShowStatus();
+    ShowBox(box);
 }
 
 void TfmMain::FillMemo(const TStringList& lines) {
     EndFill();
     FFill = MemoText(lines);
     FFillAt = 0;
-    if (!FillSlice()) ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
+    FFilling = true;
+    FMemoEdited = false;
+    if (!FillSlice()) {
+        ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
+        ShowStatus();  // that the text is still being shown
+    }
 }
 
 bool TfmMain::FillSlice() {
@@ -342,6 +338,7 @@ bool TfmMain::FillSlice() {
     const char16_t after = FFill[end];
     FFill[end] = u'\0';
     const wchar_t* slice = reinterpret_cast<const wchar_t*>(FFill.data() + FFillAt);
+    FInFill = true;
     if (FFillAt == 0) {
         ::SetWindowTextW(Memo1, slice);  // replaces the whole text
     } else {
@@ -363,17 +360,19 @@ bool TfmMain::FillSlice() {
         ::SendMessageW(Memo1, WM_SETREDRAW, TRUE, 0);
         if (inView) ::InvalidateRect(Memo1, nullptr, TRUE);
     }
+    FInFill = false;
     FFill[end] = after;
     FFillAt = end;
     if (FFillAt < FFill.size()) return false;
     EndFill();
+    ShowStatus();  // the text is there: now the status may say so
     return true;
 }
 
 void TfmMain::EndFill() {
+    // The text stays: Find searches it.
     ::KillTimer(Handle, FillTimer);
-    std::u16string().swap(FFill);
-    FFillAt = 0;
+    FFilling = false;
 }
 
 template <class F>
@@ -384,7 +383,7 @@ void TfmMain::RunJob(F&& run) {
         TfmMain& Form;
         explicit TRunning(TfmMain& form) : Form(form) {
             Form.FJobRunning = true;
-            ::ShutdownBlockReasonCreate(Form.Handle, L"readekl is talking to ECR 1. Cancel it in its window first.");
+            ::ShutdownBlockReasonCreate(Form.Handle, Wide(WideDisplayText(JobRunningReason(Form.FState.Ecr()))));
         }
         ~TRunning() {
             Form.FJobRunning = false;
@@ -458,6 +457,8 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this, forward = LOWORD(wParam) == FindNextCommand] { FindNext(forward); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
+        else if (LOWORD(wParam) == Memo1Id && HIWORD(wParam) == EN_CHANGE && !FInFill)
+            FMemoEdited = true;  // the operator's own text: Find searches what the memo shows
         return 0;
     case WM_SIZE:
         Layout(LOWORD(lParam), HIWORD(lParam));
@@ -467,16 +468,6 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         // suggests the window's new bounds.
         Rescale(DpiFromMessage(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
-    default:
-        // The Find dialog's "Find Next" and its close.
-        if (static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW); findMessage && msg == findMessage) {
-            const auto* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
-            if (find->Flags & FR_DIALOGTERM) FFindDialog = nullptr;
-            else if (find->Flags & FR_FINDNEXT)
-                RunClick([this, forward = (find->Flags & FR_DOWN) != 0] { FindNext(forward); });
-            return 0;
-        }
-        break;
     case WM_GETMINMAXINFO: {
         const SIZE minimum = MinimumSize();
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -487,9 +478,12 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         if (wParam != FillTimer) break;
         // The fill goes on while no other message waits, one turn at most.
         for (const auto until = std::chrono::steady_clock::now() + FillTurn;;) {
-            if (FillSlice() || std::chrono::steady_clock::now() >= until ||
-                HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE)))
+            if (FillSlice()) break;
+            if (std::chrono::steady_clock::now() >= until ||
+                HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE))) {
+                ShowStatus();
                 break;
+            }
         }
         return 0;
     case WM_ACTIVATE:

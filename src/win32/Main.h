@@ -21,6 +21,7 @@
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 #include "win32/DpiScale.h"
+#include "win32/FindDialog.h"
 #include "window/MainState.h"
 #include "win32/FormControls.h"
 
@@ -50,7 +51,7 @@ public:
     // A new fill replaces one under way.
     void FillMemo(const TStringList& lines);
     // Whether a fill is still under way.
-    bool Filling() const noexcept { return !FFill.empty(); }
+    bool Filling() const noexcept { return FFilling; }
     const TMainState& State() const noexcept { return FState; }
     // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
     // read did not end whole, then for the file and its code page in the
@@ -63,10 +64,13 @@ public:
     // then the archive (TMainState::Archive) under the progress dialog; a box
     // says what happened, and Memo1 shows what was exported.
     void ArchiveEKLClick();
-    // Find (Ctrl+F): the system's modeless Find dialog; each "Find Next" there,
+    // Find (Ctrl+F): the modeless Find dialog (win32/FindDialog); each "Find Next" there,
     // and F3 and Shift+F3 here, select the next or previous place of its text
     // after the selection in Memo1 (window/FindText: either case, Latin and
-    // Cyrillic) and scroll it into view; when there is none, a box says so.
+    // Cyrillic), going round past either end (the strip says so), and scroll
+    // it into view; when there is none, a box says so. It searches the lines
+    // read, even while the fill still puts them in, or the memo's own text
+    // once the operator changed it.
     void FindClick();
     void FindNext(bool forward);
     // The accelerator table of the window's shortcuts (Ctrl+S, Ctrl+F, F3,
@@ -95,6 +99,11 @@ private:
     bool FillSlice();
     void EndFill();
     void ShowStatus();
+    // A job's end: the text area, the status, then the box.
+    void ShowJobEnd(const TJobEnd& end);
+    void ShowBox(const TJobBox& box);
+    // Runs a job under the progress dialog as a job of this window (RunJob).
+    TRunUnderDialog JobRunner();
     // The system's save dialog titled title: the chosen file (UTF-8) and its
     // code page, or nullopt when cancelled; replaces: it asks before an
     // existing file is chosen.
@@ -103,9 +112,7 @@ private:
     TDpiScale FScale;  // the DPI the form is drawn at
     TMainState FState;
     HACCEL FAccelerators = nullptr;
-    FINDREPLACEW FFind{};              // the Find dialog's, while it is open
-    wchar_t FFindWhat[256] = {};       // the text of the last Find
-    HWND FFindDialog = nullptr;
+    TFindDialog FFind;  // and the text of the last Find
     TFont FFont, FMemoFont;
     int FMemoLineHeight = 0;  // at FScale
     HWND FFocus = nullptr;  // the control that had the focus when the window was left
@@ -115,13 +122,16 @@ private:
     bool FJobRunning = false;
     template <class F>
     void RunJob(F&& run);
-    std::u16string FFill;   // the text of a fill under way
+    std::u16string FFill;   // the text of the last fill, which Find searches
     std::size_t FFillAt = 0;  // how much of it is in Memo1
+    bool FFilling = false;    // a fill is under way
+    bool FInFill = false;     // Memo1 changes by the fill, not by the operator
+    bool FMemoEdited = false; // the operator changed Memo1's text since the fill
 };
 
 // Asks question with Yes and No, No being the default; whether the answer was
 // Yes.
-bool Confirm(const std::string& question);
+bool Confirm(const std::u16string& question);
 
 // The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
 inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;

@@ -15,6 +15,9 @@
 char16_t* WriteDisplayText(std::string_view bytes, char16_t* out);
 // bytes decoded, for the wide (UTF-16) calls of a window system.
 std::u16string WideDisplayText(std::string_view bytes);
+// UTF-8 text (file names, the file system's messages) as UTF-16; a byte that
+// begins no valid sequence shows as U+FFFD.
+std::u16string WideUtf8Text(std::string_view utf8);
 
 // How a journal's lines are joined into the text of a text area: each line is
 // followed by Line, except every GroupSize-th, which is followed by Group (a

@@ -31,3 +31,17 @@ std::optional<std::size_t> FindInText(std::u16string_view text, std::u16string_v
         if (LowerCase(text[at]) == first && MatchesAt(text, at, lower)) return at;
     return std::nullopt;
 }
+
+std::optional<TFound> FindNextPlace(std::u16string_view text, std::u16string_view what, std::size_t selectionStart,
+                                    std::size_t selectionEnd, bool forward) {
+    if (const auto at = FindInText(text, what, forward ? selectionEnd : selectionStart, forward))
+        return TFound{*at, false};
+    if (const auto at = FindInText(text, what, forward ? 0 : text.size(), forward)) return TFound{*at, true};
+    return std::nullopt;
+}
+
+std::u16string_view WrappedText(bool forward) {
+    return forward ? u"Find: passed the end, went on from the top" : u"Find: passed the top, went on from the end";
+}
+
+std::u16string NotFoundText(std::u16string_view what) { return u"Cannot find \"" + std::u16string(what) + u"\"."; }

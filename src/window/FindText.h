@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The start of the first match of what at or after from (forward), or the
@@ -15,3 +16,16 @@
 // text areas' selections do.
 std::optional<std::size_t> FindInText(std::u16string_view text, std::u16string_view what, std::size_t from,
                                     bool forward);
+
+// A Find Next or Previous as editors do it: from the selection on, and past the
+// end (or the top) on from the other end. Wrapped says it went round.
+struct TFound {
+    std::size_t At = 0;
+    bool Wrapped = false;
+};
+std::optional<TFound> FindNextPlace(std::u16string_view text, std::u16string_view what, std::size_t selectionStart,
+                                    std::size_t selectionEnd, bool forward);
+// What the status strip says when a Find went round.
+std::u16string_view WrappedText(bool forward);
+// The box when what is nowhere in the text: "Cannot find "what"."
+std::u16string NotFoundText(std::u16string_view what);

@@ -11,7 +11,28 @@ void TJobRunner::Start(TEcrBaseThread* job) {
     job->OnStatus = [this](TEcrBaseThread*, const std::string& text) { Status(text); };
     // Painted before the pace: the job's first status comes right after it.
     FView.PaintStatus(std::string(ConnectingStatus));
+    FJob = job;
+    FLastNews = TStatusPace::Clock::now();
+    FView.StartWaitTimer(QuietBefore);
     job->Resume();
+}
+
+std::string WaitText(std::chrono::seconds quiet) {
+    return "waiting for the server: " + std::to_string(quiet.count()) + " s";
+}
+
+void TJobRunner::WaitTimerFired() {
+    if (!FJob || FJob->Done()) return;
+    const auto quiet = TStatusPace::Clock::now() - FLastNews;
+    if (quiet < QuietBefore) {
+        FView.StartWaitTimer(std::chrono::ceil<std::chrono::milliseconds>(QuietBefore - quiet));
+        return;
+    }
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(quiet);
+    FView.PaintWait(WaitText(seconds));
+    FWaitShown = true;
+    // Next at the next whole second of the wait.
+    FView.StartWaitTimer(std::chrono::ceil<std::chrono::milliseconds>(seconds + std::chrono::seconds(1) - quiet));
 }
 
 void TJobRunner::Cancel(TEcrBaseThread& job) {
@@ -22,6 +43,7 @@ void TJobRunner::Cancel(TEcrBaseThread& job) {
 }
 
 void TJobRunner::Close(TEcrBaseThread* job) {
+    FJob = nullptr;  // no more waits to show
     if (job) Cancel(*job);
     if (FPace.Pending()) Paint();
 }
@@ -33,7 +55,13 @@ void TJobRunner::Finish(TEcrBaseThread& job) {
 }
 
 void TJobRunner::Status(const std::string& text) {
-    const auto wait = FPace.Take(text, TStatusPace::Clock::now());
+    const auto now = TStatusPace::Clock::now();
+    FLastNews = now;
+    if (FWaitShown) {
+        FWaitShown = false;
+        FView.PaintWait("");
+    }
+    const auto wait = FPace.Take(text, now);
     if (wait == wait.zero()) Paint();
     else if (!FTimerSet) {
         FTimerSet = true;

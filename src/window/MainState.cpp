@@ -4,13 +4,38 @@
 
 #include "jobs/EcrArchiveEKLThread.h"
 #include "jobs/EcrArchiveFile.h"
-#include "platform/CodePage.h"
+#include "jobs/EcrClearEKLThread.h"
+#include "jobs/EcrReadEKLThread.h"
+#include "window/DisplayText.h"
+#include "window/JobFailure.h"
+#include "window/JournalSave.h"
 #include "window/WindowRules.h"
 
 namespace {
 
-// The em dash of the system's code page (CP1251 0x97).
-constexpr std::string_view Dash = " \x97 ";
+constexpr std::u16string_view Dash = u" \u2014 ";
+
+std::u16string Ascii(std::string_view text) { return WideDisplayText(text); }
+
+std::u16string Lines(std::size_t n) { return Ascii(GroupedNumber(n) + (n == 1 ? " line" : " lines")); }
+
+// The system's messages break their lines with CR LF: one line here.
+std::u16string OneLine(std::u16string text) {
+    for (std::size_t at; (at = text.find(u"\r\n")) != std::u16string::npos;) text.replace(at, 2, u" ");
+    return text;
+}
+
+// Runs job under run; its failure (or one before it ran) explained, empty for none.
+std::u16string RunJob(const TRunUnderDialog& run, TEcrInLineThread& job, const std::string& caption) {
+    try {
+        run(job, caption);
+    } catch (const Exception& e) {
+        return JobFailureMessage(job, e);
+    } catch (const std::exception& e) {
+        return JobFailureMessage(job, Exception(e.what()));
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -25,13 +50,7 @@ std::string GroupedNumber(std::size_t n) {
 
 std::string TMainState::ReadCaption() const { return ::ReadCaption(FEcr); }
 std::string TMainState::ClearCaption() const { return ::ClearCaption(FEcr); }
-std::string TMainState::ClearQuestion() const { return ::ClearQuestion(FEcr, WholeShown()); }
-
-namespace {
-
-std::string Lines(std::size_t n) { return GroupedNumber(n) + (n == 1 ? " line" : " lines"); }
-
-}  // namespace
+std::u16string TMainState::ClearQuestion() const { return WideDisplayText(::ClearQuestion(FEcr, WholeShown())); }
 
 void TMainState::ReadEnded(TReadEnd end, TStringList lines) {
     if (end == TReadEnd::Failed) return ReadFailed();
@@ -40,13 +59,13 @@ void TMainState::ReadEnded(TReadEnd end, TStringList lines) {
     FLastFailed = false;
     FClearedSince = false;
     FShownWhole = end == TReadEnd::Whole;
-    const std::string count = Lines(FShownLines.Count());
+    const std::u16string count = Lines(FShownLines.Count());
     switch (end) {
     case TReadEnd::Whole:
-        FStatus = count + " read";
+        FStatus = count + u" read";
         break;
     case TReadEnd::Cancelled:
-        FStatus = count + std::string(Dash) + "read cancelled";
+        FStatus = count + std::u16string(Dash) + u"read cancelled";
         break;
     case TReadEnd::Failed:
         break;
@@ -56,79 +75,154 @@ void TMainState::ReadEnded(TReadEnd end, TStringList lines) {
 void TMainState::ReadFailed() {
     FLastFailed = true;
     FClearedSince = false;
-    FStatus = "Read failed" + std::string(Dash) + "text area unchanged";
+    FStatus = u"Read failed" + std::u16string(Dash) + u"text area unchanged";
 }
 
-std::string TMainState::SaveQuestion() const {
+TJobEnd TMainState::Read(const TRunUnderDialog& run) {
+    TEcrReadEKLThread job;
+    job.Ecr = FEcr;
+    if (std::u16string failure = RunJob(run, job, ReadCaption()); !failure.empty()) {
+        ReadFailed();
+        return {.Box = {TBoxKind::Error, FailureBoxText(std::move(failure))}};
+    }
+    // A job stopped before its end was cancelled: what it read is a part.
+    ReadEnded(job.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(job.Lines));
+    return {.Fill = true, .Box = {}};
+}
+
+TJobEnd TMainState::Clear(const TRunUnderDialog& run) {
+    TEcrClearEKLThread job;
+    job.Ecr = FEcr;
+    const std::u16string failure = RunJob(run, job, ClearCaption());
+    const std::u16string ekl = u"the EKL of " + Ascii(EcrName(FEcr));
+    // Only an answer of the server says for sure that the request did nothing.
+    const bool unsure = job.ClearSent && job.ServerErrorCode == 0;
+    const std::u16string unsureText = std::u16string(MayOrMayNotCleared);
+    if (failure.empty() && !job.Terminated()) {
+        Cleared();
+        return {};
+    }
+    if (failure.empty()) {  // cancelled
+        if (!unsure) {
+            FStatus = u"Clear cancelled" + std::u16string(Dash) + u"EKL not cleared";
+            return {};
+        }
+        FStatus = u"Clear cancelled" + std::u16string(Dash) + u"the EKL " + unsureText;
+        return {.Box = {TBoxKind::Warning, u"The clear was cancelled after its request went out: " + ekl + u" " +
+                                               unsureText + u". Read EKL shows what it still holds."}};
+    }
+    if (!unsure) {
+        FStatus = u"Clear failed" + std::u16string(Dash) + u"EKL not cleared";
+        return {.Box = {TBoxKind::Error, FailureBoxText(failure)}};
+    }
+    FStatus = u"Clear failed" + std::u16string(Dash) + u"the EKL " + unsureText;
+    return {.Box = {TBoxKind::Error, FailureBoxText(failure) + u"\r\nThe clear request went out unanswered: " + ekl +
+                                         u" " + unsureText + u"."}};
+}
+
+std::u16string TMainState::SaveQuestion() const {
     if (FLastFailed)
-        return "The last read failed: the file will hold the " + Lines(FShownLines.Count()) +
-               " of the read before. Save them?";
+        return u"The last read failed: the file will hold the " + Lines(FShownLines.Count()) +
+               u" of the read before. Save them?";
     if (!FShownWhole)
-        return "The last read was cancelled: the file will hold only the " + Lines(FShownLines.Count()) +
-               " read. Save them?";
+        return u"The last read was cancelled: the file will hold only the " + Lines(FShownLines.Count()) +
+               u" read. Save them?";
     return {};
+}
+
+TJobBox TMainState::Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
+                         std::string_view utf8LineEnd) {
+    try {
+        SaveJournal(path, FShownLines, encoding, utf8LineEnd);
+    } catch (const Exception& e) {
+        // The file system's messages name the file in UTF-8.
+        FStatus = u"Save failed" + std::u16string(Dash) + u"nothing written";
+        return {TBoxKind::Error, FailureBoxText(WideUtf8Text(e.Message()))};
+    }
+    FStatus = Lines(FShownLines.Count()) + u" saved into " + std::u16string(file);
+    return {};
+}
+
+std::u16string TMainState::ShowingStatus(double part) const {
+    const int percent = static_cast<int>(part * 100);
+    return u"Showing " + Lines(FShownLines.Count()) + u"\u2026 " + Ascii(std::to_string(percent)) + u"%";
 }
 
 void TMainState::Cleared() {
     // The journal is empty now: no sale of it is missing from the text area.
     FClearedSince = true;
-    FStatus = "EKL cleared";
+    FStatus = u"EKL cleared";
 }
 
 std::string TMainState::ArchiveCaption() const { return "Archive EKL - " + EcrName(FEcr); }
 
-std::string TMainState::ArchiveQuestion(const std::string& fileUtf8) const {
-    return "Export the EKL of " + EcrName(FEcr) + " into " + fileUtf8 + " and clear it?";
+std::u16string TMainState::ArchiveQuestion(std::u16string_view file) const {
+    return u"Export the EKL of " + Ascii(EcrName(FEcr)) + u" into " + std::u16string(file) + u" and clear it?";
 }
 
-std::string TMainState::ArchiveReport(const std::string& fileUtf8, const TArchiveEnd& end) const {
-    std::string failure;
-    if (end.ServerErrorCode != 0) AppendCp1251ToUtf8(failure, end.Failure);
-    else failure = end.Failure;
-    // The system's messages break their lines with CR LF: one line here.
-    for (std::size_t at; (at = failure.find("\r\n")) != std::string::npos;) failure.replace(at, 2, " ");
-    const std::string ekl = "The EKL of " + EcrName(FEcr);
+std::u16string TMainState::ArchiveReport(std::u16string_view fileView, const TArchiveEnd& end) const {
+    const std::u16string failure = OneLine(end.Failure), file(fileView);
+    const std::u16string ekl = u"The EKL of " + Ascii(EcrName(FEcr));
     if (!end.Exported) {
-        if (end.Cancelled) return "Archive cancelled: nothing was cleared.";
-        return "Nothing was cleared: " + failure;
+        if (end.Cancelled) return u"Archive cancelled: nothing was cleared.";
+        return u"Nothing was cleared: " + failure;
     }
-    if (end.Failure.empty() && !end.Cancelled) return ekl + " is exported into " + fileUtf8 + " and cleared.";
-    const std::string why = end.Cancelled ? std::string("cancelled") : failure;
+    if (end.Failure.empty() && !end.Cancelled) return ekl + u" is exported into " + file + u" and cleared.";
+    const std::u16string why = end.Cancelled ? std::u16string(u"cancelled") : failure;
     // The server never answered the clear: it may have acted on it all the same.
     if (end.ClearSent && end.ServerErrorCode == 0)
-        return ekl + " is exported into " + fileUtf8 +
-               "; the clear was sent but not answered, so the EKL may or may not have been cleared (" + why + ").";
-    return ekl + " is exported into " + fileUtf8 + ", but not cleared (" + why + ").";
+        return ekl + u" is exported into " + file + u"; the clear was sent but not answered, so the EKL " +
+               std::u16string(MayOrMayNotCleared) + u" (" + why + u").";
+    return ekl + u" is exported into " + file + u", but not cleared (" + why + u").";
 }
 
-TArchiveEnd TMainState::Archive(const std::string& path, TJournalEncoding encoding, std::string_view lineEnd,
-                                const TRunUnderDialog& run) {
+TJobEnd TMainState::Archive(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
+                            std::string_view lineEnd, const TAskYesNo& ask, const TRunUnderDialog& run,
+                            TArchiveEnd* ended) {
     TArchiveEnd end;
     // The sink outlives the job, whose worker writes through it.
     std::optional<TEcrArchiveFile> sink;
     try {
         sink.emplace(path, encoding, lineEnd);
-    } catch (const Exception& e) {  // refused before the job: EArchiveRefused, EFileBusy, EFileError
-        end.Failure = e.Message();
+    } catch (const Exception& e) {  // refused before the question: EArchiveRefused, EFileBusy, EFileError
+        end.Failure = WideUtf8Text(e.Message());
+    }
+    if (sink) {
+        end.Asked = true;
+        // No means no job: nothing changed, so the status stays.
+        if (!ask(ArchiveQuestion(file))) {
+            if (ended) *ended = end;
+            return {};
+        }
     }
     TEcrArchiveEKLThread job;
     if (sink) {
         job.Ecr = FEcr;
         job.Sink = &*sink;
-        try {
-            run(job, ArchiveCaption());
-        } catch (const Exception& e) {
-            end.Failure = e.Message();
-            end.ServerErrorCode = job.ServerErrorCode;
-        }
+        end.Failure = RunJob(run, job, ArchiveCaption());
+        end.ServerErrorCode = job.ServerErrorCode;
     }
     // A later placement that failed leaves FILE without this run's last lines.
     end.Exported = job.Exported && !(sink && sink->Failed);
     end.ClearSent = job.ClearSent;
     end.Cancelled = job.Terminated() && end.Failure.empty();
+    TJobEnd shown;
     if (end.Exported) {
         ReadEnded(TReadEnd::Whole, std::move(job.Lines));
-        if (end.Cleared()) Cleared();
+        shown.Fill = true;
     }
-    return end;
+    const std::u16string lines = Lines(FShownLines.Count());
+    if (end.Cleared()) {
+        Cleared();
+        FStatus = lines + u" exported" + std::u16string(Dash) + u"EKL cleared";
+    } else if (!end.Exported) {
+        FStatus = (end.Cancelled ? u"Archive cancelled" : u"Archive failed") + std::u16string(Dash) + u"nothing cleared";
+    } else if (end.ClearSent && end.ServerErrorCode == 0) {
+        FStatus = lines + u" exported" + std::u16string(Dash) + u"the EKL " + std::u16string(MayOrMayNotCleared);
+    } else {
+        FStatus = lines + u" exported" + std::u16string(Dash) + u"EKL not cleared";
+    }
+    shown.Box = {end.Cleared() ? TBoxKind::Information : TBoxKind::Warning, ArchiveReport(file, end)};
+    if (ended) *ended = end;
+    return shown;
 }

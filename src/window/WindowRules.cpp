@@ -24,9 +24,23 @@ std::string FailureBoxText(std::string_view message) {
     return text;
 }
 
+std::u16string FailureBoxText(std::u16string message) {
+    if (!message.empty() && message.back() > u'.') message += u'.';
+    return message;
+}
+
 std::string ClearQuestion(std::uint8_t ecr, bool wholeShown) {
     const std::string question = "Clear the EKL of " + EcrName(ecr) + "?";
     return wholeShown ? question : "The text area does not hold the whole EKL. " + question;
+}
+
+std::string JobRunningReason(std::uint8_t ecr) {
+    return "readekl is talking to " + EcrName(ecr) + ". Cancel it in its window first.";
+}
+
+std::u16string MainTitle(std::uint8_t ecr) {
+    const std::string name = EcrName(ecr);  // ASCII
+    return u"Read EKL \u2014 " + std::u16string(name.begin(), name.end());
 }
 
 std::string ReadCaption(std::uint8_t ecr) { return "Read EKL from " + EcrName(ecr); }

@@ -28,11 +28,18 @@ std::u16string DefaultTitle(std::u16string_view fileName);
 // period is appended when the message is not empty and ends in a character whose
 // code is above '.'. Line breaks stay CR LF.
 std::string FailureBoxText(std::string_view message);
+std::u16string FailureBoxText(std::u16string message);
 
 // Asked before a clear of ecr, with Yes and No, No being the default; No sends
 // nothing. When the text area does not hold the whole EKL (the last read was
 // cancelled or failed) the question says so first.
 std::string ClearQuestion(std::uint8_t ecr, bool wholeShown = true);
+
+// Why the session's end waits while a job talks to ecr (Windows shows it).
+std::string JobRunningReason(std::uint8_t ecr);
+
+// The main window's title: "Read EKL — ECR 2", so that two windows are told apart.
+std::u16string MainTitle(std::uint8_t ecr);
 
 // The captions of the progress dialog for each button's job on ecr.
 std::string ReadCaption(std::uint8_t ecr);

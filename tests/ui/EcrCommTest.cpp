@@ -236,3 +236,25 @@ TEST(ProgressDialog, RunEcrThreadClassCreatesRunsAndFreesTheJob) {
     const std::string failure = FailureOf([] { RunEcrThreadClass(&EcrThreadClass<Refused>, "Clear EKL - ECR 1"); });
     EXPECT_EQ(failure.rfind("Error in connection with ECR Server:\r\n", 0), 0u) << failure;
 }
+
+TEST(ProgressDialog, AServerThatStopsAnsweringShowsTheWaitBesideTheStatus) {
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server.Run();
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = server.Port();
+    QString wait, status;
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        EXPECT_EQ(d.lblWait->text(), "");
+        ProcessUntil([&] { return !d.lblWait->text().isEmpty(); });
+        wait = d.lblWait->text();
+        status = StatusOf(d);
+        // Beside the status, in the row of "Status:", right of it.
+        EXPECT_GT(d.lblWait->geometry().left(), d.Label1->geometry().right());
+        EXPECT_LE(d.lblWait->geometry().right(), d.eStat->geometry().right());
+        d.btnCancel->click();
+    });
+    RunEcrThread(job, "Read EKL from ECR 1");
+    EXPECT_TRUE(wait.startsWith("waiting for the server: ")) << wait.toStdString();
+    EXPECT_EQ(status, "Read EKL Line 2");
+}

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr std::uint16_t WindowPort = 4999;
+const QString Dash = QString::fromUtf8(" \xe2\x80\x94 ");
 
 // The main window as the start-up makes it, shown.
 class MainWindow : public ::testing::Test {
@@ -109,7 +112,7 @@ TEST_F(MainWindow, NoServerShowsTheConnectionErrorInEnglishInEveryLocale) {
         if (inRussian) in.emplace(russian);
         form->Memo1->setPlainText("old");
         EXPECT_EQ(ClickAndCollectError(form->btnReadEKL),
-                  "Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused.");
+                  "Error in connection with ECR Server:\nSocket connect error: 111\nConnection refused (127.0.0.1:4999)");
         EXPECT_EQ(form->Memo1->toPlainText(), "old");
     }
 }
@@ -126,7 +129,7 @@ TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
 }
 
 TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) {
-    const QString dash = QString::fromUtf8(" \xe2\x80\x94 ");
+    const QString& dash = Dash;
     EXPECT_EQ(form->lblStatus->text(), "");
     // A cancelled read: the lines so far, "read cancelled", and a question that warns.
     Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
@@ -197,6 +200,7 @@ TEST_F(MainWindow, EcrNNamesItsRegisterAndReadsAndClearsOnlyIt) {
         form->btnReadEKL->click();
     }
     EXPECT_EQ(caption, "Read EKL from ECR 3");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Read EKL \xe2\x80\x94 ECR 3"));
     EXPECT_EQ(form->Memo1->toPlainText(), "third\n");
     {
         auto yes = WhenModal<QMessageBox>([&](QMessageBox& box) {
@@ -259,6 +263,7 @@ ModalWatch AnswerSaveDialog(const QString& file, const char* filter = SaveFilter
         if (shown) *shown = true;
         EXPECT_EQ(d.windowTitle(), title);
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.labelText(QFileDialog::Accept), title == QString("Archive EKL") ? "Archive" : "&Save");
         if (file.isEmpty()) return d.reject();
         d.selectNameFilter(filter);
         d.selectFile(file);
@@ -310,6 +315,51 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     }
     EXPECT_TRUE(error.contains("missing")) << error.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(MainWindow, ANarrowWindowCutsTheStatusAtItsEndAndItsTooltipHoldsItWhole) {
+    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server->Run();
+    {
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+    const QString whole = "4 lines" + Dash + "read cancelled";
+    EXPECT_EQ(form->lblStatus->text(), whole);
+    EXPECT_EQ(form->lblStatus->toolTip(), "");
+    form->resize(form->minimumSize().width() + 40, form->height());
+    const QString shown = form->lblStatus->text();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(form->lblStatus->toolTip(), whole);
+    form->resize(600, 400);
+    EXPECT_EQ(form->lblStatus->text(), whole);
+}
+
+TEST_F(MainWindow, FileDialogsStartInTheDocumentsThenInTheLastFolderUsed) {
+    QSettings(SettingsOrganization, SettingsApplication).remove(LastFolderKey);
+    Server().Reply(0).Reply(0, "35;1;a;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    QTemporaryDir folder;
+    QString started;
+    auto save = [&](const QString& file) {
+        auto answer = WhenModal<QFileDialog>([&](QFileDialog& d) {
+            started = d.directory().absolutePath();
+            d.selectFile(file);
+            static_cast<QDialog&>(d).accept();
+        });
+        form->SaveEKLAsClick();
+    };
+    save(folder.filePath("first.txt"));
+    EXPECT_EQ(started, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    EXPECT_NE(started, QDir::currentPath());
+    save(folder.filePath("second.txt"));
+    EXPECT_EQ(started, QDir(folder.path()).absolutePath());
+    EXPECT_TRUE(QFile::exists(folder.filePath("second.txt")));
 }
 
 TEST_F(MainWindow, SaveAfterACancelledReadAsksFirstAndNoWritesNothing) {
@@ -381,17 +431,28 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     EXPECT_EQ(cursor.selectionStart(), text.lastIndexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
     // Scrolled into view.
     EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
-    // F3: no later place, a box, the selection stays; Shift+F3 goes back to
-    // "Чек № 40000 " then "Чек № 4000 ".
+    // F3: no later place, so it goes round to the first, and the strip says so.
+    press(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), text.indexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
+    EXPECT_EQ(form->lblStatus->text(), "Find: passed the end, went on from the top");
+    // Shift+F3 from there goes round the other way, back to the last line.
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
+    EXPECT_EQ(form->lblStatus->text(), "Find: passed the top, went on from the end");
+    // A text that is nowhere: a box, the selection stays.
     QString notFound;
     {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            d.setTextValue("nowhere");
+            d.accept();
+        });
         auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
             notFound = b.text();
             b.button(QMessageBox::Ok)->click();
         });
-        press(Qt::Key_F3, Qt::NoModifier);
+        press(Qt::Key_F, Qt::ControlModifier);
     }
-    EXPECT_EQ(notFound, "Cannot find \"" + last + "\".");
+    EXPECT_EQ(notFound, "Cannot find \"nowhere\".");
     EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
     // Ctrl+F offers the last text; a new one is found from the selection on,
     // and Shift+F3 from the end finds its one place backwards.
@@ -399,7 +460,7 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     const QString some = QString::fromUtf8("\xe2\x84\x96 4000 ");  // № 4000, not № 40000
     {
         auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
-            EXPECT_EQ(d.textValue(), last);
+            EXPECT_EQ(d.textValue(), "nowhere");
             d.setTextValue(some);
             d.accept();
         });
@@ -447,39 +508,119 @@ TEST_F(MainWindow, ArchiveOfAGrowingJournalLosesNothingAndSaysSo) {
     const std::string bytes = FileBytes(file);
     EXPECT_EQ(QString::fromStdString(bytes), form->Memo1->toPlainText());
     EXPECT_NE(bytes.find("Added sale 4\n"), std::string::npos);
-    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    EXPECT_EQ(form->lblStatus->text(), QString::number(form->Memo1->toPlainText().count(QChar(u'\n'))) + " lines exported" + Dash +
+                                           "EKL cleared");
     form->btnReadEKL->click();
     EXPECT_EQ(form->Memo1->toPlainText(), "");  // cleared: nothing left to read
 }
 
-TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportAndNoAsksNothingOfTheServer) {
+TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportBeforeItAsksAnything) {
     Server().Reply(0);
     server->Run();
     QTemporaryDir folder;
     const QString file = folder.filePath("yesterday.txt");
     std::ofstream(file.toStdString()) << "yesterday\n";
-    for (const bool yes : {false, true}) {
-        QString report;
+    // Whatever box comes: its text, then OK (or No, for a question).
+    QStringList boxes;
+    auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+        boxes << b.text();
+        (b.button(QMessageBox::Ok) ? b.button(QMessageBox::Ok) : b.button(QMessageBox::No))->click();
+    });
+    auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
+    const std::unique_ptr<QMenu> menu = form->MemoMenu();
+    QAction* archive = MenuAction(*menu, "Archive EKL\u2026");
+    ASSERT_NE(archive, nullptr);
+    archive->trigger();
+    EXPECT_EQ(boxes, QStringList{"Nothing was cleared: refusing to archive into " + file +
+                                 ": it holds an earlier export; choose another name or move the old file away"});
+    EXPECT_EQ(form->lblStatus->text(), "Archive failed" + Dash + "nothing cleared");
+    EXPECT_EQ(FileBytes(file), "yesterday\n");
+    EXPECT_EQ(server->Connections(), 0);
+}
+
+TEST_F(MainWindow, ArchiveAsksWithTheFileNameInItsOwnCharactersInEveryLocale) {
+    const GeneratedLocale russian("ru_RU", "UTF-8");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QString::fromUtf8("\xd0\xb6\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb.txt"));  // журнал.txt
+    for (const bool inRussian : {false, true}) {
+        SCOPED_TRACE(inRussian ? russian.Name() : "C");
+        std::optional<ScopedLocale> in;
+        if (inRussian) in.emplace(russian);
+        QString question;
+        auto no = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            question = b.text();
+            b.button(QMessageBox::No)->click();
+        });
         auto dialog = AnswerSaveDialog(file, SaveFilterUtf8, nullptr, "Archive EKL");
-        auto answer = WhenModal<QMessageBox>(
-            [&](QMessageBox& b) { b.button(yes ? QMessageBox::Yes : QMessageBox::No)->click(); },
-            std::chrono::seconds(20), IsClearQuestion);
+        form->ArchiveEKLClick();
+        EXPECT_EQ(question, "Export the EKL of ECR 1 into " + file + " and clear it?");
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+TEST_F(MainWindow, EveryJobEndsWithAStatusOfItsOwnAndAnUnsureClearSaysSo) {
+    // A clear, then an archive that fails: the strip no longer says "EKL cleared".
+    Server().Reply(0).Reply(0);
+    server->Run();
+    EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    QTemporaryDir folder;
+    QString report;
+    {
+        auto dialog = AnswerSaveDialog(folder.filePath("a.txt"), SaveFilterUtf8, nullptr, "Archive EKL");
+        auto yes = WhenModal<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); },
+                                          std::chrono::seconds(20), IsClearQuestion);
         auto box = WhenModal<QMessageBox>(
             [&](QMessageBox& b) {
                 report = b.text();
                 b.button(QMessageBox::Ok)->click();
             },
-            std::chrono::seconds(yes ? 20 : 1), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
-        const std::unique_ptr<QMenu> menu = form->MemoMenu();
-        QAction* archive = MenuAction(*menu, "Archive EKL\u2026");
-        ASSERT_NE(archive, nullptr);
-        archive->trigger();
-        EXPECT_EQ(report, yes ? "Nothing was cleared: refusing to archive into " + file +
-                                    ": it holds an earlier export; choose another name or move the old file away"
-                              : "");
-        EXPECT_EQ(FileBytes(file), "yesterday\n");
-        EXPECT_EQ(server->Connections(), 0);
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->ArchiveEKLClick();
     }
+    EXPECT_EQ(report, "Nothing was cleared: ECR Server error code: 22 Command to ECR is not executed");
+    EXPECT_EQ(form->lblStatus->text(), "Archive failed" + Dash + "nothing cleared");
+    // A failed clear after a read.
+    server.reset();
+    Server().Reply(0).Reply(0, "35;1;x;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->lblStatus->text(), "1 line read");
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "ECR Server error code: 22\nCommand to ECR is not executed.");
+    EXPECT_EQ(form->lblStatus->text(), "Clear failed" + Dash + "EKL not cleared");
+    // A clear cancelled once its request went out: a box and the strip say so.
+    server.reset();
+    Server().Reply(0).Expect().Stall();
+    server->Run();
+    QString warning;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    {
+        auto yes = WhenModal<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); },
+                                          std::chrono::seconds(20), IsClearQuestion);
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Clear EKL"; });
+            d.btnCancel->click();
+        });
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                warning = b.text();
+                icon = b.icon();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(warning, "The clear was cancelled after its request went out: the EKL of ECR 1 may or may not have been "
+                       "cleared. Read EKL shows what it still holds.");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    // Longer than the strip at this width: cut, and whole in the tooltip.
+    EXPECT_EQ(form->lblStatus->toolTip(), "Clear cancelled" + Dash + "the EKL may or may not have been cleared");
 }
 
 TEST_F(MainWindow, ClearLeavesTheTextAloneWhetherItSucceedsOrFails) {
@@ -510,7 +651,7 @@ TEST_F(MainWindow, ButtonsWorkAgainAndAgainInAnyOrder) {
 }
 
 TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
-    EXPECT_EQ(form->windowTitle(), "Read EKL");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Read EKL \xe2\x80\x94 ECR 1"));  // the register: two windows apart
     EXPECT_EQ(form->size(), QSize(415, 341));
     EXPECT_EQ(form->btnReadEKL->text(), "Read EKL");
     EXPECT_EQ(form->btnClearEKL->text(), "Clear EKL");

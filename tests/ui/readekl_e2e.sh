@@ -35,7 +35,7 @@ wait_for 100 test -s "$work/sim.out" || { echo "ecr-server-sim did not start"; c
 
 "$readekl" 2>"$work/readekl.err" &
 pids+=($!)
-find_window() { window=$(xdotool search --name '^Read EKL$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+find_window() { window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
 wait_for 200 find_window || { echo "the main window did not appear"; cat "$work/readekl.err"; exit 1; }
 wait_for 50 xdotool getwindowgeometry "$window" >/dev/null
 

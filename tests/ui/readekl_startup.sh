@@ -47,6 +47,10 @@ run DISPLAY=:987 --
 [ "$status" = 1 ] || fail "DISPLAY with no X server: status $status"
 [ "$err" = "readekl: no display (cannot connect to DISPLAY :987); use ekl to read the journal from a terminal" ] ||
     fail "DISPLAY with no X server: $err"
+run DISPLAY=:987 QT_QPA_PLATFORM=bogus --
+[ "$status" = 1 ] || fail "QT_QPA_PLATFORM=bogus: status $status"
+[ "$err" = "readekl: no display (Qt has no platform bogus); use ekl to read the journal from a terminal" ] ||
+    fail "QT_QPA_PLATFORM=bogus: $err"
 run WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" --
 [ "$status" = 1 ] || fail "WAYLAND_DISPLAY without the plugin: status $status"
 [ "$err" = "readekl: no display (Qt has no wayland platform for WAYLAND_DISPLAY nowhere); use ekl to read the journal from a terminal" ] ||

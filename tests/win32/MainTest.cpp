@@ -241,3 +241,119 @@ TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
     EXPECT_EQ(duringJob, FALSE);
     EXPECT_EQ(::SendMessageW(form.Handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
 }
+
+namespace {
+
+// Answers this thread's dialogs as they show: the save dialog titled "Archive
+// EKL" takes File and OK; any other dialog (a message box) has its text
+// recorded and is answered No, or OK when it has no No.
+struct TDialogScript {
+    static inline std::wstring File;
+    static inline std::vector<std::wstring> Boxes;
+    static inline HWND Last = nullptr;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = ::FindWindowW(L"#32770", nullptr);
+        if (!dialog || dialog == Last || !::IsWindowVisible(dialog) || !::IsWindowEnabled(dialog)) return;
+        Last = dialog;
+        if (TextOf(dialog) == L"Archive EKL") {
+            // The file name box: cmb13 in the Explorer-style dialog, edt1 in the old one.
+            for (const int box : {0x47c, 0x480}) ::SetDlgItemTextW(dialog, box, File.c_str());
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+            return;
+        }
+        wchar_t text[1024] = L"";
+        ::GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+        Boxes.push_back(text);
+        const int answer = ::GetDlgItem(dialog, IDNO) ? IDNO : IDOK;
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, answer)));
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOneBeforeItAsks) {
+    wchar_t temp[MAX_PATH] = L"";
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"readekl-archive-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    TDialogScript::File = folder + L"\\\u0436\u0443\u0440\u043d\u0430\u043b.txt";  // журнал.txt
+    TDialogScript::Boxes.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TDialogScript::Tick);
+    // An empty file: the question names it, and No asks nothing of the server.
+    ::SendMessageW(form.Handle, WM_COMMAND, ArchiveEKLCommand, 0);
+    ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+    EXPECT_EQ(TDialogScript::Boxes[0], L"Export the EKL of ECR 1 into " + TDialogScript::File + L" and clear it?");
+    // One with an earlier export: refused, and no question before.
+    const HANDLE file = ::CreateFileW(TDialogScript::File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, "yesterday\r\n", 11, &written, nullptr);
+    ::CloseHandle(file);
+    TDialogScript::Boxes.clear();
+    ::SendMessageW(form.Handle, WM_COMMAND, ArchiveEKLCommand, 0);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+    EXPECT_EQ(TDialogScript::Boxes[0].rfind(L"Nothing was cleared: refusing to archive into " + TDialogScript::File, 0), 0u)
+        << std::string(TDialogScript::Boxes[0].begin(), TDialogScript::Boxes[0].end());
+    EXPECT_EQ(TextOf(form.lblStatus), L"Archive failed \u2014 nothing cleared");
+    ::DeleteFileW(TDialogScript::File.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+namespace {
+
+// Closes any message box over the Find dialog (OK), recording its text, so a
+// Find that fails cannot hang the test.
+struct TBoxCloser {
+    static inline HWND Find = nullptr;
+    static inline std::vector<std::wstring> Boxes;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        for (HWND box = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+             box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+            if (box == Find || !::IsWindowVisible(box)) continue;
+            wchar_t text[512] = L"";
+            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+            Boxes.push_back(text);
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoundPastTheEnd) {
+    const TStringList lines = Lines(40000);  // Чек № 0 .. 39999: several slices
+    form.FillMemo(lines);
+    ASSERT_TRUE(form.Filling());
+    EXPECT_EQ(TextOf(form.lblStatus).rfind(L"Showing ", 0), 0u);
+    // The system's Find dialog, in its wide form: a Cyrillic text in either case.
+    ::SendMessageW(form.Handle, WM_COMMAND, FindCommand, 0);
+    HWND find = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] { return (find = ::FindWindowW(L"#32770", L"Find")) != nullptr; }, 10s));
+    TBoxCloser::Find = find;
+    TBoxCloser::Boxes.clear();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TBoxCloser::Tick);
+    const std::wstring what = L"\u0427\u0415\u041a \u2116 39999";  // ЧЕК № 39999
+    ::SetDlgItemTextW(find, 0x480, what.c_str());  // edt1, the text to find
+    ::SendMessageW(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(find, IDOK)));
+    ProcessUntil([] { return false; }, 200ms);
+    const std::wstring memo = Wide(MemoText(lines));
+    const std::size_t place = memo.find(L"\u0427\u0435\u043a \u2116 39999");
+    DWORD from = 0, to = 0;
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, place);
+    EXPECT_EQ(to, place + what.size());
+    // Found past the part then shown: the rest is in, and the text is the journal's.
+    EXPECT_FALSE(form.Filling());
+    EXPECT_EQ(Memo(), memo);
+    // F3: no later place, so round from the top, which the strip says.
+    ::SendMessageW(form.Handle, WM_COMMAND, FindNextCommand, 0);
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, place);
+    EXPECT_EQ(TextOf(form.lblStatus), L"Find: passed the end, went on from the top");
+    ::KillTimer(nullptr, timer);
+    for (const std::wstring& box : TBoxCloser::Boxes) ADD_FAILURE() << "a box: " << std::string(box.begin(), box.end());
+    ::SendMessageW(find, WM_CLOSE, 0, 0);
+}

@@ -3,7 +3,7 @@
 # the window's endpoint, the input through the X server as a person gives it
 # (xdotool), and what the window shows read from outside by window_probe.exe.
 # usage: readekl_win32_e2e.sh CASE WINE_RUN PREFIX READEKL PROBE SIM EKL VERSION
-#   CASE     read | cancel | clear | layout | layout144 | large | ecr | options | save | archive
+#   CASE     read | cancel | clear | layout | layout144 | large | ecr | options | save | archive | unsure
 #   WINE_RUN the wine wrapper of PREFIX, the window tests' own wine prefix
 #            (every wine process of it is ended afterwards)
 #   SIM, EKL the simulator and ekl; a program ending in .exe runs under wine
@@ -65,8 +65,8 @@ start_readekl() {
     "$wine" "$readekl" "$@" 2>"$work/readekl.err" &
     pids+=($!)
     wait_for 300 probe bounds TfmMain >/dev/null || fail "the main window did not appear"
-    wait_for 50 eval '[ -n "$(xdotool search --name "^Read EKL$" | head -n 1)" ]' || true
-    window=$(xdotool search --name '^Read EKL$' | head -n 1)
+    wait_for 50 eval '[ -n "$(xdotool search --name "^Read EKL [^a-z]+ ECR [0-9]+$" | head -n 1)" ]' || true
+    window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' | head -n 1)
     [ -n "$window" ] || fail "no X window for the main window"
     eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/win_/')"
 }
@@ -326,6 +326,7 @@ ecr)
     start_sim --ecrs 2 --journal "2:$work/ecr2.txt" --delay 300
     start_readekl --ecr 2
     click_read
+    [ "$(probe text TfmMain)" = "Read EKL $dash ECR 2" ] || fail "title: $(probe text TfmMain)"
     wait_for 300 eval '[ "$(probe text TfmEcrComm)" = "Read EKL from ECR 2" ]' || fail "dialog title: $(probe text TfmEcrComm)"
     wait_for 300 memo_is "second register" || fail "the memo: $(probe_text TfmMain EDIT:0)"
     click_clear
@@ -384,8 +385,38 @@ archive)
     xdotool key Return
     grep -q '^Added sale 4' "$work/archive.txt" || fail "the sales added during the read are not in the file"
     grep -q 'request .*CMD 11 ECR 1' "$work/sim.err" || fail "no clear request"
-    wait_for 50 status_is "EKL cleared" || fail "status: $(probe text TfmMain STATIC:0)"
+    wait_for 50 status_is "$(grouped "$(wc -l <"$work/archive.txt")") lines exported $dash EKL cleared" ||
+        fail "status: $(probe text TfmMain STATIC:0)"
     echo "archive: $(wc -l <"$work/archive.txt") lines exported, then cleared"
+    ;;
+
+unsure)
+    # The clear request is never answered: Esc cancels it, and a box and the
+    # status say that the EKL may or may not have been cleared. Then a clear
+    # the server refuses: its own status, not the one before.
+    start_sim --stall clear
+    start_readekl
+    click_clear
+    expect_question "Clear the EKL of ECR 1?"
+    xdotool key shift+Tab
+    wait_for 20 focus_is '#32770' "Button &Yes" || fail "no Yes: $(probe focus '#32770')"
+    xdotool key Return
+    wait_for 300 dialog_status_is "Clear EKL" || fail "the dialog did not reach the clear request"
+    xdotool key Escape
+    wait_for 300 eval '[ "$(probe text "#32770" "#65535")" = "The clear was cancelled after its request went out: the EKL of ECR 1 may or may not have been cleared. Read EKL shows what it still holds." ]' ||
+        fail "the box: $(probe text '#32770' '#65535')"
+    xdotool key Return
+    wait_for 50 status_is "Clear cancelled $dash the EKL may or may not have been cleared" ||
+        fail "status: $(probe text TfmMain STATIC:0)"
+    start_sim --fail clear:22
+    click_clear
+    expect_question "Clear the EKL of ECR 1?"
+    xdotool key shift+Tab
+    wait_for 20 focus_is '#32770' "Button &Yes" || fail "no Yes: $(probe focus '#32770')"
+    xdotool key Return
+    expect_failure_box $'ECR Server error code: 22\r\nCommand to ECR is not executed.'
+    wait_for 50 status_is "Clear failed $dash EKL not cleared" || fail "status: $(probe text TfmMain STATIC:0)"
+    echo "unsure: a cancelled clear says it may or may not have cleared, a refused one that it did not"
     ;;
 
 options)

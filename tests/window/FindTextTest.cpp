@@ -44,3 +44,27 @@ TEST(FindText, FindsTheLastOfFourHundredThousandLines) {
     EXPECT_EQ(*at, text.rfind(u"Чек № 400000 "));
     EXPECT_EQ(FindInText(text, u"чек № 1 ", text.size(), false), 0u);
 }
+
+TEST(FindText, NextPlaceGoesRoundPastEitherEndAndSaysSo) {
+    const std::u16string text = u"ab \u0447\u0435\u043a ab \u0447\u0435\u043a";  // ab чек ab чек
+    const struct {
+        std::size_t from, to;
+        bool forward;
+        std::optional<std::size_t> at;
+        bool wrapped;
+    } cases[] = {
+        {0, 0, true, 3, false},     // the first place
+        {3, 6, true, 10, false},    // the next after the selection
+        {10, 13, true, 3, true},    // past the end: from the top
+        {10, 13, false, 3, false},  // back from the selection
+        {3, 6, false, 10, true},    // past the top: from the end
+    };
+    for (const auto& c : cases) {
+        const auto found = FindNextPlace(text, u"\u0427\u0415\u041a", c.from, c.to, c.forward);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->At, *c.at);
+        EXPECT_EQ(found->Wrapped, c.wrapped);
+    }
+    EXPECT_FALSE(FindNextPlace(text, u"nowhere", 0, 0, true));
+    EXPECT_EQ(NotFoundText(u"\u0447"), u"Cannot find \"\u0447\".");
+}

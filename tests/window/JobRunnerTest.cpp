@@ -31,6 +31,10 @@ public:
 
     void PostDone() override { DonePosted.fetch_add(1); }
     void PaintStatus(const std::string& text) override { Painted.push_back(text); }
+    std::vector<std::string> Waits;
+    std::optional<TStatusPace::Clock::time_point> WaitDue;
+    void PaintWait(const std::string& text) override { Waits.push_back(text); }
+    void StartWaitTimer(std::chrono::milliseconds wait) override { WaitDue = TStatusPace::Clock::now() + wait; }
     void StartTimer(std::chrono::milliseconds wait) override {
         EXPECT_FALSE(TimerDue) << "a second timer while one is out";
         Timers.push_back(wait);
@@ -45,6 +49,10 @@ public:
             if (TimerDue && TStatusPace::Clock::now() >= *TimerDue) {
                 TimerDue.reset();
                 Runner.TimerFired();
+            }
+            if (WaitDue && TStatusPace::Clock::now() >= *WaitDue) {
+                WaitDue.reset();
+                Runner.WaitTimerFired();
             }
             return done();
         });
@@ -141,6 +149,31 @@ TEST(JobRunner, CloseStopsAJobOnAStalledServerWithoutAFailure) {
     EXPECT_FALSE(job.Commands.Client.Connected());
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
     EXPECT_TRUE(server.WaitIdle());
+}
+
+TEST(JobRunner, AQuietServerShowsHowLongItWasWaitedForBesideTheStatusWhichStays) {
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+    server.Run();
+    RecordingView view;
+    TEcrReadEKLThread job;
+    job.Endpoint.Port = server.Port();
+    const auto started = TStatusPace::Clock::now();
+    view.Runner.Start(&job);
+    ASSERT_TRUE(view.Serve([&] { return view.Waits.size() >= 2; }));
+    // Not before the quiet time, then each second, the status as it was.
+    EXPECT_GE(TStatusPace::Clock::now() - started, TJobRunner::QuietBefore + std::chrono::seconds(1));
+    // A busy machine may fire a timer late, never early.
+    auto seconds = [](const std::string& wait) {
+        EXPECT_EQ(wait.rfind("waiting for the server: ", 0), 0u) << wait;
+        return std::stoi(wait.substr(24));
+    };
+    EXPECT_GE(seconds(view.Waits[0]), 3);
+    EXPECT_GT(seconds(view.Waits[1]), seconds(view.Waits[0]));
+    EXPECT_EQ(view.LastPainted(), "Read EKL Line 2");
+    view.Runner.Close(&job);
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+    EXPECT_EQ(WaitText(std::chrono::seconds(75)), "waiting for the server: 75 s");
 }
 
 TEST(JobRunner, CloseDuringAPendingConnectReturnsAtOnceWithoutARequest) {
