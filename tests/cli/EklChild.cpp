@@ -42,6 +42,10 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
+    // An archive's export is read-only, which Windows' removal refuses.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf(FPath), ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(PathOf(FPath), ignored);
 }
 

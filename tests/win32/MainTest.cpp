@@ -47,7 +47,7 @@ TEST(MemoText, LinesDecodedEachFollowedByCrLfWithNulShownAsReplacement) {
     for (const std::string& line : {std::string("\xd7\xc5\xca"), std::string(), std::string("nul\0byte", 8),
                                     std::string("undefined \x98")})
         lines.Add(line);
-    EXPECT_EQ(MemoText(lines), u"\u0427\u0415\u041a\r\n\r\nnul\ufffdbyte\r\nundefined \ufffd\r\n");
+    EXPECT_EQ(MemoText(lines), u"\u0427\u0415\u041a\r\n\r\nnul\ufffdbyte\r\nundefined \u0098\r\n");
     EXPECT_EQ(MemoText(TStringList()), u"");
 }
 

@@ -163,6 +163,8 @@ TEST(MainState, ArchiveChecksTheFileBeforeItAsksAndNamesItInItsOwnCharacters) {
     EXPECT_EQ(end.Box.Kind, TBoxKind::Information);
     EXPECT_EQ(end.Box.Text, u"The EKL of ECR 1 is exported into " + shown + u" and cleared.");
     EXPECT_EQ(state.Status(), u"1 line exported" + std::u16string(Dash) + u"EKL cleared");
+    // The export is read-only, which Windows' removal refuses.
+    std::filesystem::permissions(journal, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     std::filesystem::remove_all(folder);
 }
 
