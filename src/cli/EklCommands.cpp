@@ -17,6 +17,7 @@
 #include "cli/EklText.h"
 #include "cli/EklTrace.h"
 #include "jobs/EcrClearEKLThread.h"
+#include "jobs/EcrJobFailure.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
@@ -59,12 +60,7 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
     case TEklRunEnd::Finished: {
         if (!job.FatalError) break;
         // The message may carry the server's bytes: shown, never obeyed.
-        std::string message = VisibleText(EklOneLine(job.FatalError->Message()));
-        // The error table's text for code 2 says nothing of what it means.
-        if (job.ServerErrorCode == EcrError::SetTaken)
-            message += "the SET is taken, another client is connected to " + EcrName(options.Ecr);
-        if (job.ConnectionFailed) message += " (" + options.Host + ":" + std::to_string(options.Port) + ")";
-        EklReport(message);
+        EklReport(VisibleText(EklOneLine(ExplainedJobFailure(job, job.FatalError->Message()))));
         status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
         break;
     }

@@ -1,10 +1,7 @@
 #pragma once
 // A job's failure as the window's box says it, for every front end: the
-// system's message as it is, decoded by where it came from, with what ekl adds
-// beside it so that it explains itself (whose the SET is, the address and port
-// of a connection, a register the server does not serve, a connection the
-// server closed unanswered), and the failure box's period rule. No state; any
-// thread.
+// explanation ekl gives too (jobs/EcrJobFailure), decoded by where the
+// message came from, and the failure box's period rule. No state; any thread.
 
 #include <string>
 
@@ -18,6 +15,3 @@ std::u16string JobFailureMessage(const TEcrInLineThread& job, const Exception& f
 // The same with the failure box's period rule: the box's text.
 std::u16string JobFailureText(const TEcrInLineThread& job, const Exception& failure);
 
-// The text the socket layer gives a connection the peer closed; it reads like
-// a success to a technician.
-inline constexpr std::string_view GracefulCloseText = "Socket - Graceful close!";

@@ -82,7 +82,8 @@ TEST(EklHostile, ErrorsAreOneLineAndConnectionErrorsNameTheEndpoint) {
          "ekl: Error in connection with ECR Server: Socket connect error: " + RefusedText() + " (127.0.0.2:" +
              closedPort + ")\n"},
         {"peer closes", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Expect().Close(); }, 3,
-         "ekl: Error in connection with ECR Server: Socket - Graceful close! (127.0.0.1:PORT)\n"},
+         "ekl: Error in connection with ECR Server: Socket - Graceful close! (127.0.0.1:PORT): The ECR Server closed "
+         "the connection before it answered\n"},
         {"server error code", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Reply(5); }, 1,
          "ekl: ECR Server error code: 5 Syntax error in command\n"},
         {"unknown server error code", {"clear", "--yes"}, [](FakeEcrServer& s) { s.Reply(0).Reply(99); }, 1,

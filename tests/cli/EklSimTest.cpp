@@ -113,7 +113,7 @@ TEST(EklOnSimulator, EcrChoosesTheRegisterOfEveryCommand) {
     EXPECT_EQ(r.Out, Exported("second\nregister\n"));
     r = run({"read", "--ecr", "4"});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err.rfind("ekl: ECR Server error code: 20 ", 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err, "ekl: ECR Server error code: 20 COP_REQ error: the ECR Server does not serve ECR 4\n");
 
     // The clear of ECR 2 leaves ECR 1 and ECR 3 as they were; so does an archive.
     r = run({"clear", "--yes", "--ecr=2"});

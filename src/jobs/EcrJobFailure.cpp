@@ -1,0 +1,18 @@
+#include "jobs/EcrJobFailure.h"
+
+#include "protocol/EcrSrvConstants.h"
+
+std::string ExplainedJobFailure(const TEcrInLineThread& job, std::string message) {
+    const bool closed = message.ends_with(GracefulCloseText);
+    // COP_REQ's message ends on ": ", which these complete.
+    const char* const joint = message.ends_with(": ") ? "" : ": ";
+    if (job.ServerErrorCode == EcrError::SetTaken)
+        message += joint + ("the SET is taken, another client is connected to " + EcrName(job.Ecr));
+    else if (job.ServerErrorCode == EcrError::WrongEcr)
+        message += joint + ("the ECR Server does not serve " + EcrName(job.Ecr));
+    if (job.ConnectionFailed) {
+        message += " (" + job.Endpoint.Host + ":" + std::to_string(job.Endpoint.Port) + ")";
+        if (closed) message += "\r\nThe ECR Server closed the connection before it answered";
+    }
+    return message;
+}
