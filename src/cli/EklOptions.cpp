@@ -352,6 +352,9 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
         throw EEklUsage("no command given (" + Listed(words, " or ") + ")");
     }
     CheckCommandOptions(*command, GivenOptions(o));
+    // The export is read back from its file before the clear.
+    if (o.Command == TEklCommand::Archive && o.OutputFile == EklStandardOutput)
+        throw EEklUsage("archive exports into a FILE, not to standard output (-o -)");
     return o;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Exception.h"
@@ -29,12 +30,16 @@ struct TEklOptions {
     bool Help = false;
     bool Version = false;
     // read and archive
-    std::string OutputFile;  // empty: standard output (read only)
+    std::string OutputFile;  // empty or EklStandardOutput: standard output (read only)
     bool Raw = false;
     std::uint32_t MaxLines = 0;  // 0: the read job's default (read)
     // clear and archive
     bool Yes = false;
 };
+
+// The FILE of -o that means standard output, as in every tool; a file of that
+// name is ./-.
+inline constexpr std::string_view EklStandardOutput = "-";
 
 // Throws EEklUsage with a message that names the offending argument.
 TEklOptions ParseEklOptions(const std::vector<std::string>& arguments);

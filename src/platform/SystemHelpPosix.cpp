@@ -13,7 +13,8 @@ const TSystemHelp SystemHelp = {
         "a symbolic link is written through: the file it points\n"
         "to is replaced or created, the link stays. While one ekl\n"
         "writes FILE, another that would write it is refused\n"
-        "(\"FILE is being written by another ekl\")",
+        "(\"FILE is being written by another ekl\"); -o - is standard\n"
+        "output (read only), -o ./- a file named -",
     .RawOption =
         "the bytes as the server sends them (CP1251) with CR LF line\n"
         "ends, instead of UTF-8 with LF",

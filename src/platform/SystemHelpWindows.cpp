@@ -15,7 +15,8 @@ const TSystemHelp SystemHelp = {
         "be opened fails; a symbolic link is replaced, not written\n"
         "through. While one ekl writes FILE, another that would\n"
         "write it is refused\n"
-        "(\"FILE is being written by another ekl\")",
+        "(\"FILE is being written by another ekl\"); -o - is standard\n"
+        "output (read only), -o .\\- a file named -",
     .RawOption =
         "the bytes as the server sends them (CP1251) instead of\n"
         "UTF-8; CR LF line ends either way",
