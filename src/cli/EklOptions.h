@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/EklCommandWords.h"
 #include "platform/Exception.h"
 #include "protocol/EcrSrvConstants.h"
 
@@ -16,8 +17,6 @@ class EEklUsage : public Exception {
 public:
     using Exception::Exception;
 };
-
-enum class TEklCommand { None, Read, Clear, Archive };
 
 struct TEklOptions {
     TEklCommand Command = TEklCommand::None;
