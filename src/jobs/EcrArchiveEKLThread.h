@@ -1,5 +1,5 @@
 #pragma once
-// The archive job on ECR 1: reads the whole EKL, has the sink write and verify it,
+// The archive job on the register Ecr: reads the whole EKL, has the sink write and verify it,
 // asks for the end of the EKL again until it stops growing, has the sink put the
 // file in place, and only then clears the EKL, all on one connection that holds
 // the SET from start to end. A stop, or any failure, before the clear request

@@ -1,5 +1,5 @@
 #pragma once
-// Reads the EKL of ECR 1 page by page on a job's open command channel into a list
+// Reads the EKL of the job's register page by page on its open command channel into a list
 // of lines, as the read job keeps them: up to four fields a reply, a missing field
 // as an empty line, until a field beginning with "00" or error code 13.
 //

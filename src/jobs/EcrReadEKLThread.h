@@ -1,5 +1,5 @@
 #pragma once
-// The read job on ECR 1: reads its EKL into Lines, up to MaxLines lines.
+// The read job on the register Ecr: reads its EKL into Lines, up to MaxLines lines.
 // Threads as for every job (EcrThreads.h); Lines is written by the worker and read
 // by the main thread only after WaitFor.
 

@@ -6,7 +6,9 @@
 //
 // Owns: its window, its controls and their fonts; its state
 // (window/MainState); the text of a fill under way; a job only for the length
-// of one click. Main thread only.
+// of one click. Main thread only. Closing the window (the operator's close, not
+// the object's end) ends the program's message loop; the object outlives its
+// window.
 
 #include <windows.h>
 #include <commdlg.h>
@@ -37,8 +39,6 @@ public:
     HWND lblStatus = nullptr;
     HWND Memo1 = nullptr;
 
-    // Closing the window (the operator's close, not the object's end) ends the
-    // program's message loop; the object outlives its window.
     // Shows the window, centred on the screen, with the focus on the first
     // button.
     void Show(int showCommand = SW_SHOWNORMAL);
@@ -123,7 +123,8 @@ private:
 // Yes.
 bool Confirm(const std::string& question);
 
-// The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
+// The commands of "Save EKL as…" and "Archive EKL…" (their shortcuts and the
+// memo's menu), to the main window.
 inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;
 // Ctrl+F, F3 and Shift+F3.
 inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;
