@@ -14,7 +14,7 @@ DEBIAN_PACKAGES := \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	qt6-base-dev qt6-svg-dev fonts-liberation \
 	xvfb xauth x11-utils xdotool xclip \
-	clang libclang-rt-14-dev valgrind \
+	clang clang-format libclang-rt-14-dev valgrind \
 	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
 	locales libc-l10n \
 	g++-mingw-w64-x86-64-posix wine64 googletest zip wixl msitools imagemagick

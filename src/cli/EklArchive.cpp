@@ -1,13 +1,12 @@
 #include "cli/EklArchive.h"
 
-#include "platform/LineEnd.h"
-
 #include <optional>
 
 #include "cli/EklCommands.h"
 #include "cli/EklExitStatus.h"
 #include "cli/EklProgress.h"
 #include "jobs/EcrArchiveFile.h"
+#include "platform/LineEnd.h"
 #include "platform/StandardStreams.h"
 #include "protocol/EcrSrvConstants.h"
 

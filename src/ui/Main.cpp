@@ -10,9 +10,9 @@
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
-#include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "ui/QtText.h"
 #include "window/FindText.h"
 #include "window/JournalSave.h"
 

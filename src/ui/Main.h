@@ -23,9 +23,9 @@
 
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "ui_Main.h"
 #include "window/MainForm.h"
 #include "window/MainState.h"
-#include "ui_Main.h"
 
 class TfmMain : public QWidget, public Ui::fmMain {
 public:

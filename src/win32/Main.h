@@ -14,17 +14,17 @@
 #include <commdlg.h>
 
 #include <array>
-#include <optional>
 #include <cstddef>
-#include <utility>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "jobs/JournalFileText.h"
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 #include "win32/DpiScale.h"
-#include "window/MainState.h"
 #include "win32/FormControls.h"
+#include "window/MainState.h"
 
 class TfmMain {
 public:
