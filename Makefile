@@ -16,7 +16,7 @@ DEBIAN_PACKAGES := \
 	xvfb xauth x11-utils xdotool xclip \
 	clang clang-format libclang-rt-14-dev valgrind \
 	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
-	locales libc-l10n \
+	locales libc-l10n iproute2 \
 	g++-mingw-w64-x86-64-posix wine64 googletest zip wixl msitools imagemagick
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
