@@ -5,31 +5,23 @@
 // its own cases (NUL, a read-only file, a Cyrillic name, bytes through a pipe)
 // are in EklWindowsTest.cpp.
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/sockios.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,22 +54,6 @@ std::vector<std::string> AllFiles(const std::string& folder) {
         names.push_back(entry.path().lexically_relative(folder).string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Whether a TCP connection from the local port is in the system's table
-// (/proc/net/tcp); one that was reset has left it.
-bool ConnectionListed(std::uint16_t port) {
-    std::ifstream table("/proc/net/tcp");
-    char wanted[8];
-    std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    std::string line;
-    std::getline(table, line);  // the headings
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local;  // "0:", "0100007F:A2C3"
-        if (fields >> slot >> local && local.ends_with(wanted)) return true;
-    }
-    return false;
 }
 
 bool IsLink(const std::string& path) {
@@ -355,46 +331,20 @@ TEST(Ekl, NoProgressLineOnATerminalWithQuietOrTrace) {
 }
 
 TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
-    // The peer answers COP_REQ, then the data request with a transient code, and
-    // resets the connection while ekl is held, so the resent request fails.
-    const ClosedPort listener;
-    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+    // The peer answers COP_REQ, then the data request with a transient code;
+    // the resent request fails as on a connection the peer reset (the shim
+    // fails ekl's third send: a reset on the wire reaches ekl's socket only
+    // when the system gets to it).
     TempFolder folder;
-    EklChild child({"read", "--trace", "--port", std::to_string(listener.Port())}, folder.Path());
-    const int peer = ::accept(listener.Fd(), nullptr, nullptr);
-    ASSERT_GE(peer, 0);
-    char request[16];
-    ASSERT_EQ(::recv(peer, request, 6, MSG_WAITALL), 6);
-    ASSERT_EQ(::send(peer, "\x05\x05\x01\x00\x01\x00", 6, 0), 6);
-    ASSERT_EQ(::recv(peer, request, 11, MSG_WAITALL), 11);
-    // The reply and the reset both come while ekl is stopped: a stop is
-    // delivered a while after kill returns, so the answer waits until it was.
-    child.Signal(SIGSTOP);
-    int stopped = 0;
-    ASSERT_EQ(::waitpid(child.Pid(), &stopped, WUNTRACED), child.Pid());
-    ASSERT_TRUE(WIFSTOPPED(stopped));
-    ASSERT_EQ(::send(peer, "\x05\x05\x04\x00\x01\x0a", 6, 0), 6);
-    sockaddr_in client{};
-    socklen_t size = sizeof client;
-    ASSERT_EQ(::getpeername(peer, reinterpret_cast<sockaddr*>(&client), &size), 0);
-    // The reset counts only where it follows the last byte ekl's system took.
-    int unacknowledged = 1;
-    for (auto until = std::chrono::steady_clock::now() + 10s;
-         ::ioctl(peer, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(unacknowledged, 0);
-    const linger reset{1, 0};
-    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(peer);
-    // The reset may reach ekl's socket after close returns (under load the
-    // loopback's packets wait for their turn): ekl goes on only once it has.
-    // A read of the table may miss a line while others leave it: two in a row.
-    const auto listed = [&] { return ConnectionListed(ntohs(client.sin_port)) || ConnectionListed(ntohs(client.sin_port)); };
-    for (auto until = std::chrono::steady_clock::now() + 10s; listed() && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_FALSE(listed());
-    child.Signal(SIGCONT);
-    const EklResult r = child.Wait();
+    FakeEcrServer server;
+    server.Reply(0).Reply(0x0a).Stall();
+    server.Run();
+    std::optional<EklChild> child;
+    {
+        const ScopedFault fault("third-send-reset");
+        child.emplace(WithPort({"read", "--trace"}, server), folder.Path());
+    }
+    const EklResult r = child->Wait();
     EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(r.Err,
               "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
@@ -403,7 +353,7 @@ TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
               "< [5] 05 04 00 01 0a  |\\x05\\x04\\x00\\x01\\x0a|\n"
               "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;| send failed\n"
               "ekl: Error in connection with ECR Server: Socket - send error: 104 Connection reset by peer (127.0.0.1:" +
-                  std::to_string(listener.Port()) + ")\n");
+                  std::to_string(server.Port()) + ")\n");
 }
 
 TEST(EklHostile, StopSignalEndsEveryWaitAndLeavesNoTemporaryFile) {

@@ -4,16 +4,20 @@
 //   slow-fsync    fsync of a regular file takes 3 s longer
 //   no-tmpfile    open with O_TMPFILE fails with EOPNOTSUPP, as on a file
 //                 system without unnamed files
+//   third-send-reset  the process's third send fails with ECONNRESET, as on a
+//                 connection the peer reset
 // Without EKL_FAULT every call is the system's own. With EKL_FAULT_LOG, each
 // fault made appends a line to that file, so a test can tell whether the shim
 // came before the calls it stands in for (a sanitizer's run-time may come first).
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -84,4 +88,16 @@ extern "C" int fsync(int fd) {
         }
     }
     return real(fd);
+}
+
+extern "C" ssize_t send(int fd, const void* data, size_t size, int flags) {
+    using Send = ssize_t (*)(int, const void*, size_t, int);
+    static const auto real = reinterpret_cast<Send>(::dlsym(RTLD_NEXT, "send"));
+    static std::atomic<int> sends{0};
+    if (Fault("third-send-reset") && ++sends == 3) {
+        Made();
+        errno = ECONNRESET;
+        return -1;
+    }
+    return real(fd, data, size, flags);
 }
