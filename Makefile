@@ -14,7 +14,7 @@ DEBIAN_PACKAGES := \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	qt6-base-dev qt6-svg-dev fonts-liberation \
 	xvfb xauth x11-utils xdotool xclip \
-	clang libclang-rt-14-dev valgrind \
+	clang clang-format libclang-rt-14-dev valgrind \
 	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
 	nettle-dev nlohmann-json3-dev systemd libxml2-utils \
 	locales libc-l10n dosfstools fusefat iproute2 util-linux \

@@ -1,7 +1,5 @@
 #include "cli/EklArchive.h"
 
-#include "platform/LineEnd.h"
-
 #include <chrono>
 #include <optional>
 
@@ -15,6 +13,7 @@
 #include "jobs/EcrArchiveChecksum.h"
 #include "jobs/EcrArchiveFile.h"
 #include "platform/Files.h"
+#include "platform/LineEnd.h"
 #include "platform/NewFiles.h"
 #include "platform/StandardStreams.h"
 #include "platform/SystemLog.h"

@@ -128,7 +128,7 @@ int Read(const TEklOptions& options) {
     const TDeadline deadline = options.TimeoutSeconds == 0
                                    ? NoDeadline
                                    : std::chrono::steady_clock::now() + std::chrono::seconds(options.TimeoutSeconds);
-    TEklOutputFile output(options.OutputFile);
+    TEklOutputFile output(options.OutputFile == EklStandardOutput ? std::string() : options.OutputFile);
     TEklProgress progress(!options.Quiet && !options.Trace);
     TEcrReadEKLThread job;
     if (options.MaxLines != 0) job.MaxLines = options.MaxLines;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -30,24 +31,29 @@ struct TEklOptionEntry {
     std::string Help;
 };
 
-// Every command: its word, what it does (for --help's first sentence), the
-// options of Only it takes and those it needs, and its lines in --help. The
-// order is the order of the usage line and of --help. The build reads the
-// word and what it does from the first line of each row (cmake/EklTable.cmake).
-struct TEklCommandEntry {
-    TEklCommand Command;
-    std::string_view Word, Does;
+// Every command: its word and what it does (for --help's first sentence), from
+// the table the build reads (cli/EklCommandWords.h, made from
+// EklCommandWords.txt), the options of Only it takes and those it needs, and
+// its lines in --help. One row for each command of that table, in its order:
+// the usage line and --help follow it.
+struct TEklCommandEntry : TEklCommandWords {
     unsigned Takes, Needs;
     std::string_view Help;
 };
 
+constexpr const TEklCommandWords& WordsOf(TEklCommand command) {
+    for (const TEklCommandWords& words : EklCommandWords)
+        if (words.Command == command) return words;
+    throw std::logic_error("a command without a line in EklCommandWords.txt");
+}
+
 const TEklCommandEntry Commands[] = {
-    {TEklCommand::Read, "read", "reads", OptOutput | OptOutputDir | OptRaw | OptMaxLines, 0,
+    {WordsOf(TEklCommand::Read), OptOutput | OptOutputDir | OptRaw | OptMaxLines, 0,
      SystemHelp.ReadCommand},
-    {TEklCommand::Clear, "clear", "clears", OptYes, 0,
+    {WordsOf(TEklCommand::Clear), OptYes, 0,
      "clear the EKL; asks \"Clear the EKL of ECR N? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
-    {TEklCommand::Archive, "archive", "archives",
+    {WordsOf(TEklCommand::Archive),
      OptOutput | OptOutputDir | OptYes | OptRaw | OptMaxLines | OptChecksum | OptLog, OptOutput | OptOutputDir,
      "export the EKL into FILE and clear it, on one connection:\n"
      "read it, taking an end (code 13, the end marker) only when\n"
@@ -63,6 +69,7 @@ const TEklCommandEntry Commands[] = {
      "\"Export and clear the EKL of ECR N into FILE? [y/N]\" on a\n"
      "terminal, refuses without one unless --yes is given"},
 };
+static_assert(std::size(Commands) == std::size(EklCommandWords), "one row of Commands for each command");
 
 const TEklOptionEntry Options[] = {
     {"--output", "-o", "FILE", OptOutput, true, "-o", std::string(SystemHelp.OutputOption)},
@@ -403,6 +410,9 @@ TEklOptions ParseEklOptions(const std::vector<std::string>& arguments) {
         throw EEklUsage("no command given (" + Listed(words, " or ") + ")");
     }
     CheckCommandOptions(*command, GivenOptions(o));
+    // The export is read back from its file before the clear.
+    if (o.Command == TEklCommand::Archive && o.OutputFile == EklStandardOutput)
+        throw EEklUsage("archive exports into a FILE, not to standard output (-o -)");
     return o;
 }
 

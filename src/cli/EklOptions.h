@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/EklCommandWords.h"
 #include "platform/Exception.h"
 #include "protocol/EcrSrvConstants.h"
 
@@ -15,8 +17,6 @@ class EEklUsage : public Exception {
 public:
     using Exception::Exception;
 };
-
-enum class TEklCommand { None, Read, Clear, Archive };
 
 struct TEklOptions {
     TEklCommand Command = TEklCommand::None;
@@ -29,7 +29,7 @@ struct TEklOptions {
     bool Help = false;
     bool Version = false;
     // read and archive
-    std::string OutputFile;  // empty: standard output (read only)
+    std::string OutputFile;  // empty or EklStandardOutput: standard output (read only)
     std::string OutputDir;   // a new dated FILE in this folder instead of -o FILE
     bool Raw = false;
     std::uint32_t MaxLines = 0;  // 0: the read job's default (read)
@@ -39,6 +39,10 @@ struct TEklOptions {
     bool Checksum = false;   // FILE.sha256 beside FILE
     std::string LogFile;     // empty: no run log
 };
+
+// The FILE of -o that means standard output, as in every tool; a file of that
+// name is ./-.
+inline constexpr std::string_view EklStandardOutput = "-";
 
 // Throws EEklUsage with a message that names the offending argument.
 TEklOptions ParseEklOptions(const std::vector<std::string>& arguments);

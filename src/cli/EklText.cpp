@@ -3,10 +3,6 @@
 #include "jobs/JournalFileText.h"
 #include "platform/LineEnd.h"
 
-std::string EklUtf8Text(const TStringList& lines) {
-    return JournalFileText(lines, TJournalEncoding::Utf8, SystemLineEnd);
-}
-
 std::string EklUtf8Text(TStringList&& lines) {
     return JournalFileText(std::move(lines), TJournalEncoding::Utf8, SystemLineEnd);
 }

@@ -13,10 +13,9 @@
 // Each line converted from CP1251 to UTF-8 (by the table of platform/CodePage, which
 // the system's converter fills), followed by SystemLineEnd. The byte that CP1251 leaves
 // undefined becomes U+0098, so every byte converts back.
-std::string EklUtf8Text(const TStringList& lines);
-// The same, and the text of raw output (TStringList::Text), made of the list's
-// last use: lines leaves empty, freed as it goes, so that the lines and their
-// text are never both whole in memory.
+// EklRawText: each line's bytes unchanged, followed by CR LF. Both are made of
+// the list's last use: lines leaves empty, freed as it goes, so that the lines
+// and their text are never both whole in memory.
 std::string EklUtf8Text(TStringList&& lines);
 std::string EklRawText(TStringList&& lines);
 

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     // Before anything opens a descriptor: a closed stderr must not become the socket.
     RestrictLibrarySearch();
     OpenStandardStreams();
-    // Bytes pass unchanged: --raw keeps CR LF as it is, and lines end in "\n" on
-    // every system.
+    // Bytes pass unchanged: ekl writes its own line ends (the system's, or CR LF
+    // with --raw), which the C runtime must not turn into others.
     SetBinary(1);
     SetBinary(2);
     InstallEklStopSignals();

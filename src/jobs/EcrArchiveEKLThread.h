@@ -1,5 +1,5 @@
 #pragma once
-// The archive job on its ECR: reads the whole EKL, has the sink write, verify
+// The archive job on the register Ecr: reads the whole EKL, has the sink write, verify
 // and durably place it, looks at the end of the EKL once more (again after each
 // new placement while it grows), and only then clears the EKL, all on one
 // connection that holds the SET from start to end. A stop, or any failure,

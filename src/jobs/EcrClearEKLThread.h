@@ -1,5 +1,5 @@
 #pragma once
-// The clear job on ECR 1: takes the SET and has the server clear the EKL. A stop
+// The clear job on the register Ecr: takes the SET and has the server clear the EKL. A stop
 // before the clear request sends none. Threads as for every job (EcrThreads.h);
 // ClearSent is written by the worker and read by the main thread after WaitFor.
 

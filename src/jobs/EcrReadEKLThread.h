@@ -1,5 +1,5 @@
 #pragma once
-// The read job on its ECR: reads its EKL into Lines, up to MaxLines lines, or
+// The read job on the register Ecr: reads its EKL into Lines, up to MaxLines lines, or
 // hands each line to Sink instead (a count, a file, a hash).
 // Threads as for every job (EcrThreads.h); Lines and Sink are written by the
 // worker and read by the main thread only after WaitFor.

@@ -1,8 +1,8 @@
 #include "platform/StandardStreams.h"
 
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 // Sockets and files are handles that never take one of the C runtime's numbers.
 void OpenStandardStreams() noexcept {}

@@ -14,7 +14,8 @@ const TSystemHelp SystemHelp = {
         "to is replaced or created, the link stays. While one ekl\n"
         "writes FILE, another that would write it is refused\n"
         "(\"FILE is being written by another ekl\"); so is a\n"
-        "read-only FILE, as an archive leaves its export",
+        "read-only FILE, as an archive leaves its export; -o - is\n"
+        "standard output (read only), -o ./- a file named -",
     .RawOption =
         "the bytes as the server sends them (CP1251) with CR LF line\n"
         "ends, instead of UTF-8 with LF",

@@ -17,7 +17,8 @@ const TSystemHelp SystemHelp = {
         "write it is refused\n"
         "(\"FILE is being written by another ekl\"); so is a\n"
         "read-only FILE, as an archive leaves its export, and one\n"
-        "that another program holds open",
+        "that another program holds open; -o - is standard output\n"
+        "(read only), -o .\\- a file named -",
     .RawOption =
         "the bytes as the server sends them (CP1251) instead of\n"
         "UTF-8; CR LF line ends either way",

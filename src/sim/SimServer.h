@@ -19,10 +19,10 @@
 #include "platform/Exception.h"
 #include "platform/SocketApi.h"
 #include "platform/SocketLibrary.h"
+#include "sim/SimFd.h"
 #include "sim/SimJournal.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSetTable.h"
-#include "sim/SimFd.h"
 
 class ESimServer : public Exception {
 public:

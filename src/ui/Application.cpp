@@ -1,9 +1,9 @@
 #include "ui/Application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
-#include <QApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>

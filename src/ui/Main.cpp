@@ -1,23 +1,23 @@
 #include "ui/Main.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
+
+#include <functional>
 
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
-#include "ui/QtText.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "ui/QtText.h"
 #include "window/FindText.h"
-
-#include <functional>
 #include "window/MainForm.h"
 #include "window/WindowRules.h"
 

@@ -23,9 +23,9 @@
 
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "ui_Main.h"
 #include "window/MainForm.h"
 #include "window/MainState.h"
-#include "ui_Main.h"
 
 class TfmMain : public QWidget, public Ui::fmMain {
 public:
@@ -52,7 +52,8 @@ public:
     // the same text; when there is none, a box says so and the selection stays.
     void FindClick();
     void FindNext(bool forward);
-    // Memo1's context menu: the edit's own entries, then "Save EKL as…".
+    // Memo1's context menu: the edit's own entries, then "Save EKL as…" and
+    // "Archive EKL…".
     std::unique_ptr<QMenu> MemoMenu();
 
     // Each button of Panel1 with its place in the stored form.

@@ -1,8 +1,8 @@
 #include "ui/StartUp.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

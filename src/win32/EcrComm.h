@@ -83,5 +83,7 @@ private:
 // and returns when its thread has ended; raises the job's failure. The caller
 // keeps and frees Thread.
 void RunEcrThread(TEcrBaseThread& Thread, const std::string& Caption);
-// Creates a job of ThreadClass, runs it as RunEcrThread does and frees it.
+// Creates a job of ThreadClass, runs it as RunEcrThread does and frees it. A
+// job made from its class works on ECR 1 (its Ecr is set before Resume), so the
+// window's Clear EKL, which may work on ECR N, uses RunEcrThread.
 void RunEcrThreadClass(TEcrThreadClass ThreadClass, const std::string& Caption);

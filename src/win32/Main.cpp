@@ -3,17 +3,16 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <iterator>
-
-#include <algorithm>
 #include <vector>
-#include <chrono>
 
+#include "platform/WideText.h"
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
-#include "platform/WideText.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"

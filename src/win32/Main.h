@@ -6,24 +6,26 @@
 //
 // Owns: its window, its controls and their fonts; its state
 // (window/MainState); the text of a fill under way; a job only for the length
-// of one click. Main thread only.
+// of one click. Main thread only. Closing the window (the operator's close, not
+// the object's end) ends the program's message loop; the object outlives its
+// window.
 
 #include <windows.h>
 #include <commdlg.h>
 
 #include <array>
-#include <optional>
 #include <cstddef>
-#include <utility>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "jobs/JournalFileText.h"
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 #include "win32/DpiScale.h"
 #include "win32/FindDialog.h"
-#include "window/MainState.h"
 #include "win32/FormControls.h"
+#include "window/MainState.h"
 
 class TfmMain {
 public:
@@ -38,8 +40,6 @@ public:
     HWND lblStatus = nullptr;
     HWND Memo1 = nullptr;
 
-    // Closing the window (the operator's close, not the object's end) ends the
-    // program's message loop; the object outlives its window.
     // Shows the window, centred on the screen, with the focus on the first
     // button.
     void Show(int showCommand = SW_SHOWNORMAL);
@@ -133,7 +133,8 @@ private:
 // Yes.
 bool Confirm(const std::u16string& question);
 
-// The command of "Save EKL as…" (Ctrl+S and the memo's menu), to the main window.
+// The commands of "Save EKL as…" and "Archive EKL…" (their shortcuts and the
+// memo's menu), to the main window.
 inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;
 // Ctrl+F, F3 and Shift+F3.
 inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;

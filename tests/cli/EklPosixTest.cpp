@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -273,28 +274,54 @@ TEST(Ekl, StoppedTerminalHoldsNeitherTheJobNorItsTimeout) {
 }
 
 TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
-    struct Case {
-        std::vector<std::string> args;
-        bool progress;
-    } cases[] = {{{"read"}, true}, {{"read", "-q"}, false}, {{"read", "--trace"}, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.back());
+    // Only the newest line is written, so a read that ends at once may show no
+    // more than the clear: the peer holds the first page until its line is shown.
+    const ClosedPort listener;
+    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+    TempFolder folder;
+    PseudoTerminal terminal;
+    EklChild child({"read", "--port", std::to_string(listener.Port())}, folder.Path(), -1, terminal.Terminal);
+    const int peer = ::accept(listener.Fd(), nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    // Reads one request and answers it with its header, code 0 and payload.
+    const auto answer = [peer](const std::string& payload) {
+        unsigned char size = 0;
+        if (::recv(peer, &size, 1, MSG_WAITALL) != 1 || size < 5) return false;
+        std::string request(size, '\0');
+        if (::recv(peer, request.data(), size, MSG_WAITALL) != size) return false;
+        const std::string reply = FakeEcrServer::Block(request.substr(0, 4) + '\0' + payload);
+        return ::send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
+    };
+    const std::string firstLine = "\rRead EKL Line 1  0 lines  0 lines/s\x1b[K";
+    ASSERT_TRUE(answer(""));  // the SET
+    const bool shownWhileHeld = terminal.ReadUntil(firstLine);
+    ASSERT_TRUE(answer("35;1;\xcf\xf0\xee\xe4\xe0\xe6\xe0 1;Total 10.00;;x;"));
+    ASSERT_TRUE(answer("35;2;\xc8\xf2\xee\xe3\xee;00;"));
+    const EklResult r = child.Wait();
+    ::close(peer);
+    const std::string shown = terminal.Shown() + terminal.ReadAll();
+    EXPECT_TRUE(shownWhileHeld) << shown;
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, JournalUtf8);
+    EXPECT_EQ(shown.rfind(firstLine, 0), 0u) << shown;
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+}
+
+TEST(Ekl, NoProgressLineOnATerminalWithQuietOrTrace) {
+    for (const char* option : {"-q", "--trace"}) {
+        SCOPED_TRACE(option);
         TempFolder folder;
         FakeEcrServer server;
         ScriptJournal(server);
         server.Run();
         PseudoTerminal terminal;
-        EklChild child(WithPort(c.args, server), folder.Path(), -1, terminal.Terminal);
+        EklChild child(WithPort({"read", option}, server), folder.Path(), -1, terminal.Terminal);
         const std::string shown = terminal.ReadAll();
         const EklResult r = child.Wait();
         EXPECT_EQ(r.Status, 0);
         EXPECT_EQ(r.Out, JournalUtf8);
-        if (c.progress) {
-            EXPECT_EQ(shown.rfind("\rRead EKL Line 1  0 lines  ", 0), 0u) << shown;
-            EXPECT_NE(shown.find(" lines/s\x1b[K"), std::string::npos) << shown;
-            EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
-            EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
-        } else if (c.args.back() == "-q") {
+        if (std::string_view(option) == "-q") {
             EXPECT_EQ(shown, "");
         } else {
             EXPECT_EQ(shown.rfind("> [5] ", 0), 0u) << shown;
@@ -304,25 +331,20 @@ TEST(Ekl, ProgressLineOnATerminalIsRewrittenAndClearedAtTheEnd) {
 }
 
 TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
-    // The peer answers COP_REQ, then the data request with a transient code, and
-    // resets the connection while ekl is held, so the resent request fails.
-    const ClosedPort listener;
-    ASSERT_EQ(::listen(listener.Fd(), 1), 0);
+    // The peer answers COP_REQ, then the data request with a transient code;
+    // the resent request fails as on a connection the peer reset (the shim
+    // fails ekl's third send: a reset on the wire reaches ekl's socket only
+    // when the system gets to it).
     TempFolder folder;
-    EklChild child({"read", "--trace", "--port", std::to_string(listener.Port())}, folder.Path());
-    const int peer = ::accept(listener.Fd(), nullptr, nullptr);
-    ASSERT_GE(peer, 0);
-    char request[16];
-    ASSERT_EQ(::recv(peer, request, 6, MSG_WAITALL), 6);
-    ASSERT_EQ(::send(peer, "\x05\x05\x01\x00\x01\x00", 6, 0), 6);
-    ASSERT_EQ(::recv(peer, request, 11, MSG_WAITALL), 11);
-    child.Signal(SIGSTOP);
-    ASSERT_EQ(::send(peer, "\x05\x05\x04\x00\x01\x0a", 6, 0), 6);
-    const linger reset{1, 0};
-    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(peer);
-    child.Signal(SIGCONT);
-    const EklResult r = child.Wait();
+    FakeEcrServer server;
+    server.Reply(0).Reply(0x0a).Stall();
+    server.Run();
+    std::optional<EklChild> child;
+    {
+        const ScopedFault fault("third-send-reset");
+        child.emplace(WithPort({"read", "--trace"}, server), folder.Path());
+    }
+    const EklResult r = child->Wait();
     EXPECT_EQ(r.Status, 3);
     EXPECT_EQ(r.Err,
               "> [5] 05 01 00 01 00  |\\x05\\x01\\x00\\x01\\x00|\n"
@@ -331,7 +353,7 @@ TEST(Ekl, TraceMarksABlockWhoseSendFailed) {
               "< [5] 05 04 00 01 0a  |\\x05\\x04\\x00\\x01\\x0a|\n"
               "> [10] 05 04 00 01 00 33 35 3b 31 3b  |\\x05\\x04\\x00\\x01\\x0035;1;| send failed\n"
               "ekl: Error in connection with ECR Server: Socket - send error: 104 Connection reset by peer (127.0.0.1:" +
-                  std::to_string(listener.Port()) + ")\n");
+                  std::to_string(server.Port()) + ")\n");
 }
 
 TEST(EklHostile, StopSignalEndsEveryWaitAndLeavesNoTemporaryFile) {

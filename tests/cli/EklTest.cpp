@@ -25,6 +25,7 @@ TEST(Ekl, ReadWritesTheJournalToStandardOutput) {
         {"UTF-8 with the system's line ends", {"read"}, ScriptJournal, JournalUtf8},
         {"raw bytes with CR LF", {"read", "--raw"}, ScriptJournal, JournalRaw},
         {"options before the command", {"--raw", "-q", "read"}, ScriptJournal, JournalRaw},
+        {"-o - is standard output", {"read", "-o", "-"}, ScriptJournal, JournalUtf8},
         {"code 13 at once: empty journal", {"read"}, [](FakeEcrServer& s) { s.Reply(0).Reply(13); }, ""},
     };
     for (const auto& c : cases) {
@@ -251,6 +252,8 @@ TEST(Ekl, BadUsageExitsWith2AndAUsageLine) {
         {"read", "--log", "run.log"},
         {"archive", "-o", "f", "--log", ""},
         {"clear", "--output-dir", "d"},
+        {"archive", "-o", "-", "--yes"},
+        {"clear", "-o", "-"},
     };
     for (const auto& args : cases) {
         std::string name;

@@ -11,16 +11,20 @@
 //   sha256-rename rename onto a name that ends in ".sha256" fails with EIO
 //   append-fsync  fsync of a file opened with O_APPEND (the run log) fails
 //                 with ENOSPC
+//   third-send-reset  the process's third send fails with ECONNRESET, as on a
+//                 connection the peer reset
 // Without EKL_FAULT every call is the system's own. With EKL_FAULT_LOG, each
 // fault made appends a line to that file, so a test can tell whether the shim
 // came before the calls it stands in for (a sanitizer's run-time may come first).
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -146,4 +150,16 @@ extern "C" int fchmod(int fd, mode_t mode) {
         return -1;
     }
     return real(fd, mode);
+}
+
+extern "C" ssize_t send(int fd, const void* data, size_t size, int flags) {
+    using Send = ssize_t (*)(int, const void*, size_t, int);
+    static const auto real = reinterpret_cast<Send>(::dlsym(RTLD_NEXT, "send"));
+    static std::atomic<int> sends{0};
+    if (Fault("third-send-reset") && ++sends == 3) {
+        Made();
+        errno = ECONNRESET;
+        return -1;
+    }
+    return real(fd, data, size, flags);
 }

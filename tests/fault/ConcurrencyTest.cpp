@@ -17,17 +17,20 @@ constexpr std::size_t JournalLines = 40;
 }  // namespace
 
 TEST(Concurrency, ASecondReaderIsRefusedTheSetWhileTheFirstReadsItsWholeJournal) {
-    // The delay keeps the first read going while the second asks for the SET.
-    SimProcess sim({"--generate", std::to_string(JournalLines), "--delay", "20"});
-    bool firstHoldsTheSet = false;  // outlives the jobs, which may still report
+    // The first holds the SET from its first status on: its worker waits there
+    // while this thread, serving that status, runs the second to its end.
+    SimProcess sim({"--generate", std::to_string(JournalLines)});
     TEcrReadEKLThread first, second;
     first.Endpoint.Port = second.Endpoint.Port = sim.Port();
-    first.OnStatus = [&](TEcrBaseThread*, const std::string&) { firstHoldsTheSet = true; };
+    bool secondEnded = false;
+    first.OnStatus = [&](TEcrBaseThread*, const std::string&) {
+        if (second.Started()) return;
+        second.Resume();
+        secondEnded = second.WaitFor(HangBound);
+    };
     first.Resume();
-    ASSERT_TRUE(ServeUntil([&] { return firstHoldsTheSet; }));
-    second.Resume();
-    ASSERT_TRUE(second.WaitFor(HangBound));
     ASSERT_TRUE(first.WaitFor(HangBound));
+    ASSERT_TRUE(secondEnded);
 
     EXPECT_EQ(FatalMessage(second), "ECR Server error code: 2\r\nCOP_REQ error: ");
     EXPECT_EQ(second.Lines.Count(), 0u);

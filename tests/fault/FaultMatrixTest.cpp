@@ -19,9 +19,9 @@
 #include "Descriptors.h"
 #include "FaultSupport.h"
 #include "SimProcess.h"
+#include "SystemCodes.h"
 #include "jobs/EcrArchiveEKLThread.h"
 #include "jobs/EcrClearEKLThread.h"
-#include "SystemCodes.h"
 #include "jobs/EcrReadEKLThread.h"
 
 using namespace std::chrono_literals;

@@ -4,8 +4,8 @@
 // and threads as before, and its resident memory has not grown beyond a small
 // bound. Prints the cancel latencies it saw.
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // and jobs, and by a raw block client where a rule needs a request the channel
 // never sends.
 
-#include <gtest/gtest.h>
 #include <signal.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QImage>
-#include <QScreen>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 

@@ -6,8 +6,8 @@
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -24,8 +24,8 @@
 
 #include "FakeEcrServer.h"
 #include "GeneratedLocale.h"
-#include "SimProcess.h"
 #include "ModalDriver.h"
+#include "SimProcess.h"
 #include "ui/Application.h"
 #include "ui/EcrComm.h"
 

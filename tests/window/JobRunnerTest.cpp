@@ -115,21 +115,36 @@ TEST(JobRunner, StatusThatWaitsIsPaintedByTheTimerNotBeforeItsFrame) {
 }
 
 TEST(JobRunner, TimerThatFiresEarlyWaitsForTheFrame) {
-    // A toolkit timer may fire before its time: the paint still waits.
-    RecordingView view;
-    GateJob job;
-    job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
-    job.HoldUntilStopped = true;
-    view.Runner.Start(&job);
-    ASSERT_TRUE(view.Serve([&] { return view.TimerDue.has_value(); }));
-    view.TimerDue.reset();
-    view.Runner.TimerFired();
-    EXPECT_EQ(view.Painted, (std::vector<std::string>{std::string(ConnectingStatus), "Read EKL Line 1"}));
-    EXPECT_TRUE(view.TimerDue);  // started again for the rest of the frame
-    // A close paints the status that still waits.
-    view.Runner.Close(&job);
-    EXPECT_EQ(view.LastPainted(), "Read EKL Line 2");
-    view.Runner.Finish(job);
+    // A toolkit timer may fire before its time: the paint still waits. Under
+    // load the second status may come after the frame (no timer then), or this
+    // thread may fire the timer only after its time: such a round is not the
+    // case, and runs again.
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, 100) << "no round fired the timer before its time";
+        RecordingView view;
+        GateJob job;
+        job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
+        job.HoldUntilStopped = true;
+        view.Runner.Start(&job);
+        // Not view.Serve, which fires a due timer itself.
+        ASSERT_TRUE(ServeUntil([&] { return view.TimerDue || view.LastPainted() == "Read EKL Line 2"; }));
+        bool early = false;
+        if (view.TimerDue) {
+            const auto due = *view.TimerDue;
+            view.TimerDue.reset();
+            view.Runner.TimerFired();
+            early = TStatusPace::Clock::now() < due;
+            if (early) {
+                EXPECT_EQ(view.Painted, (std::vector<std::string>{std::string(ConnectingStatus), "Read EKL Line 1"}));
+                EXPECT_TRUE(view.TimerDue);  // started again for the rest of the frame
+            }
+        }
+        // A close paints the status that still waits.
+        view.Runner.Close(&job);
+        EXPECT_EQ(view.LastPainted(), "Read EKL Line 2");
+        view.Runner.Finish(job);
+        if (early) break;
+    }
 }
 
 TEST(JobRunner, CloseStopsAJobOnAStalledServerWithoutAFailure) {
