@@ -38,7 +38,7 @@ function(readekl_add_msi target output version)
   math(EXPR next_patch "${CMAKE_MATCH_3} + 1")
   list(APPEND defines -D NextVersion=${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${next_patch})
   if(READEKL_MSI_LICENCE)
-    configure_file(${READEKL_MSI_LICENCE} ${stage}/LICENSE.txt COPYONLY NEWLINE_STYLE CRLF)
+    configure_file(${READEKL_MSI_LICENCE} ${stage}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     list(APPEND defines -D Licence=yes)
   endif()
   set(copy_commands COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/utf16-crlf.sh

@@ -9,11 +9,7 @@
 
 #include "platform/LocalTime.h"
 
-// "ekl-ecr1-2027-01-03-020000.txt"; the n-th name of that second, for n of 2
-// or more, "ekl-ecr1-2027-01-03-020000-2.txt". Pure.
-std::string EklDatedFileName(std::uint8_t ecr, const TLocalTime& time, unsigned n = 1);
-
-// Creates the first of those names that is free in folder as an empty file and
+// Creates the first of the names jobs/JournalFileName gives that is free in folder as an empty file and
 // returns its path (folder, "/", the name). Throws EEklOutput when folder
 // cannot take a file, or all of MaxDatedNames are taken.
 constexpr unsigned MaxDatedNames = 1000;

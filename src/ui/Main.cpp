@@ -162,6 +162,7 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const Q
     dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last
                         : QDir(documents).exists()             ? documents
                                                                : QDir::homePath());
+    dialog.selectFile(QString::fromStdU16String(FState.SuggestedFileName()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
     return std::pair{QFile::encodeName(dialog.selectedFiles().first()).toStdString(),

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -277,7 +278,15 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const w
     static constexpr wchar_t Filters[] =
         L"EKL in UTF-8 (*.txt)\0*.txt\0EKL in CP1251, as the register sends it (*.txt)\0*.txt\0";
     std::wstring file(32768, L'\0');  // the longest path the wide calls take
+    const std::wstring suggested = Wide(FState.SuggestedFileName());
+    std::copy(suggested.begin(), suggested.end(), file.begin());
+    // The documents, never the folder a Start-menu shortcut starts in (Program
+    // Files, which a user cannot write). From the second dialog on, Windows 7
+    // and later start in the folder last chosen, since this one stays the same.
+    wchar_t documents[MAX_PATH] = {};
+    const bool known = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents));
     OPENFILENAMEW dialog{};
+    dialog.lpstrInitialDir = known ? documents : nullptr;
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Handle;
     dialog.lpstrFilter = Filters;

@@ -1,11 +1,14 @@
 #include "window/MainState.h"
 
+#include <chrono>
 #include <optional>
 
 #include "jobs/EcrArchiveEKLThread.h"
 #include "jobs/EcrArchiveFile.h"
 #include "jobs/EcrClearEKLThread.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "jobs/JournalFileName.h"
+#include "platform/LocalTime.h"
 #include "window/DisplayText.h"
 #include "window/JobFailure.h"
 #include "window/JournalSave.h"
@@ -155,6 +158,10 @@ void TMainState::Cleared() {
 }
 
 std::string TMainState::ArchiveCaption() const { return "Archive EKL - " + EcrName(FEcr); }
+
+std::u16string TMainState::SuggestedFileName() const {
+    return WideUtf8Text(DatedJournalFileName(FEcr, LocalTimeOf(std::chrono::system_clock::now())));
+}
 
 std::u16string TMainState::ArchiveQuestion(std::u16string_view file) const {
     return u"Export the EKL of " + Ascii(EcrName(FEcr)) + u" into " + std::u16string(file) + u" and clear it?";

@@ -81,6 +81,10 @@ public:
     // may or may not have cleared the EKL, and the box says so.
     TJobEnd Clear(const TRunUnderDialog& run);
 
+    // The name Save and Archive suggest: the register and now, as ekl
+    // --output-dir names its files (jobs/JournalFileName).
+    std::u16string SuggestedFileName() const;
+
     // Archive EKL: the progress dialog's caption, the question before it (No
     // the default) and the box after it; file: the file's name as shown.
     std::string ArchiveCaption() const;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -345,10 +346,11 @@ TEST_F(MainWindow, FileDialogsStartInTheDocumentsThenInTheLastFolderUsed) {
     server->Run();
     form->btnReadEKL->click();
     QTemporaryDir folder;
-    QString started;
+    QString started, suggested;
     auto save = [&](const QString& file) {
         auto answer = WhenModal<QFileDialog>([&](QFileDialog& d) {
             started = d.directory().absolutePath();
+            suggested = d.selectedFiles().value(0);
             d.selectFile(file);
             static_cast<QDialog&>(d).accept();
         });
@@ -357,6 +359,11 @@ TEST_F(MainWindow, FileDialogsStartInTheDocumentsThenInTheLastFolderUsed) {
     save(folder.filePath("first.txt"));
     EXPECT_EQ(started, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
     EXPECT_NE(started, QDir::currentPath());
+    // The name ekl --output-dir would give: the register and the moment.
+    EXPECT_TRUE(QRegularExpression("^ekl-ecr1-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.txt$")
+                    .match(QFileInfo(suggested).fileName())
+                    .hasMatch())
+        << suggested.toStdString();
     save(folder.filePath("second.txt"));
     EXPECT_EQ(started, QDir(folder.path()).absolutePath());
     EXPECT_TRUE(QFile::exists(folder.filePath("second.txt")));

@@ -6,7 +6,7 @@
 set -eu
 objdump=$1
 shift
-allowed='KERNEL32.dll WS2_32.dll bcrypt.dll ADVAPI32.dll msvcrt.dll USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll VERSION.dll'
+allowed='KERNEL32.dll WS2_32.dll bcrypt.dll ADVAPI32.dll msvcrt.dll USER32.dll GDI32.dll COMCTL32.dll COMDLG32.dll SHELL32.dll VERSION.dll'
 status=0
 for program in "$@"; do
     dlls=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
