@@ -42,9 +42,10 @@ non-blocking `recv` before it sleeps in `poll`); `ekl-floor --plain` is the
 client a user would write (a blocking `recv` of the length byte, then of the
 body), for reference. Every ratio is taken against the floor of the same round,
 the floor on the simulator's CPU for the rows that run there. The simulator
-runs on one CPU and the clients on the others: a blocking client that shares
-the simulator's CPU is woken without a CPU of its own to wake, which makes it
-faster there; those rows show that placement apart.
+runs on one CPU and the clients on the others. A blocking client on the
+simulator's CPU runs as soon as the simulator sleeps, with no other CPU to
+wake, which makes it faster there than a spinning one; those rows show that
+placement apart, so that no ratio depends on where the scheduler put a client.
 
 CPU time is user and system time of every thread; for the window it is the
 window process's during the read, and its RSS the whole process's (Qt, the
