@@ -2,20 +2,27 @@
 # benchmarks of the request/reply path first, then the end-to-end read of a
 # generated 400,000-line journal (the floor client, a plain blocking client, ekl,
 # the job with its status, the window and the memo fill; time, CPU and peak RSS
-# of each), ekl read over journal sizes, and the plot of the figures in docs/. Too long for
-# `make test`, which only builds the benchmark programs (in its plain build). The
-# window's read needs 127.0.0.1:4999 to be free.
+# of each), the same clients on the simulator's CPU, ekl read and ekl archive
+# over journal sizes, the plot, and the performance page generated from this
+# run's output (scripts/make-performance-page.sh). Too long for `make test`,
+# which only builds the benchmark programs (in its plain build). The window's
+# read needs 127.0.0.1:4999 to be free.
 
 BENCH_BUILD  ?= $(BUILD)-bench
 BENCH_LINES  ?= 400000
 BENCH_ROUNDS ?= 5
 BENCH_PLOT   ?= docs/readekl-performance.png
+BENCH_PAGE   ?= docs/performance.md
 # The journal sizes of the scale table, and its rounds.
 BENCH_SCALE  ?= 4000,40000,400000,4000000
 BENCH_SCALE_ROUNDS ?= 3
-# A CPU list (for example 2,3) runs the simulator and every client on those CPUs
-# only, with taskset: steadier figures on a busy machine. Empty: the whole machine.
+# A CPU list (for example 2-5): the simulator runs on the first, every client
+# on the others. Empty: the CPUs make may use (the first for the simulator).
 BENCH_CPUS   ?=
+# A line for the page about the run (a busy machine, say); empty: none.
+BENCH_NOTE   ?=
+# Each run's output goes to a folder of its own, which the page is made from.
+BENCH_OUT    := $(BENCH_BUILD)/run-$(shell date -u +%Y%m%dT%H%M%SZ)
 
 .PHONY: bench bench-windows
 
@@ -31,9 +38,13 @@ bench-windows: windows-build
 
 bench: deps
 	$(call build_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF,ekl-bench readekl-bench-micro)
-	$(BENCH_BUILD)/bench/readekl-bench-micro --benchmark_min_time=0.5
-	@mkdir -p -m 700 $(BENCH_BUILD)/runtime
-	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) $(BENCH_BUILD)/bench/ekl-bench --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) \
-	  --figures $(BENCH_BUILD)/bench-figures.tsv --scale $(BENCH_SCALE) --scale-rounds $(BENCH_SCALE_ROUNDS)
-	gnuplot -e "figures='$(BENCH_BUILD)/bench-figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date +%F), nproc $$($(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) nproc)'" bench/plot.gp
-	@echo "plot: $(BENCH_PLOT)"
+	@mkdir -p $(BENCH_OUT) && mkdir -p -m 700 $(BENCH_BUILD)/runtime
+	$(BENCH_BUILD)/bench/readekl-bench-micro --benchmark_min_time=0.5 \
+	  --benchmark_out=$(BENCH_OUT)/micro.txt --benchmark_out_format=console
+	{ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(BENCH_BUILD)/bench/ekl-bench \
+	  --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) $(if $(BENCH_CPUS),--cpus $(BENCH_CPUS)) \
+	  --figures $(BENCH_OUT)/figures.tsv --scale $(BENCH_SCALE) --scale-rounds $(BENCH_SCALE_ROUNDS); \
+	  echo $$? > $(BENCH_OUT)/status; } | tee $(BENCH_OUT)/e2e.md; exit $$(cat $(BENCH_OUT)/status)
+	gnuplot -e "figures='$(BENCH_OUT)/figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date -u +%F)'" bench/plot.gp
+	scripts/make-performance-page.sh $(BENCH_OUT) "$(BENCH_NOTE)" > $(BENCH_PAGE)
+	@echo "page: $(BENCH_PAGE), from $(BENCH_OUT); plot: $(BENCH_PLOT)"

@@ -8,11 +8,18 @@
 // line: a window read whose count is not painted live (at least 20 times a
 // second) fails the benchmark.
 //
-//   ekl-bench [--lines N] [--rounds R] [--figures FILE] [--scale N,N,...] [--scale-rounds R]
+//   ekl-bench [--lines N] [--rounds R] [--figures FILE] [--scale N,N,...] [--scale-rounds R] [--cpus LIST]
 //
-// Then the scale: ekl read -q -o FILE of journals of each size (default 4000 to
-// 4,000,000 lines), its time per line and peak memory against twice the
-// journal's wire bytes and 8 MiB.
+// Placement: the simulator runs on the first CPU of LIST (default: the CPUs this
+// process may use) and every client on the others, so that a round's ratio does
+// not depend on where the scheduler put them; a blocking client that shares the
+// simulator's CPU is faster than on its own. The same clients are then run on
+// the simulator's CPU, as rows of their own, with their own floor.
+//
+// Then the scale: ekl read -q -o FILE and ekl archive of journals of each size
+// (default 4000 to 4,000,000 lines), each run into a new file, removed after
+// it; the time per line and peak memory against twice the journal's wire bytes
+// and 8 MiB.
 //
 // The window's read has the fixed endpoint 127.0.0.1:4999, so for each of its runs
 // a second simulator is started there; while something else listens on 4999 the
@@ -25,6 +32,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,15 +64,28 @@ struct Run {
 // Unwinds to main, so that the simulators are stopped on the way.
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
-// Runs argv to its end with stdout to outPath (or captured when outPath is
-// empty); fails the benchmark when it does not exit with 0.
-Run RunProcess(const std::vector<std::string>& argv, const std::string& outPath = "/dev/null") {
+// A set of CPUs for a child, or none (any CPU this process may use).
+using TCpus = std::vector<int>;
+
+// Keeps the calling process (a child before exec) on cpus.
+void Pin(const TCpus& cpus) {
+    if (cpus.empty()) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cpus) CPU_SET(c, &set);
+    if (::sched_setaffinity(0, sizeof set, &set) != 0) std::_Exit(126);
+}
+
+// Runs argv to its end on cpus with stdout to outPath (or captured when outPath
+// is empty); fails the benchmark when it does not exit with 0.
+Run RunProcess(const std::vector<std::string>& argv, const TCpus& cpus, const std::string& outPath = "/dev/null") {
     int pipeFds[2] = {-1, -1};
     if (outPath.empty() && ::pipe(pipeFds) != 0) Fail("pipe failed");
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) Fail("fork failed");
     if (pid == 0) {
+        Pin(cpus);
         const int out = outPath.empty() ? pipeFds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         if (outPath.empty()) ::close(pipeFds[0]);
@@ -107,13 +128,14 @@ bool SomethingListens(std::uint16_t port) {
 // The simulator as a child, stopped with SIGTERM when this goes.
 class Simulator {
 public:
-    Simulator(long lines, std::uint16_t port) {
+    Simulator(long lines, std::uint16_t port, const TCpus& cpus) {
         int fds[2];
         if (::pipe(fds) != 0) Fail("pipe failed");
         FPid = ::fork();
         if (FPid == 0) {
             // Also when the benchmark is killed: no simulator outlives it.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            Pin(cpus);
             ::dup2(fds[1], 1);
             ::close(fds[0]);
             const std::string count = std::to_string(lines), portText = std::to_string(port);
@@ -183,7 +205,7 @@ struct Series {
 // The journal's wire bytes: every data reply, length bytes included, as the
 // floor client counts them.
 long WireBytes(const std::string& port) {
-    const Run w = RunProcess({FLOOR_PATH, "--wire", port}, "");
+    const Run w = RunProcess({FLOOR_PATH, "--wire", port}, {}, "");
     return static_cast<long>(Field(w.Stdout, "reply_bytes"));
 }
 
@@ -208,6 +230,7 @@ int Bench(int argc, char** argv) {
     std::string figures = "bench-figures.tsv";
     std::string scale = "4000,40000,400000,4000000";
     int scaleRounds = 3;
+    std::string cpuOption;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--lines") lines = std::atol(argv[i + 1]);
@@ -215,11 +238,37 @@ int Bench(int argc, char** argv) {
         else if (option == "--figures") figures = argv[i + 1];
         else if (option == "--scale") scale = argv[i + 1];
         else if (option == "--scale-rounds") scaleRounds = std::atoi(argv[i + 1]);
+        else if (option == "--cpus") cpuOption = argv[i + 1];
         else Fail("unknown option " + option);
     }
+    // The CPUs this process may use (fewer under taskset), or those of --cpus.
+    TCpus cpus;
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) Fail("sched_getaffinity failed");
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+        if (!cpuOption.empty()) cpus.clear();
+        std::istringstream in(cpuOption);
+        for (std::string item; std::getline(in, item, ',');) {
+            const auto dash = item.find('-');
+            const int first = std::atoi(item.c_str()), last = dash == std::string::npos ? first : std::atoi(item.c_str() + dash + 1);
+            for (int c = first; c <= last; ++c) cpus.push_back(c);
+        }
+        if (cpus.size() < 2) Fail("the simulator and the clients need two CPUs at least");
+    }
+    const TCpus simCpu{cpus.front()}, clientCpus(cpus.begin() + 1, cpus.end());
+    const auto loadAverage = [] {
+        std::ifstream in("/proc/loadavg");
+        std::string one, five, fifteen;
+        in >> one >> five >> fifteen;
+        return one + " " + five + " " + fifteen;
+    };
+    const std::string loadBefore = loadAverage();
     const long requests = lines % 4 == 0 ? lines / 4 + 1 : (lines + 3) / 4;  // the marker's reply included
     const bool window = std::strlen(WINDOW_BENCH_PATH) > 0;
-    Simulator sim(lines, 0);
+    Simulator sim(lines, 0, simCpu);
     const std::string port = std::to_string(sim.Port());
     const std::vector<std::string> floorCmd{FLOOR_PATH, port};
     const std::vector<std::string> plainCmd{FLOOR_PATH, "--plain", port};
@@ -228,9 +277,9 @@ int Bench(int argc, char** argv) {
 
     // Once, untimed: every client reads the whole journal, and the caches are warm.
     const std::string floorOut = figures + ".floor.txt", plainOut = figures + ".plain.txt", eklOut = figures + ".ekl.txt";
-    RunProcess(floorCmd, floorOut);
-    RunProcess(plainCmd, plainOut);
-    RunProcess({EKL_PATH, "read", "-q", "--raw", "--port", port}, eklOut);
+    RunProcess(floorCmd, clientCpus, floorOut);
+    RunProcess(plainCmd, clientCpus, plainOut);
+    RunProcess({EKL_PATH, "read", "-q", "--raw", "--port", port}, clientCpus, eklOut);
     // ekl's raw text is the floor's with CR LF line ends: the same bytes. The
     // texts go before the rounds: a child's peak memory counts what this process
     // holds when it forks.
@@ -249,7 +298,7 @@ int Bench(int argc, char** argv) {
         textBytes = static_cast<long>(floorText.size());
     }
     const long wireBytes = WireBytes(port);
-    const Run jobCheck = RunProcess(jobCmd, "");
+    const Run jobCheck = RunProcess(jobCmd, clientCpus, "");
     if (static_cast<long>(Field(jobCheck.Stdout, "lines")) != lines) Fail("the job read another count: " + jobCheck.Stdout);
     for (const std::string& path : {floorOut, plainOut, eklOut}) std::remove(path.c_str());
 
@@ -258,24 +307,42 @@ int Bench(int argc, char** argv) {
     Series ekl{"ekl", "ekl read -q > /dev/null", "<= 1.10", 1.10, {}, {}, {}, {}};
     Series job{"job", "read job + status via Synchronize", "<= 1.15", 1.15, {}, {}, {}, {}};
     Series win{"window", "window read, click to memo filled", "<= 1.25", 1.25, {}, {}, {}, {}};
+    // The same clients on the simulator's CPU, against the floor there.
+    Series floorShared{"", "floor, on the simulator's CPU", "", 0, {}, {}, {}, {}};
+    Series plainShared{"", "plain blocking client, on the simulator's CPU", "", 0, {}, {}, {}, {}};
+    Series eklShared{"", "ekl read -q > /dev/null, on the simulator's CPU", "", 0, {}, {}, {}, {}};
+    Series jobShared{"", "read job + status, on the simulator's CPU", "", 0, {}, {}, {}, {}};
     std::vector<double> paintRate;  // the window's status paints a second
     // The window's memory, MiB a round: held after the read (over the RSS
     // before the click), its peak over what it holds after (what the fill
     // needed for a while), the memo's text (UTF-16) and the lines kept for Save.
     std::vector<double> winHeld, winTransient, winMemo, winKept;
     for (int round = 1; round <= rounds; ++round) {
-        const Run f = RunProcess(floorCmd);
+        const Run f = RunProcess(floorCmd, clientCpus);
         const double base = f.Seconds;
         floor.Add(base, base, f.CpuSeconds, f.MaxRssKiB);
-        const Run p = RunProcess(plainCmd);
+        const Run p = RunProcess(plainCmd, clientCpus);
         plain.Add(p.Seconds, base, p.CpuSeconds, p.MaxRssKiB);
-        const Run e = RunProcess(eklCmd);
+        const Run e = RunProcess(eklCmd, clientCpus);
         ekl.Add(e.Seconds, base, e.CpuSeconds, e.MaxRssKiB);
-        const Run j = RunProcess(jobCmd, "");
+        const Run j = RunProcess(jobCmd, clientCpus, "");
         job.Add(j.Seconds, base, j.CpuSeconds, j.MaxRssKiB);
         std::string line = "round " + std::to_string(round) +
                            Format(": floor %.3f s, plain %.3f s, ekl %.3f s", base, p.Seconds, e.Seconds) +
                            Format(", job %.3f s", j.Seconds);
+        {
+            const Run sf = RunProcess(floorCmd, simCpu);
+            floorShared.Add(sf.Seconds, sf.Seconds, sf.CpuSeconds, sf.MaxRssKiB);
+            const Run sp = RunProcess(plainCmd, simCpu);
+            plainShared.Add(sp.Seconds, sf.Seconds, sp.CpuSeconds, sp.MaxRssKiB);
+            const Run se = RunProcess(eklCmd, simCpu);
+            eklShared.Add(se.Seconds, sf.Seconds, se.CpuSeconds, se.MaxRssKiB);
+            const Run sj = RunProcess(jobCmd, simCpu, "");
+            jobShared.Add(sj.Seconds, sf.Seconds, sj.CpuSeconds, sj.MaxRssKiB);
+            line += Format("; on the simulator's CPU: floor %.3f s, plain %.3f s, ekl %.3f s", sf.Seconds, sp.Seconds,
+                           se.Seconds) +
+                    Format(", job %.3f s", sj.Seconds);
+        }
         if (window) {
             // Port 4999 is held only for the window's own run. On a shared machine
             // another program's tests may hold it for a while: wait for it.
@@ -284,7 +351,7 @@ int Bench(int argc, char** argv) {
                 const bool taken = SomethingListens(4999);
                 if (!taken) {
                     try {
-                        windowSim = std::make_unique<Simulator>(lines, 4999);
+                        windowSim = std::make_unique<Simulator>(lines, 4999, simCpu);
                         break;
                     } catch (const std::runtime_error&) {
                         // taken between the look and the start
@@ -294,7 +361,7 @@ int Bench(int argc, char** argv) {
                     Fail("something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines)}, "");
+            const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines)}, clientCpus, "");
             const double seconds = Field(w.Stdout, "read_s");
             win.Add(seconds, base, Field(w.Stdout, "cpu_s"), w.MaxRssKiB);
             paintRate.push_back(Field(w.Stdout, "status_paints") / seconds);
@@ -313,7 +380,7 @@ int Bench(int argc, char** argv) {
     // The memo fill alone, on the same lines, against a plain setPlainText.
     std::vector<double> fill, plainFill, fillRatio;
     if (window) {
-        const Run f = RunProcess({WINDOW_BENCH_PATH, "--fill", port, std::to_string(rounds)}, "");
+        const Run f = RunProcess({WINDOW_BENCH_PATH, "--fill", port, std::to_string(rounds)}, clientCpus, "");
         std::istringstream in(f.Stdout);
         for (std::string line; std::getline(in, line);) {
             fill.push_back(Field(line, "fill_s"));
@@ -322,36 +389,50 @@ int Bench(int argc, char** argv) {
         }
     }
 
-    // Scale: ekl read -q -o FILE of journals 10 times apart, rounds alternating
-    // over the sizes; its time per line should stay flat, its peak memory within
-    // twice the journal's wire bytes and 8 MiB.
+    // Scale: ekl read -q -o FILE and ekl archive of journals 10 times apart,
+    // rounds alternating over the sizes; the time per line should stay flat,
+    // the peak memory within twice the journal's wire bytes and 8 MiB. Each run
+    // writes a new file, removed after it, so that no run pays for removing
+    // another's. An archive clears its journal: a new simulator for each.
     struct Scale {
         long Lines = 0;
         long Wire = 0;
-        std::vector<double> Seconds, RssMiB;
+        std::vector<double> Seconds, RssMiB, ArchiveSeconds, ArchiveRssMiB;
     };
     std::vector<Scale> scales;
     {
         std::vector<std::unique_ptr<Simulator>> sims;
         for (const long n : Sizes(scale)) {
-            sims.push_back(std::make_unique<Simulator>(n, 0));
-            scales.push_back({n, WireBytes(std::to_string(sims.back()->Port())), {}, {}});
+            sims.push_back(std::make_unique<Simulator>(n, 0, simCpu));
+            scales.push_back({n, WireBytes(std::to_string(sims.back()->Port())), {}, {}, {}, {}});
         }
-        const std::string file = figures + ".scale.txt";
         for (int round = 1; round <= scaleRounds; ++round)
             for (std::size_t k = 0; k < scales.size(); ++k) {
-                const Run r = RunProcess({EKL_PATH, "read", "-q", "-o", file, "--port", std::to_string(sims[k]->Port())});
+                const std::string file = figures + ".scale-" + std::to_string(scales[k].Lines) + "-" + std::to_string(round);
+                const Run r = RunProcess({EKL_PATH, "read", "-q", "-o", file + ".read.txt", "--port",
+                                          std::to_string(sims[k]->Port())},
+                                         clientCpus);
+                std::remove((file + ".read.txt").c_str());
                 scales[k].Seconds.push_back(r.Seconds);
                 scales[k].RssMiB.push_back(r.MaxRssKiB / 1024.0);
-                std::printf("scale round %d: %ld lines %.3f s %.1f MiB\n", round, scales[k].Lines, r.Seconds, r.MaxRssKiB / 1024.0);
+                const Simulator archived(scales[k].Lines, 0, simCpu);
+                const Run a = RunProcess({EKL_PATH, "archive", "--yes", "-q", "-o", file + ".archive.txt", "--port",
+                                          std::to_string(archived.Port())},
+                                         clientCpus);
+                if (CountLines(file + ".archive.txt") != static_cast<std::size_t>(scales[k].Lines))
+                    Fail("the archive of " + std::to_string(scales[k].Lines) + " lines wrote another count");
+                std::remove((file + ".archive.txt").c_str());
+                scales[k].ArchiveSeconds.push_back(a.Seconds);
+                scales[k].ArchiveRssMiB.push_back(a.MaxRssKiB / 1024.0);
+                std::printf("scale round %d: %ld lines, read %.3f s %.1f MiB, archive %.3f s %.1f MiB\n", round,
+                            scales[k].Lines, r.Seconds, r.MaxRssKiB / 1024.0, a.Seconds, a.MaxRssKiB / 1024.0);
                 std::fflush(stdout);
             }
-        std::remove(file.c_str());
     }
 
     char date[32];
     const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
     std::string cpu = "unknown CPU";
     std::ifstream cpuinfo("/proc/cpuinfo");
     for (std::string line; std::getline(cpuinfo, line);)
@@ -359,30 +440,36 @@ int Bench(int argc, char** argv) {
             cpu = line.substr(line.find(':') + 2);
             break;
         }
-    // nproc counts the CPUs this run may use (fewer under taskset); the list names them.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-    std::string cpuList;
-    for (int c = 0; c < CPU_SETSIZE && usable > 0; ++c)
-        if (CPU_ISSET(c, &allowed)) cpuList += (cpuList.empty() ? "" : ",") + std::to_string(c);
-    std::printf("\n%ld lines, %ld requests, %.1f MiB of text, %.1f MiB on the wire, %d rounds, %s, %s, CPUs %s (%d of %u)\n\n",
-                lines, requests, textBytes / 1048576.0, wireBytes / 1048576.0, rounds, date, cpu.c_str(),
-                cpuList.c_str(), usable, std::thread::hardware_concurrency());
+    const auto list = [](const TCpus& set) {
+        std::string text;
+        for (const int c : set) text += (text.empty() ? "" : ",") + std::to_string(c);
+        return text;
+    };
+    std::string system = "unknown system";
+    if (utsname name{}; ::uname(&name) == 0) system = std::string(name.sysname) + " " + name.release + " " + name.machine;
+    // The summary from here on is what the performance page shows, as it is.
+    std::printf("\n- journal: %ld lines, %ld requests, %.1f MiB of text, %.1f MiB on the wire; %d rounds, scale %d rounds\n",
+                lines, requests, textBytes / 1048576.0, wireBytes / 1048576.0, rounds, scaleRounds);
+    std::printf("- date: %s\n- machine: %s, %u CPUs, %s\n", date, cpu.c_str(), std::thread::hardware_concurrency(),
+                system.c_str());
+    std::printf("- placement: the simulator on CPU %s, the clients on CPUs %s (same-CPU rows: on CPU %s)\n",
+                list(simCpu).c_str(), list(clientCpus).c_str(), list(simCpu).c_str());
+    std::printf("- load average (1, 5, 15 min): %s at the start, %s at the end\n\n", loadBefore.c_str(),
+                loadAverage().c_str());
     std::printf("| client | median s | min–max s | µs per request | ratio to floor (median, min–max) | goal | CPU s | CPU / wall | peak RSS MiB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     std::ofstream tsv(figures);
     tsv << "# client\tmedian_ratio\tmin_ratio\tmax_ratio\tgoal\n";
-    for (const Series* s : {&floor, &plain, &ekl, &job, &win}) {
+    for (const Series* s : {&floor, &plain, &ekl, &job, &win, &floorShared, &plainShared, &eklShared, &jobShared}) {
         if (s->Seconds.empty()) continue;
         const auto [lo, hi] = std::minmax_element(s->Seconds.begin(), s->Seconds.end());
         const auto [rlo, rhi] = std::minmax_element(s->Ratio.begin(), s->Ratio.end());
         const double median = Median(s->Seconds);
-        const std::string ratio = s == &floor ? "1" : Format("%.2f (%.2f–%.2f)", Median(s->Ratio), *rlo, *rhi);
+        const std::string ratio = s == &floor || s == &floorShared ? "1" : Format("%.2f (%.2f–%.2f)", Median(s->Ratio), *rlo, *rhi);
         std::printf("| %s | %.3f | %.3f–%.3f | %.1f | %s | %s | %.2f | %.2f | %.1f |\n", s->Name.c_str(), median, *lo, *hi,
                     median / requests * 1e6, ratio.c_str(), s->Goal.c_str(), Median(s->Cpu), Median(s->Cpu) / median,
                     Median(s->RssMiB));
-        tsv << s->Label << '\t' << Median(s->Ratio) << '\t' << *rlo << '\t' << *rhi << '\t' << s->GoalRatio << '\n';
+        if (!s->Label.empty()) tsv << s->Label << '\t' << Median(s->Ratio) << '\t' << *rlo << '\t' << *rhi << '\t' << s->GoalRatio << '\n';
     }
     if (!paintRate.empty()) {
         const auto [plo, phi] = std::minmax_element(paintRate.begin(), paintRate.end());
@@ -412,17 +499,21 @@ int Bench(int argc, char** argv) {
         tsv << "FillMemo\t" << Median(fill) << '\t' << *flo << '\t' << *fhi << '\n'
             << "setPlainText\t" << Median(plainFill) << '\t' << *plo << '\t' << *phi << '\n';
     }
-    std::printf("\n| ekl read -q -o FILE | wire MiB | median s | µs per line | peak RSS MiB (median, min–max) | bound: 2 × wire + 8 MiB | within |\n");
+    std::printf("\n| ekl read -q -o FILE, ekl archive --yes -q -o FILE | wire MiB | median s | µs per line | peak RSS MiB (median, min–max) | bound: 2 × wire + 8 MiB | within |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     tsv << "\n\n# lines\tus_per_line\trss_mib\tbound_mib\n";
-    for (const Scale& k : scales) {
-        const auto [lo, hi] = std::minmax_element(k.RssMiB.begin(), k.RssMiB.end());
-        const double bound = 2.0 * k.Wire / 1048576.0 + 8;
-        const double perLine = Median(k.Seconds) / static_cast<double>(k.Lines) * 1e6;
-        std::printf("| %ld lines | %.1f | %.3f | %.2f | %.1f (%.1f–%.1f) | %.1f | %s |\n", k.Lines, k.Wire / 1048576.0,
-                    Median(k.Seconds), perLine, Median(k.RssMiB), *lo, *hi, bound, *hi <= bound ? "yes" : "NO");
-        tsv << k.Lines << '\t' << perLine << '\t' << Median(k.RssMiB) << '\t' << bound << '\n';
-    }
+    for (const bool archive : {false, true})
+        for (const Scale& k : scales) {
+            const std::vector<double>& rss = archive ? k.ArchiveRssMiB : k.RssMiB;
+            const std::vector<double>& seconds = archive ? k.ArchiveSeconds : k.Seconds;
+            const auto [lo, hi] = std::minmax_element(rss.begin(), rss.end());
+            const double bound = 2.0 * k.Wire / 1048576.0 + 8;
+            const double perLine = Median(seconds) / static_cast<double>(k.Lines) * 1e6;
+            std::printf("| %s, %ld lines | %.1f | %.3f | %.2f | %.1f (%.1f–%.1f) | %.1f | %s |\n", archive ? "archive" : "read",
+                        k.Lines, k.Wire / 1048576.0, Median(seconds), perLine, Median(rss), *lo, *hi, bound,
+                        *hi <= bound ? "yes" : "NO");
+            if (!archive) tsv << k.Lines << '\t' << perLine << '\t' << Median(rss) << '\t' << bound << '\n';
+        }
     return 0;
 }
 

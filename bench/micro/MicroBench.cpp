@@ -71,9 +71,10 @@ void BM_TransactLoopback(benchmark::State& state) {
     TEcrCommands commands;
     commands.Open("127.0.0.1", server.Port(), "", 1);
     ShortString data;
-    std::int32_t index = 1;
+    // The responder sends the one reply, for index 1234: a reply is checked to
+    // be for the index asked.
     for (auto _ : state) {
-        commands.ReadData(35, index++, data, ShortString::Capacity);
+        commands.ReadData(35, 1234, data, ShortString::Capacity);
         benchmark::DoNotOptimize(data);
     }
     commands.Close();

@@ -13,11 +13,14 @@ TEcrArchiveFile::TEcrArchiveFile(const std::string& path, TJournalEncoding encod
 void TEcrArchiveFile::Stage(const TStringList& lines) {
     const std::lock_guard lock(FLock);
     try {
-        const std::string text = JournalFileText(lines, FEncoding, FLineEnd);
-        // What reads back must also convert back to every byte that came.
-        if (!JournalFileTextHolds(text, lines, FEncoding, FLineEnd))
-            throw EFileError("cannot verify " + FPath, "the text does not convert back to the bytes received");
-        FFile.Stage(text);
+        // In pieces, beside the lines it is made of: the whole text would double
+        // what a long journal takes. What reads back must also convert back to
+        // every byte that came: each piece is checked so on the way out, the
+        // written ones and those compared with the file.
+        FFile.Stage([&](const std::function<void(std::string_view)>& put) {
+            if (!PutJournalFileText(lines, FEncoding, FLineEnd, put))
+                throw EFileError("cannot verify " + FPath, "the text does not convert back to the bytes received");
+        });
     } catch (...) {
         Failed = true;
         throw;

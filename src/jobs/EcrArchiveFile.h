@@ -1,8 +1,9 @@
 #pragma once
 // The archive job's sink over a file, for every program that archives (ekl
 // archive, the window's Archive EKL): the journal's text (JournalFileText),
-// checked to convert back to the bytes received, staged in a temporary file
-// beside the file, flushed and read back, then put in its place, read-only, by
+// made in pieces and each checked to convert back to the bytes received,
+// staged in a temporary file beside the file, flushed and read back piece by
+// piece (never whole in memory), then put in its place, read-only, by
 // the durable placement of platform/Files that replaces nothing but an empty
 // FILE or its own export, under its lock against a second writer. A file that
 // holds anything is an earlier export whose sales may be in no journal any

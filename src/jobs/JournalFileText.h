@@ -3,6 +3,8 @@
 // -o, ekl archive, the window's Save): each line in the chosen code page and
 // then the line end. Pure function: any thread.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,15 @@ std::string JournalFileText(const TStringList& lines, TJournalEncoding encoding,
 // as the text grows, so the two are never both whole in memory; lines is empty
 // afterwards.
 std::string JournalFileText(TStringList&& lines, TJournalEncoding encoding, std::string_view lineEnd);
+
+// The same text in pieces of about PieceBytes, each ending with a line end,
+// handed to put in order, for a file that must never hold it whole in memory.
+// Each line's part is checked before it goes out, as JournalFileTextHolds
+// checks the whole: false, and nothing more handed out, at the first that does
+// not convert back to the line's bytes.
+constexpr std::size_t JournalFilePieceBytes = std::size_t{1} << 20;
+bool PutJournalFileText(const TStringList& lines, TJournalEncoding encoding, std::string_view lineEnd,
+                        const std::function<void(std::string_view)>& put);
 
 // Whether text, converted back, is exactly the bytes of lines each followed by
 // lineEnd (UTF-8 through platform/CodePage's table read backwards): a check that

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -145,6 +146,12 @@ public:
     // gives it the permissions of a new file, flushes it to disk and reads it
     // back; throws EFileError unless the file holds exactly text.
     void Stage(std::string_view text);
+    // The same for a text made in pieces, so that it is never whole in memory:
+    // text(put) hands every piece to put in order, once for the writing and once
+    // for the comparison with what reads back, the same bytes both times. What
+    // text throws ends the Stage.
+    using TPieces = std::function<void(const std::function<void(std::string_view)>& put)>;
+    void Stage(const TPieces& text);
     // Puts the staged file in place of the target, durably: each step (closing
     // the file, the rename, and flushing the folder on Linux, the placed file on
     // Windows) must succeed, or it throws EFileError naming the step. With

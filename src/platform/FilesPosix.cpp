@@ -269,13 +269,17 @@ bool TReplacedFile::WriteDirect(std::string_view text, TDeadline deadline) {
 }
 
 void TReplacedFile::Stage(std::string_view text) {
+    Stage([text](const std::function<void(std::string_view)>& put) { put(text); });
+}
+
+void TReplacedFile::Stage(const TPieces& text) {
     if (FDirect) throw std::logic_error("TReplacedFile::Stage of a file written directly");
     if (FHandle < 0) OpenTemp();  // again after a Place
     if (FHandle < 0) MakeTemp();
     const int fd = Fd(FHandle);
     // A later stage replaces what an earlier one wrote.
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) Fail("cannot write", FPath);
-    WriteAllTo(fd, text, FPath);  // a regular file: no wait, no stop
+    text([&](std::string_view piece) { WriteAllTo(fd, piece, FPath); });  // a regular file: no wait, no stop
     // An archive's export is left read-only: no later read -o or Save replaces it.
     const mode_t mode = FPlacement == TPlacement::NewOrEmpty ? NewFileMode() & 0444 : NewFileMode();
     // FAT keeps no permissions (EPERM on vfat, ENOSYS through FUSE): the file
@@ -287,20 +291,25 @@ void TReplacedFile::Stage(std::string_view text) {
     // read back comes from the disk rather than from memory.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     char buffer[16384];
-    std::size_t done = 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Fail("cannot read back", FPath);
+    off_t done = 0;
+    // Up to size bytes from done on: their count, 0 at the end.
+    const auto read = [&](std::size_t size) {
+        for (;;) {
+            const ssize_t got = ::pread(fd, buffer, std::min(size, sizeof buffer), done);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) Fail("cannot read back", FPath);
         }
-        if (got == 0) break;
-        const auto size = static_cast<std::size_t>(got);
-        if (size > text.size() - done || std::memcmp(buffer, text.data() + done, size) != 0) break;
-        done += size;
-    }
-    if (done != text.size() || ::pread(fd, buffer, 1, static_cast<off_t>(done)) != 0)
-        throw EFileError("cannot verify " + FPath, "it does not read back as written");
+    };
+    const auto differs = [this] { throw EFileError("cannot verify " + FPath, "it does not read back as written"); };
+    text([&](std::string_view piece) {
+        while (!piece.empty()) {
+            const std::size_t got = read(piece.size());
+            if (got == 0 || std::memcmp(buffer, piece.data(), got) != 0) differs();
+            piece.remove_prefix(got);
+            done += static_cast<off_t>(got);
+        }
+    });
+    if (read(1) != 0) differs();
 }
 
 namespace {

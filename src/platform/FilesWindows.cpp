@@ -6,6 +6,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -327,27 +328,36 @@ bool TReplacedFile::WriteDirect(std::string_view text, TDeadline) {
 }
 
 void TReplacedFile::Stage(std::string_view text) {
+    Stage([text](const std::function<void(std::string_view)>& put) { put(text); });
+}
+
+void TReplacedFile::Stage(const TPieces& text) {
     if (FDirect) throw std::logic_error("TReplacedFile::Stage of a file written directly");
     if (FHandle == -1) MakeTemp();
     const HANDLE handle = Handle(FHandle);
     const LARGE_INTEGER start{};
     // A later stage replaces what an earlier one wrote.
     if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) Fail("cannot write", FPath);
-    WriteHandle(handle, text, FPath, false);
+    text([&](std::string_view piece) { WriteHandle(handle, piece, FPath, false); });
     if (!::FlushFileBuffers(handle)) Fail("cannot write", FPath);
     if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) Fail("cannot read back", FPath);
     char buffer[16384];
-    std::size_t done = 0;
-    for (;;) {
+    // Up to size bytes from where the last read ended: their count, 0 at the end.
+    const auto read = [&](std::size_t size) {
         DWORD got = 0;
-        if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) Fail("cannot read back", FPath);
-        if (got == 0) break;
-        if (got > text.size() - done || std::memcmp(buffer, text.data() + done, got) != 0) break;
-        done += got;
-    }
-    DWORD more = 0;
-    if (done != text.size() || !::ReadFile(handle, buffer, 1, &more, nullptr) || more != 0)
-        throw EFileError("cannot verify " + FPath, "it does not read back as written");
+        if (!::ReadFile(handle, buffer, static_cast<DWORD>(std::min(size, sizeof buffer)), &got, nullptr))
+            Fail("cannot read back", FPath);
+        return static_cast<std::size_t>(got);
+    };
+    const auto differs = [this] { throw EFileError("cannot verify " + FPath, "it does not read back as written"); };
+    text([&](std::string_view piece) {
+        while (!piece.empty()) {
+            const std::size_t got = read(piece.size());
+            if (got == 0 || std::memcmp(buffer, piece.data(), got) != 0) differs();
+            piece.remove_prefix(got);
+        }
+    });
+    if (read(1) != 0) differs();
 }
 
 void TReplacedFile::Place() {

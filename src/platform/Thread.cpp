@@ -1,7 +1,8 @@
 #include "platform/Thread.h"
 
-#include <condition_variable>
 #include <mutex>
+
+#include "platform/ThreadHandoff.h"
 
 namespace {
 
@@ -16,10 +17,9 @@ struct SyncRequest {
 };
 
 // The queue, the finish flags of threads and the wait of both sides meet on
-// this one lock and condition: few threads, few calls, and every waiter
-// re-checks its own condition.
-std::mutex queueLock;
-std::condition_variable queueChanged;
+// this one lock and condition (ThreadHandoff: the system's own on Windows):
+// few threads, few calls, and every waiter re-checks its own condition.
+THandoffLock queueLock;
 SyncRequest* queueHead = nullptr;
 SyncRequest* queueTail = nullptr;
 std::atomic<void (*)()> wakeHook{nullptr};
@@ -90,7 +90,7 @@ SyncRequest* PopRequest() {
 }
 
 // Runs r with the lock released and marks it done; lock is held on entry and exit.
-void Serve(SyncRequest* r, std::unique_lock<std::mutex>& lock) {
+void Serve(SyncRequest* r, std::unique_lock<THandoffLock>& lock) {
     lock.unlock();
     try {
         r->Fn(r->Context);
@@ -99,11 +99,11 @@ void Serve(SyncRequest* r, std::unique_lock<std::mutex>& lock) {
     }
     lock.lock();
     r->Done.store(true, std::memory_order_release);
-    queueChanged.notify_all();
+    ThreadHandoff::NotifyAll();
 }
 
 // Serves every queued call; whether there was one. lock holds queueLock.
-bool ServeQueued(std::unique_lock<std::mutex>& lock) {
+bool ServeQueued(std::unique_lock<THandoffLock>& lock) {
     bool ran = false;
     while (SyncRequest* r = PopRequest()) {
         Serve(r, lock);
@@ -141,7 +141,7 @@ void SynchronizeSoon() noexcept {
         std::lock_guard lock(queueLock);
         callSoon = true;
     }
-    queueChanged.notify_all();
+    ThreadHandoff::NotifyAll();
 }
 
 bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
@@ -182,7 +182,7 @@ void TThread::ThreadProc() {
     }
     std::lock_guard lock(queueLock);
     FFinished.store(true, std::memory_order_release);
-    queueChanged.notify_all();
+    ThreadHandoff::NotifyAll();
 }
 
 void TThread::WaitFor() { WaitUntil(nullptr); }
@@ -193,8 +193,8 @@ bool TThread::WaitFor(std::chrono::milliseconds bound) {
 }
 
 // Waits for the worker's end, forever when until is null; serves queued calls
-// meanwhile when called on the main thread. ThreadProc notifies queueChanged under
-// queueLock, so the wait on another thread sees the end too.
+// meanwhile when called on the main thread. ThreadProc notifies the handoff's
+// condition under queueLock, so the wait on another thread sees the end too.
 bool TThread::WaitUntil(const std::chrono::steady_clock::time_point* until) {
     if (!FStarted) return true;
     {
@@ -214,8 +214,8 @@ bool TThread::WaitUntil(const std::chrono::steady_clock::time_point* until) {
             }
             if (serve) mainWaiting.store(true);
             bool timedOut = false;
-            if (!until) queueChanged.wait(lock);
-            else timedOut = queueChanged.wait_until(lock, *until) == std::cv_status::timeout;
+            if (!until) ThreadHandoff::Wait();
+            else timedOut = !ThreadHandoff::WaitUntil(*until);
             if (serve) mainWaiting.store(false);
             if (timedOut && !FFinished.load(std::memory_order_acquire) && !(serve && (queueHead || callSoon)))
                 return false;
@@ -240,13 +240,13 @@ void TThread::SynchronizeCall(void (*fn)(void*), void* context) {
         else queueHead = &request;
         queueTail = &request;
         queuePending.store(true);
-        queueChanged.notify_all();
+        ThreadHandoff::NotifyAll();
     }
     if (!mainPolling.load())
         if (auto hook = wakeHook.load()) hook();
     if (!SpinUntil([&] { return request.Done.load(std::memory_order_acquire); })) {
-        std::unique_lock lock(queueLock);
-        queueChanged.wait(lock, [&] { return request.Done.load(std::memory_order_acquire); });
+        const std::lock_guard lock(queueLock);
+        while (!request.Done.load(std::memory_order_acquire)) ThreadHandoff::Wait();
     }
     if (request.Error) std::rethrow_exception(request.Error);
 }

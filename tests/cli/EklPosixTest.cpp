@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,23 +129,41 @@ TEST(Ekl, ReadToAFileReplacesItWhole) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
 }
 
-TEST(Ekl, ReadOfALongJournalTakesAtMostTwiceItsWireBytesOfMemory) {
+TEST(Ekl, ReadOfALongJournalTakesAtMostTwiceItsWireBytesOfMemoryAndArchiveOnce) {
 #ifdef EKL_SANITIZED
     GTEST_SKIP() << "a sanitizer's shadow memory would count as ekl's";
 #endif
     constexpr long lines = 400000;
-    TempFolder folder;
-    SimProcess sim({"--generate", std::to_string(lines)});
-    const EklResult r = EklChild(WithPort({"read", "-q", "-o", "ekl.txt"}, sim), folder.Path()).Wait(120s);
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    const std::string text = ReadFileText(folder / "ekl.txt");
-    // A byte of a line on the wire is one character of the text, and a line's ';'
-    // there its "\n" here; a reply adds at least 11 bytes (length byte, header,
-    // "35;N;") to its four lines. So this is at most the journal's wire bytes.
-    const auto characters = std::count_if(text.begin(), text.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
-    const long wire = static_cast<long>(characters) + 11 * (lines / 4 + 1);
-    EXPECT_LE(r.PeakRssKiB * 1024, 2 * wire + 8 * 1024 * 1024) << "wire bytes at least " << wire;
+    // The archive holds the lines while it writes, reads back and compares the
+    // file, and again for its last look; the text goes out in pieces and is
+    // never whole beside them, so it keeps within one times the wire bytes.
+    const struct {
+        std::vector<std::string> args;
+        long timesWire;
+    } cases[] = {
+        {{"read", "-q", "-o", "ekl.txt"}, 2},
+        {{"archive", "--yes", "-q", "-o", "ekl.txt"}, 1},
+    };
+    for (const auto& [args, timesWire] : cases) {
+        SCOPED_TRACE(args[0]);
+        TempFolder folder;
+        SimProcess sim({"--generate", std::to_string(lines)});
+        const EklResult r = EklChild(WithPort(args, sim), folder.Path()).Wait(120s);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        // A byte of a line on the wire is one character of the text, and a line's
+        // ';' there its "\n" here; a reply adds at least 11 bytes (length byte,
+        // header, "35;N;") to its four lines. So this is at most the journal's wire
+        // bytes. Counted in pieces: a child spawned later reports this process's
+        // peak as its own when that is higher (the kernel keeps the larger).
+        long characters = 0;
+        std::ifstream file(folder / "ekl.txt", std::ios::binary);
+        std::vector<char> piece(64 * 1024);
+        while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount() > 0)
+            characters += std::count_if(piece.begin(), piece.begin() + file.gcount(),
+                                        [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
+        const long wire = characters + 11 * (lines / 4 + 1);
+        EXPECT_LE(r.PeakRssKiB * 1024, timesWire * wire + 8 * 1024 * 1024) << "wire bytes at least " << wire;
+    }
 }
 
 TEST(Ekl, ReadToANonRegularFileWritesItDirectly) {
@@ -603,6 +622,32 @@ TEST(EklArchive, FolderThatCannotBeFlushedClearsNothing) {
                              (archive ? "ekl: EKL not cleared\n" : ""));
         EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
         EXPECT_FALSE(ClearWasLogged(sim, false)) << sim.Stderr();
+    }
+}
+
+TEST(EklArchive, ExportThatDoesNotReadBackClearsNothing) {
+    // Long enough that the fault falls in a later piece of the text than the first.
+    std::string journal;
+    for (int i = 0; i < 50000; ++i) journal += "Sale " + std::to_string(i) + " Total 10.00 paid in cash\n";
+    for (const char* fault : {"readback-differs", "readback-short"}) {
+        for (const bool archive : {true, false}) {
+            SCOPED_TRACE(std::string(fault) + (archive ? " archive" : " read -o"));
+            Workbench bench(journal);
+            SimProcess sim(bench.Sim({}));
+            const std::vector<std::string> args = archive ? Archive() : std::vector<std::string>{"read", "-o", "ekl.txt"};
+            std::optional<EklChild> child;
+            {
+                const ScopedFault shim(fault);
+                child.emplace(WithPort(args, sim), bench.Work.Path());
+            }
+            const EklResult r = child->Wait();
+            EXPECT_EQ(r.Status, 5);
+            EXPECT_EQ(r.Err, std::string("ekl: cannot verify ekl.txt: it does not read back as written\n") +
+                                 (archive ? "ekl: EKL not cleared\n" : ""));
+            EXPECT_EQ(bench.File(), "");
+            EXPECT_EQ(bench.Work.Names(), std::vector<std::string>{"ekl.txt"});
+            EXPECT_FALSE(ClearWasLogged(sim, false)) << sim.Stderr();
+        }
     }
 }
 

@@ -13,6 +13,9 @@
 //                 with ENOSPC
 //   third-send-reset  the process's third send fails with ECONNRESET, as on a
 //                 connection the peer reset
+//   readback-differs, readback-short  pread of a regular file gives one byte
+//                 changed, or ends, at ReadBackFaultAt (in a later piece of a
+//                 long export), as a disk that lost a write would
 // Without EKL_FAULT every call is the system's own. With EKL_FAULT_LOG, each
 // fault made appends a line to that file, so a test can tell whether the shim
 // came before the calls it stands in for (a sanitizer's run-time may come first).
@@ -162,4 +165,37 @@ extern "C" ssize_t send(int fd, const void* data, size_t size, int flags) {
         return -1;
     }
     return real(fd, data, size, flags);
+}
+
+namespace {
+
+constexpr off_t ReadBackFaultAt = (off_t{1} << 20) + 1000;
+
+ssize_t PreadThrough(const char* symbol, int fd, void* buffer, size_t size, off_t at) {
+    using Pread = ssize_t (*)(int, void*, size_t, off_t);
+    const auto real = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, symbol));
+    struct stat st{};
+    const bool faulty = (Fault("readback-differs") || Fault("readback-short")) && ::fstat(fd, &st) == 0 &&
+                        S_ISREG(st.st_mode) && at + static_cast<off_t>(size) > ReadBackFaultAt;
+    if (!faulty) return real(fd, buffer, size, at);
+    if (Fault("readback-short")) {
+        Made();
+        return at >= ReadBackFaultAt ? 0 : real(fd, buffer, static_cast<size_t>(ReadBackFaultAt - at), at);
+    }
+    const ssize_t got = real(fd, buffer, size, at);
+    if (at <= ReadBackFaultAt && got > ReadBackFaultAt - at) {
+        Made();
+        static_cast<char*>(buffer)[ReadBackFaultAt - at] ^= 1;
+    }
+    return got;
+}
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at) {
+    return PreadThrough("pread", fd, buffer, size, at);
+}
+
+extern "C" ssize_t pread64(int fd, void* buffer, size_t size, off_t at) {
+    return PreadThrough("pread64", fd, buffer, size, at);
 }
