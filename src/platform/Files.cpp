@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 EFileError::EFileError(const std::string& what, std::string systemText)
     : Exception(what + ": " + systemText), FSystemText(std::move(systemText)) {}
@@ -29,6 +31,20 @@ std::string LockName(std::string_view fileName) {
     std::string name = "ekl-lock-";
     for (int shift = 60; shift >= 0; shift -= 4) name += Hex[(hash >> shift) & 15];
     return name;
+}
+
+bool ReadsBackAs(const TReplacedFile::TPieces& text, const std::function<std::size_t(char*, std::size_t)>& read) {
+    char buffer[16384];
+    bool same = true;
+    text([&](std::string_view piece) {
+        // The pieces still come after a difference; they are only not read.
+        while (same && !piece.empty()) {
+            const std::size_t got = read(buffer, std::min(piece.size(), sizeof buffer));
+            same = got != 0 && std::memcmp(buffer, piece.data(), got) == 0;
+            piece.remove_prefix(got);
+        }
+    });
+    return same && read(buffer, 1) == 0;
 }
 
 std::string ReadOnlyRefusal(const std::string& path) {

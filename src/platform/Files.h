@@ -197,5 +197,10 @@ std::string TempFileName(std::uint64_t seed);
 // "ekl-lock-" and 16 hex digits of a hash of it. For the systems' TReplacedFile.
 std::string LockName(std::string_view fileName);
 
+// Whether read, which gives up to size bytes of a file into buffer from where
+// the last call ended (0 at the file's end), gives exactly the bytes of text's
+// pieces and then ends: the read-back of the systems' TReplacedFile::Stage.
+bool ReadsBackAs(const TReplacedFile::TPieces& text, const std::function<std::size_t(char*, std::size_t)>& read);
+
 // The message of EFileTaken for a read-only FILE.
 std::string ReadOnlyRefusal(const std::string& path);

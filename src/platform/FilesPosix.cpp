@@ -290,26 +290,18 @@ void TReplacedFile::Stage(const TPieces& text) {
     // Clean pages leave the cache where the system allows it, so that what is
     // read back comes from the disk rather than from memory.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    char buffer[16384];
     off_t done = 0;
-    // Up to size bytes from done on: their count, 0 at the end.
-    const auto read = [&](std::size_t size) {
+    const auto read = [&](char* buffer, std::size_t size) {
         for (;;) {
-            const ssize_t got = ::pread(fd, buffer, std::min(size, sizeof buffer), done);
-            if (got >= 0) return static_cast<std::size_t>(got);
+            const ssize_t got = ::pread(fd, buffer, size, done);
+            if (got >= 0) {
+                done += got;
+                return static_cast<std::size_t>(got);
+            }
             if (errno != EINTR) Fail("cannot read back", FPath);
         }
     };
-    const auto differs = [this] { throw EFileError("cannot verify " + FPath, "it does not read back as written"); };
-    text([&](std::string_view piece) {
-        while (!piece.empty()) {
-            const std::size_t got = read(piece.size());
-            if (got == 0 || std::memcmp(buffer, piece.data(), got) != 0) differs();
-            piece.remove_prefix(got);
-            done += static_cast<off_t>(got);
-        }
-    });
-    if (read(1) != 0) differs();
+    if (!ReadsBackAs(text, read)) throw EFileError("cannot verify " + FPath, "it does not read back as written");
 }
 
 namespace {

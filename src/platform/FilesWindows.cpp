@@ -341,23 +341,12 @@ void TReplacedFile::Stage(const TPieces& text) {
     text([&](std::string_view piece) { WriteHandle(handle, piece, FPath, false); });
     if (!::FlushFileBuffers(handle)) Fail("cannot write", FPath);
     if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) Fail("cannot read back", FPath);
-    char buffer[16384];
-    // Up to size bytes from where the last read ended: their count, 0 at the end.
-    const auto read = [&](std::size_t size) {
+    const auto read = [&](char* buffer, std::size_t size) {
         DWORD got = 0;
-        if (!::ReadFile(handle, buffer, static_cast<DWORD>(std::min(size, sizeof buffer)), &got, nullptr))
-            Fail("cannot read back", FPath);
+        if (!::ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) Fail("cannot read back", FPath);
         return static_cast<std::size_t>(got);
     };
-    const auto differs = [this] { throw EFileError("cannot verify " + FPath, "it does not read back as written"); };
-    text([&](std::string_view piece) {
-        while (!piece.empty()) {
-            const std::size_t got = read(piece.size());
-            if (got == 0 || std::memcmp(buffer, piece.data(), got) != 0) differs();
-            piece.remove_prefix(got);
-        }
-    });
-    if (read(1) != 0) differs();
+    if (!ReadsBackAs(text, read)) throw EFileError("cannot verify " + FPath, "it does not read back as written");
 }
 
 void TReplacedFile::Place() {

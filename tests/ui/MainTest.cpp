@@ -72,6 +72,18 @@ protected:
 
     static bool IsClearQuestion(QMessageBox& box) { return box.button(QMessageBox::Yes) != nullptr; }
 
+    // A read that gets one page of four lines and is cancelled while it waits
+    // for the second.
+    void ReadFourLinesAndCancel() {
+        Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
+        server->Run();
+        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
+            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
+            d.btnCancel->click();
+        });
+        form->btnReadEKL->click();
+    }
+
     std::unique_ptr<TfmMain> form;
     std::optional<FakeEcrServer> server;
 };
@@ -133,15 +145,7 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
     const QString& dash = Dash;
     EXPECT_EQ(form->lblStatus->text(), "");
     // A cancelled read: the lines so far, "read cancelled", and a question that warns.
-    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
-    server->Run();
-    {
-        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
-            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
-            d.btnCancel->click();
-        });
-        form->btnReadEKL->click();
-    }
+    ReadFourLinesAndCancel();
     EXPECT_EQ(form->lblStatus->text(), "4 lines" + dash + "read cancelled");
     QString question;
     auto no = [&](QMessageBox& box) {
@@ -319,15 +323,7 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
 }
 
 TEST_F(MainWindow, ANarrowWindowCutsTheStatusAtItsEndAndItsTooltipHoldsItWhole) {
-    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
-    server->Run();
-    {
-        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
-            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
-            d.btnCancel->click();
-        });
-        form->btnReadEKL->click();
-    }
+    ReadFourLinesAndCancel();
     const QString whole = "4 lines" + Dash + "read cancelled";
     EXPECT_EQ(form->lblStatus->text(), whole);
     EXPECT_EQ(form->lblStatus->toolTip(), "");
@@ -382,15 +378,7 @@ TEST_F(MainWindow, SaveAfterACancelledReadAsksFirstAndNoWritesNothing) {
         PressCtrlS(*form);
         EXPECT_TRUE(shown);
     }
-    Server().Reply(0).Reply(0, "35;1;a;b;c;d;").Expect().Stall();
-    server->Run();
-    {
-        auto cancel = WhenModal<TfmEcrComm>([](TfmEcrComm& d) {
-            ProcessUntil([&] { return d.eStat->text() == "Read EKL Line 2"; });
-            d.btnCancel->click();
-        });
-        form->btnReadEKL->click();
-    }
+    ReadFourLinesAndCancel();
     for (const bool yes : {false, true}) {
         QString question;
         bool dialog = false;
