@@ -65,11 +65,3 @@ bool PutJournalFileText(const TStringList& lines, TJournalEncoding encoding, std
     if (!piece.empty()) put(piece);
     return true;
 }
-
-bool JournalFileTextHolds(std::string_view text, const TStringList& lines, TJournalEncoding encoding,
-                          std::string_view lineEnd) {
-    std::size_t at = 0;
-    for (const std::string_view line : lines)
-        if (!Follows(text, at, line, encoding) || !Follows(text, at, lineEnd, encoding)) return false;
-    return at == text.size();
-}

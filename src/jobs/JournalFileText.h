@@ -23,15 +23,10 @@ std::string JournalFileText(TStringList&& lines, TJournalEncoding encoding, std:
 
 // The same text in pieces of about PieceBytes, each ending with a line end,
 // handed to put in order, for a file that must never hold it whole in memory.
-// Each line's part is checked before it goes out, as JournalFileTextHolds
-// checks the whole: false, and nothing more handed out, at the first that does
-// not convert back to the line's bytes.
+// Each line's part is checked before it goes out, so that the file loses no
+// byte the server sent: converted back (UTF-8 through platform/CodePage's
+// table read backwards), it must be the line's bytes; false, and nothing more
+// handed out, at the first that is not.
 constexpr std::size_t JournalFilePieceBytes = std::size_t{1} << 20;
 bool PutJournalFileText(const TStringList& lines, TJournalEncoding encoding, std::string_view lineEnd,
                         const std::function<void(std::string_view)>& put);
-
-// Whether text, converted back, is exactly the bytes of lines each followed by
-// lineEnd (UTF-8 through platform/CodePage's table read backwards): a check that
-// the file loses no byte the server sent. Reads and allocates nothing more.
-bool JournalFileTextHolds(std::string_view text, const TStringList& lines, TJournalEncoding encoding,
-                          std::string_view lineEnd);
