@@ -20,7 +20,7 @@ void AlignBottom(QWidget& control) {
     control.setGeometry(0, parent.height() - height, parent.width(), height);
 }
 
-void AlignClient(QWidget& control, int bottomHeight) {
+void AlignClient(QWidget& control, int topHeight, int bottomHeight) {
     const QWidget& parent = *control.parentWidget();
-    control.setGeometry(0, 0, parent.width(), parent.height() - bottomHeight);
+    control.setGeometry(0, topHeight, parent.width(), parent.height() - topHeight - bottomHeight);
 }

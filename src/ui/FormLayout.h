@@ -14,5 +14,5 @@ QFont FormFont(const char* family, int pixelHeight, bool bold, QFont::StyleHint 
 
 // Places control along the bottom of its parent at its current height, full width.
 void AlignBottom(QWidget& control);
-// Gives control all of its parent that the bottom controls leave free.
-void AlignClient(QWidget& control, int bottomHeight);
+// Gives control all of its parent that the top and bottom controls leave free.
+void AlignClient(QWidget& control, int topHeight, int bottomHeight);

@@ -6,11 +6,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QCloseEvent>
 #include <QSettings>
-#include <QShortcut>
 #include <QStandardPaths>
-
-#include <functional>
 
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
@@ -36,18 +34,7 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
             [this] { HandleExceptions([this] { btnReadEKLClick(btnReadEKL); }, ShowException); });
     connect(btnClearEKL, &QPushButton::clicked, this,
             [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }, ShowException); });
-    auto* save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
-    const std::pair<QKeySequence, std::function<void()>> finds[] = {
-        {QKeySequence::Find, [this] { FindClick(); }},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { ArchiveEKLClick(); }},
-        {QKeySequence(Qt::Key_F3), [this] { FindNext(true); }},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindNext(false); }},
-    };
-    for (const auto& [keys, action] : finds) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, [action] { HandleExceptions(action, ShowException); });
-    }
+    MakeMenus();
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const std::unique_ptr<QMenu> menu = MemoMenu();
@@ -61,12 +48,92 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
         PressOnEnter(*button);
         stored.push_back(place);
     }
-    resize(MainForm::ClientWidth, MainForm::ClientHeight);
+    // The stored client area below the menu bar.
+    resize(MainForm::ClientWidth, MenuBar1->height() + MainForm::ClientHeight);
     Layout();
     // Small enough for any screen, never so small that the buttons overlap; the
-    // button panel and one line of text.
-    setMinimumSize(PanelMinimumWidth(stored),
-                   Panel1->height() + Memo1->fontMetrics().lineSpacing() + 2 * Memo1->frameWidth());
+    // menu bar, the button panel and one line of text.
+    setMinimumSize(PanelMinimumWidth(stored), MenuBar1->height() + Panel1->height() +
+                                                  Memo1->fontMetrics().lineSpacing() + 2 * Memo1->frameWidth());
+    // Where it was last closed; Qt moves a place that is off every screen now
+    // back onto one.
+    if (const QByteArray geometry = QSettings(SettingsOrganization, SettingsApplication).value(GeometryKey).toByteArray();
+        !geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+QKeySequence KeysOf(const TShortcut& keys) {
+    if (keys.Empty()) return QKeySequence();
+    const int key = keys.Letter ? Qt::Key_A + (keys.Letter - 'A') : Qt::Key_F1 + (keys.Function - 1);
+    return QKeySequence(key | (keys.Ctrl ? Qt::CTRL : Qt::KeyboardModifiers()) |
+                        (keys.Shift ? Qt::SHIFT : Qt::KeyboardModifiers()));
+}
+
+void TfmMain::MakeMenus() {
+    MenuBar1 = new QMenuBar(this);
+    MenuBar1->setNativeMenuBar(false);  // a part of the window, as in the Windows window
+    for (const TWindowMenu which : WindowMenus) {
+        QMenu* menu = MenuBar1->addMenu(QString::fromStdU16String(std::u16string(MenuTitle(which))));
+        for (const TWindowCommandInfo& row : WindowCommands) {
+            if (row.Menu != which) continue;
+            if (row.GroupStart && !menu->isEmpty()) menu->addSeparator();
+            auto* action = new QAction(QString::fromStdU16String(std::u16string(row.Caption)), this);
+            action->setShortcut(KeysOf(row.Keys));
+            action->setShortcutContext(Qt::WindowShortcut);
+            connect(action, &QAction::triggered, this,
+                    [this, command = row.Command] { HandleExceptions([&] { RunCommand(command); }, ShowException); });
+            menu->addAction(action);
+            addAction(action);  // its shortcut works wherever the focus is in the window
+            FActions[static_cast<std::size_t>(row.Command)] = action;
+        }
+    }
+    MenuBar1->adjustSize();
+    Action(TWindowCommand::Copy)->setEnabled(false);
+    connect(Memo1, &QPlainTextEdit::copyAvailable, Action(TWindowCommand::Copy), &QAction::setEnabled);
+    // Not built yet.
+    Action(TWindowCommand::OpenExport)->setEnabled(false);
+    Action(TWindowCommand::Print)->setEnabled(false);
+}
+
+void TfmMain::RunCommand(TWindowCommand command) {
+    switch (command) {
+    case TWindowCommand::OpenExport: return OpenExportClick();
+    case TWindowCommand::SaveEKLAs: return SaveEKLAsClick();
+    case TWindowCommand::ArchiveEKL: return ArchiveEKLClick();
+    case TWindowCommand::Print: return PrintClick();
+    case TWindowCommand::Quit: close(); return;
+    case TWindowCommand::Copy: return Memo1->copy();
+    case TWindowCommand::SelectAll: return Memo1->selectAll();
+    case TWindowCommand::Find: return FindClick();
+    case TWindowCommand::FindNext: return FindNext(true);
+    case TWindowCommand::FindPrevious: return FindNext(false);
+    case TWindowCommand::KeyboardShortcuts: return ShowShortcuts();
+    case TWindowCommand::About: return ShowAbout();
+    }
+}
+
+void TfmMain::OpenExportClick() {}
+void TfmMain::PrintClick() {}
+
+void TfmMain::ShowShortcuts() {
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(ShortcutList()),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setFont(Memo1->font());  // the keys and the captions in their columns
+    box.exec();
+}
+
+void TfmMain::ShowAbout() {
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(AboutText(READEKL_VERSION)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setIconPixmap(windowIcon().pixmap(48));
+    box.exec();
+}
+
+void TfmMain::closeEvent(QCloseEvent* e) {
+    QSettings(SettingsOrganization, SettingsApplication).setValue(GeometryKey, saveGeometry());
+    QWidget::closeEvent(e);
 }
 
 std::vector<std::pair<QPushButton*, TPanelButton>> TfmMain::PanelButtons() const {
@@ -98,14 +165,18 @@ void TfmMain::ShowBox(const TJobBox& box) {
 
 std::unique_ptr<QMenu> TfmMain::MemoMenu() {
     std::unique_ptr<QMenu> menu(Memo1->createStandardContextMenu());
+    // The edit's Copy and Select All are the window's, so each command is one action.
+    for (const auto& [name, command] : {std::pair{"edit-copy", TWindowCommand::Copy},
+                                        std::pair{"select-all", TWindowCommand::SelectAll}}) {
+        for (QAction* own : menu->actions()) {
+            if (own->objectName() != QLatin1String(name)) continue;
+            menu->insertAction(own, Action(command));
+            menu->removeAction(own);
+        }
+    }
     menu->addSeparator();
-    QAction* save = menu->addAction(QString::fromUtf8("Save EKL as\u2026"));
-    save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, this, [this] { HandleExceptions([this] { SaveEKLAsClick(); }, ShowException); });
-    QAction* archive = menu->addAction(QString::fromUtf8("Archive EKL\u2026"));
-    archive->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(archive, &QAction::triggered, this,
-            [this] { HandleExceptions([this] { ArchiveEKLClick(); }, ShowException); });
+    for (const TWindowCommandInfo& row : WindowCommands)
+        if (row.InContextMenu) menu->addAction(Action(row.Command));
     return menu;
 }
 
@@ -230,8 +301,9 @@ void TfmMain::resizeEvent(QResizeEvent* e) {
 }
 
 void TfmMain::Layout() {
+    MenuBar1->setGeometry(0, 0, width(), MenuBar1->height());
     AlignBottom(*Panel1);
-    AlignClient(*Memo1, Panel1->height());
+    AlignClient(*Memo1, MenuBar1->height(), Panel1->height());
     for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
     lblStatus->setGeometry(Rect(PanelStatusBounds(width())));
     ElideStatus();

@@ -4,14 +4,20 @@
 // runs its job under the progress dialog; lblStatus, between the buttons, says
 // how the last job ended.
 //
-// Owns: its controls (Panel1, btnReadEKL, btnClearEKL, lblStatus, Memo1),
-// through Qt's parent; its state (window/MainState); a job only for the length
-// of one click. Main thread only.
+// Owns: its controls (MenuBar1, Panel1, btnReadEKL, btnClearEKL, lblStatus,
+// Memo1) and one QAction per command of window/WindowCommands, shared by the
+// menu bar, the shortcut and Memo1's context menu, through Qt's parent; its
+// state (window/MainState); a job only for the length of one click. Main
+// thread only.
 
+#include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +32,7 @@
 #include "ui_Main.h"
 #include "window/MainForm.h"
 #include "window/MainState.h"
+#include "window/WindowCommands.h"
 
 class TfmMain : public QWidget, public Ui::fmMain {
 public:
@@ -52,9 +59,20 @@ public:
     // the same text; when there is none, a box says so and the selection stays.
     void FindClick();
     void FindNext(bool forward);
-    // Memo1's context menu: the edit's own entries, then "Save EKL as…" and
-    // "Archive EKL…".
+    // "Open export…" (Ctrl+O) and "Print…" (Ctrl+P): not built yet, their
+    // entries disabled.
+    void OpenExportClick();
+    void PrintClick();
+    // Memo1's context menu: the edit's own entries, its Copy and Select All
+    // the window's commands, then the commands of window/WindowCommands marked
+    // for it ("Save EKL as…", "Archive EKL…", "Find…").
     std::unique_ptr<QMenu> MemoMenu();
+    // The action of command: its entry in the menu bar and its shortcut.
+    QAction* Action(TWindowCommand command) const { return FActions[static_cast<std::size_t>(command)]; }
+    // Runs command, as its action does.
+    void RunCommand(TWindowCommand command);
+
+    QMenuBar* MenuBar1 = nullptr;
 
     // Each button of Panel1 with its place in the stored form.
     std::vector<std::pair<QPushButton*, TPanelButton>> PanelButtons() const;
@@ -63,8 +81,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // Remembers the window's size and place for the next start.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
+    void MakeMenus();
+    void ShowShortcuts();
+    void ShowAbout();
     void Layout();
     void ShowStatus();
     // Puts text on lblStatus, elided to its width (the tooltip has it whole).
@@ -79,6 +102,7 @@ private:
     std::optional<std::pair<std::string, TJournalEncoding>> AskFile(const QString& title, bool replaces);
 
     TMainState FState;
+    std::array<QAction*, std::size(WindowCommands)> FActions{};  // by TWindowCommand
     QString FFindWhat;  // the text of the last Find
     QString FStatusText;  // lblStatus's whole text
 };
@@ -88,10 +112,14 @@ private:
 bool Confirm(const std::u16string& question);
 
 // Where the window keeps what it remembers between runs (QSettings): the
-// folder of the last file dialog.
+// folder of the last file dialog, the window's size and place.
 inline const char* const SettingsOrganization = "readekl";
 inline const char* const SettingsApplication = "readekl";
 inline const char* const LastFolderKey = "LastFolder";
+inline const char* const GeometryKey = "Geometry";
+
+// A shortcut of window/WindowCommands as Qt's key sequence (empty for none).
+QKeySequence KeysOf(const TShortcut& keys);
 
 // The save dialog's choices of code page, in its order; the first is the default.
 inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";

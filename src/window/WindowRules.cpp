@@ -4,6 +4,7 @@
 
 #include "platform/DecimalNumber.h"
 #include "protocol/EcrSrvConstants.h"
+#include "window/WindowCommands.h"
 
 char16_t LowerCase(char16_t c) noexcept {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
@@ -60,6 +61,9 @@ std::string ReadeklHelp(std::string_view companion, std::string_view exitOne) {
             "  -h, --help     show this help and exit\n"
             "      --version  show the version and exit\n"
             "\n"
+            "Keyboard shortcuts in the window:\n";
+    help += ShortcutListUtf8();
+    help += "\n"
             "Exit status: 0 when the window is closed; ";
     help += exitOne;
     help += "; 2 for an\nunknown option or a bad --ecr.\n";

@@ -52,7 +52,7 @@ inline constexpr std::string_view ConnectingStatus = "Connecting to the ECR Serv
 
 // readekl's --help: companion is the sentence that names the command-line
 // tool, exitOne what exit status 1 means; the endpoint is the protocol's
-// default.
+// default, the window's shortcuts those of window/WindowCommands. UTF-8.
 std::string ReadeklHelp(std::string_view companion, std::string_view exitOne);
 
 // readekl's command line, once parsed.

@@ -1,15 +1,18 @@
 #include "ui/Main.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -18,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "FakeEcrServer.h"
 #include "GeneratedLocale.h"
@@ -39,6 +44,8 @@ const QString Dash = QString::fromUtf8(" \xe2\x80\x94 ");
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test's window at the stored size, wherever an earlier one was closed.
+        QSettings(SettingsOrganization, SettingsApplication).remove(GeometryKey);
         form = std::make_unique<TfmMain>();
         TApplication::SetMainForm(form.get());
         form->show();
@@ -247,10 +254,10 @@ std::string FileBytes(const QString& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The entry of menu whose text is text (UTF-8), or null.
+// The entry of menu whose text, without its access key's '&', is text (UTF-8), or null.
 QAction* MenuAction(QMenu& menu, const char* text) {
     for (QAction* action : menu.actions())
-        if (action->text() == QString::fromUtf8(text)) return action;
+        if (QString(action->text()).remove(u'&') == QString::fromUtf8(text)) return action;
     return nullptr;
 }
 
@@ -647,7 +654,11 @@ TEST_F(MainWindow, ButtonsWorkAgainAndAgainInAnyOrder) {
 
 TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Read EKL \xe2\x80\x94 ECR 1"));  // the register: two windows apart
-    EXPECT_EQ(form->size(), QSize(415, 341));
+    // The stored client area below the menu bar.
+    const int menu = form->MenuBar1->height();
+    EXPECT_GT(menu, 0);
+    EXPECT_EQ(form->size(), QSize(415, menu + 341));
+    EXPECT_EQ(form->MenuBar1->geometry(), QRect(0, 0, 415, menu));
     EXPECT_EQ(form->btnReadEKL->text(), "Read EKL");
     EXPECT_EQ(form->btnClearEKL->text(), "Clear EKL");
     const QFontInfo memoFont(form->Memo1->font());
@@ -661,7 +672,8 @@ TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
     // Resizing keeps "Read EKL" at the right edge and "Clear EKL" at the left.
     form->resize(600, 400);
     EXPECT_EQ(form->Panel1->geometry(), QRect(0, 364, 600, 36));
-    EXPECT_EQ(form->Memo1->geometry(), QRect(0, 0, 600, 364));
+    EXPECT_EQ(form->Memo1->geometry(), QRect(0, menu, 600, 364 - menu));
+    EXPECT_EQ(form->MenuBar1->geometry(), QRect(0, 0, 600, menu));
     EXPECT_EQ(form->btnReadEKL->geometry(), QRect(518, 6, 75, 25));
     EXPECT_EQ(form->btnClearEKL->geometry(), QRect(6, 6, 75, 25));
 }
@@ -794,4 +806,167 @@ TEST_F(MainWindow, HasTheProgramsIconAndAMinimumSizeWhereTheButtonsNeverOverlap)
                 << buttons[i]->text().toStdString() << " and " << buttons[j]->text().toStdString();
     }
     EXPECT_GE(form->Memo1->height(), form->Memo1->fontMetrics().lineSpacing());
+}
+
+namespace {
+
+// The menu bar as the operator reads it: each menu's title and its entries'
+// texts without the access keys' '&', each with its shortcut ("Ctrl+S").
+struct TMenuEntry {
+    QString Text, Keys;
+    bool Enabled;
+    bool operator==(const TMenuEntry&) const = default;
+};
+std::vector<std::pair<QString, std::vector<TMenuEntry>>> MenusOf(QMenuBar& bar) {
+    std::vector<std::pair<QString, std::vector<TMenuEntry>>> menus;
+    for (QAction* title : bar.actions()) {
+        std::vector<TMenuEntry> entries;
+        for (QAction* entry : title->menu()->actions())
+            if (!entry->isSeparator())
+                entries.push_back({QString(entry->text()).remove(u'&'),
+                                   entry->shortcut().toString(QKeySequence::PortableText), entry->isEnabled()});
+        menus.emplace_back(QString(title->text()).remove(u'&'), entries);
+    }
+    return menus;
+}
+
+// Every entry of the menu bar's menus.
+QList<QAction*> MenuBarActions(QMenuBar& bar) {
+    QList<QAction*> all;
+    for (QAction* title : bar.actions())
+        for (QAction* entry : title->menu()->actions())
+            if (!entry->isSeparator()) all << entry;
+    return all;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, MenuBarHoldsEveryCommandOnceWithItsShortcut) {
+    const QString e = QString::fromUtf8("\xe2\x80\xa6");  // …
+    const std::vector<std::pair<QString, std::vector<TMenuEntry>>> expected = {
+        {"File",
+         {{"Open export" + e, "Ctrl+O", false},  // not built yet
+          {"Save EKL as" + e, "Ctrl+S", true},
+          {"Archive EKL" + e, "Ctrl+Shift+S", true},
+          {"Print" + e, "Ctrl+P", false},
+          {"Quit", "Ctrl+Q", true}}},
+        {"Edit",
+         {{"Copy", "Ctrl+C", false},  // nothing selected
+          {"Select All", "Ctrl+A", true},
+          {"Find" + e, "Ctrl+F", true},
+          {"Find Next", "F3", true},
+          {"Find Previous", "Shift+F3", true}}},
+        {"Help", {{"Keyboard shortcuts", "", true}, {"About readekl", "", true}}},
+    };
+    EXPECT_EQ(MenusOf(*form->MenuBar1), expected);
+    // Above the text area, across the window.
+    EXPECT_LE(form->MenuBar1->geometry().bottom(), form->Memo1->geometry().top());
+    // Copy follows the selection.
+    form->Memo1->setPlainText("some text");
+    form->Memo1->selectAll();
+    EXPECT_TRUE(form->Action(TWindowCommand::Copy)->isEnabled());
+    // The text area's context menu: the edit's own entries, whose Copy and
+    // Select All are the menu bar's, then Save, Archive and Find, each the
+    // menu bar's own action.
+    const std::unique_ptr<QMenu> context = form->MemoMenu();
+    const QList<QAction*> bar = MenuBarActions(*form->MenuBar1);
+    QStringList shared;
+    for (QAction* entry : context->actions())
+        if (bar.contains(entry)) shared << QString(entry->text()).remove(u'&');
+    EXPECT_EQ(shared, (QStringList{"Copy", "Select All", "Save EKL as" + e, "Archive EKL" + e, "Find" + e}));
+    const QList<QAction*> entries = context->actions();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](QAction* a) { return QString(a->text()).remove(u'&').startsWith("Copy"); }),
+              1);
+}
+
+TEST_F(MainWindow, EachShortcutAndEachMenuEntryRunsItsCommandThroughTheMenusAction) {
+    // What each command shows; checked once from its key, once from its entry.
+    const QString version = "readekl " READEKL_VERSION;
+    const struct {
+        const char* entry;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* title;  // the dialog that comes, or a box's text starts with it
+    } cases[] = {
+        {"Save EKL as\u2026", Qt::Key_S, Qt::ControlModifier, "Nothing read yet"},
+        {"Archive EKL\u2026", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "Archive EKL"},
+        {"Find\u2026", Qt::Key_F, Qt::ControlModifier, "Find"},
+        {"Find Next", Qt::Key_F3, Qt::NoModifier, "Find"},  // no text yet: Find asks
+        {"Find Previous", Qt::Key_F3, Qt::ShiftModifier, "Find"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        for (const bool fromKey : {true, false}) {
+            SCOPED_TRACE(fromKey ? "key" : "menu entry");
+            QAction* action = nullptr;
+            for (QAction* a : MenuBarActions(*form->MenuBar1))
+                if (QString(a->text()).remove(u'&') == QString::fromUtf8(c.entry)) action = a;
+            ASSERT_NE(action, nullptr);
+            int triggered = 0;
+            const QMetaObject::Connection counted =
+                QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+            QString shown;
+            auto watch = WhenModal<QDialog>([&](QDialog& d) {
+                auto* box = qobject_cast<QMessageBox*>(&d);
+                shown = box ? box->text() : d.windowTitle();
+                d.reject();
+                if (box) box->button(QMessageBox::Ok)->click();
+            });
+            if (fromKey) {
+                form->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                form->btnReadEKL->setFocus();
+                QTest::keyClick(form->btnReadEKL, c.key, c.modifiers);
+            } else {
+                action->trigger();  // what a click on the entry does
+            }
+            QObject::disconnect(counted);
+            EXPECT_EQ(triggered, 1);
+            EXPECT_TRUE(shown.startsWith(c.title)) << shown.toStdString();
+        }
+    }
+    // Copy and Select All act on the text area, from a button too.
+    form->Memo1->setPlainText("first\nsecond");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->btnReadEKL->setFocus();
+    QTest::keyClick(form->btnReadEKL, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->Memo1->textCursor().selectedText(), QString("first") + QChar(QChar::ParagraphSeparator) + "second");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form->btnReadEKL, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "first\nsecond");
+    // Help: the shortcuts, and the version.
+    for (const auto& [command, text] : {std::pair{TWindowCommand::KeyboardShortcuts, QString("  Ctrl+Shift+S  Archive EKL\u2026\n")},
+                                        std::pair{TWindowCommand::About, version}}) {
+        QString shown;
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            shown = b.text();
+            b.button(QMessageBox::Ok)->click();
+        });
+        form->Action(command)->trigger();
+        EXPECT_TRUE(shown.contains(text)) << shown.toStdString();
+    }
+    // Quit (Ctrl+Q) closes the window.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindow, OpensWhereItWasClosedLastAndNeverOffTheScreen) {
+    const QRect screen = form->screen()->availableGeometry();
+    form->setGeometry(screen.left() + 30, screen.top() + 40, 500, 420);
+    const QRect closedAt = form->geometry();
+    form->close();
+    form = std::make_unique<TfmMain>();
+    form->show();
+    EXPECT_EQ(form->geometry(), closedAt);
+    // Closed where no screen is now (a monitor since unplugged): back on this one.
+    form->move(screen.right() + 2000, screen.bottom() + 2000);
+    form->close();
+    form = std::make_unique<TfmMain>();
+    form->show();
+    EXPECT_TRUE(screen.intersects(form->frameGeometry())) << form->x() << "," << form->y();
+    EXPECT_EQ(form->size(), closedAt.size());
 }

@@ -28,6 +28,12 @@ for option in --help -h; do
     [[ "$out" == "Usage: readekl [--ecr N] [--help | --version]"* ]] || fail "$option: $out"
     [ -z "$err" ] || fail "$option wrote to stderr: $err"
 done
+# The window's shortcuts, each of its commands that has one.
+for line in "  Ctrl+O        Open export…" "  Ctrl+S        Save EKL as…" "  Ctrl+Shift+S  Archive EKL…" \
+    "  Ctrl+P        Print…" "  Ctrl+Q        Quit" "  Ctrl+C        Copy" "  Ctrl+A        Select All" \
+    "  Ctrl+F        Find…" "  F3            Find Next" "  Shift+F3      Find Previous"; do
+    grep -qxF -- "$line" "$work/out" || fail "--help does not list '$line'"
+done
 
 run -- --version
 [ "$status" = 0 ] && [[ "$out" =~ ^readekl\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: status $status, $out"
