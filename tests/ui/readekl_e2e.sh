@@ -33,14 +33,18 @@ wait_for 100 test -s "$work/sim.out" || { echo "ecr-server-sim did not start"; c
 "$ekl" read --port 4999 >"$work/expected.txt"
 [ -s "$work/expected.txt" ] || { echo "ekl read gave nothing"; exit 1; }
 
+# Settings of its own: where an earlier window was closed must not move this one.
+export XDG_CONFIG_HOME="$work/config"
 "$readekl" 2>"$work/readekl.err" &
 pids+=($!)
 find_window() { window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
 wait_for 200 find_window || { echo "the main window did not appear"; cat "$work/readekl.err"; exit 1; }
 wait_for 50 xdotool getwindowgeometry "$window" >/dev/null
 
-# "Read EKL" sits at the right of the bottom panel (333, 305 + 6 in the window).
-xdotool mousemove --window "$window" 370 317 click 1
+# "Read EKL" sits at the right of the bottom panel, 75 x 25 at 7 from the
+# window's right edge and 5 from its bottom.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH - 45)) $((HEIGHT - 18)) click 1
 
 # Select the memo's text and copy it, until it is the journal.
 copy_matches() {
