@@ -69,6 +69,9 @@ HICON TApplication::ProgramIcon(bool small) {
 void RegisterFormClass(const wchar_t* className) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
+    // Repainted whole after a resize: the panel's controls follow the edges, and
+    // what the old size showed must not stay behind.
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
     windowClass.hInstance = TApplication::Instance();
     windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW

@@ -24,9 +24,9 @@ TDpiScale DpiOf(HWND window) {
     return {dpi};
 }
 
-void AdjustWindowRectAtDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
+void AdjustWindowRectAtDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi, bool menu) {
     using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     static const auto adjustForDpi = User32Function<TAdjustForDpi>("AdjustWindowRectExForDpi");
-    if (adjustForDpi && adjustForDpi(&rect, style, FALSE, exStyle, dpi)) return;
-    ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    if (adjustForDpi && adjustForDpi(&rect, style, menu, exStyle, dpi)) return;
+    ::AdjustWindowRectEx(&rect, style, menu, exStyle);
 }

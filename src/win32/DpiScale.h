@@ -35,5 +35,6 @@ inline TDpiScale DpiFromMessage(WPARAM wParam) { return {HIWORD(wParam)}; }
 
 // AdjustWindowRectEx at dpi: AdjustWindowRectExForDpi where the system has it
 // (Windows 10 1607 and later, looked up at run time), else the system's own
-// frame, which is the system DPI's.
-void AdjustWindowRectAtDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi);
+// frame, which is the system DPI's. menu: the window has a menu bar (of one
+// row: the system adds no room for a bar that wraps).
+void AdjustWindowRectAtDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi, bool menu = false);

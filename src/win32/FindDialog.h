@@ -5,7 +5,7 @@
 // code page loses Cyrillic on a Western system. Its controls are those of the
 // system's Find dialog (edt1, rad1 Up, rad2 Down, IDOK "Find Next",
 // IDCANCEL), in a dialog titled "Find". "Find Next" posts the owner
-// FindNextCommand or FindPreviousCommand, as F3 and Shift+F3 do, once the text
+// the Find Next or Find Previous command it was given, as F3 and Shift+F3 do, once the text
 // is in What.
 //
 // Owns its window while it is open. Main thread only.

@@ -39,9 +39,9 @@ void RaiseLastWindowError(const char* what) {
     throw EWindow(std::string(what) + " error: " + std::to_string(code) + "\r\n" + Utf8ToCp1251(SocketApi::ErrorText(code)));
 }
 
-SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi, bool menu) {
     RECT rect{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectAtDpi(rect, style, exStyle, dpi);
+    AdjustWindowRectAtDpi(rect, style, exStyle, dpi, menu);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -56,12 +56,12 @@ RECT WorkAreaOf(HWND window) {
 }
 
 void ResizeForDpi(HWND window, const RECT* suggested, int clientWidth, int clientHeight, DWORD style, DWORD exStyle,
-                  UINT dpi) {
+                  UINT dpi, bool menu) {
     if (suggested) {
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
-    const SIZE size = WindowSizeForClient(clientWidth, clientHeight, style, exStyle, dpi);
+    const SIZE size = WindowSizeForClient(clientWidth, clientHeight, style, exStyle, dpi, menu);
     ::SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -43,12 +43,13 @@ bool PressFocusedButton(HWND form);
 [[noreturn]] void RaiseLastWindowError(const char* what);
 
 // The outer size of a window whose client area is clientWidth x clientHeight,
-// its frame drawn at dpi.
-SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi = 96);
+// its frame drawn at dpi; menu: it has a menu bar.
+SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi = 96,
+                         bool menu = false);
 // Sizes window for a new DPI: to the bounds Windows suggests (WM_DPICHANGED),
 // or, with none, to a client area of clientWidth x clientHeight where it is.
 void ResizeForDpi(HWND window, const RECT* suggested, int clientWidth, int clientHeight, DWORD style, DWORD exStyle,
-                  UINT dpi);
+                  UINT dpi, bool menu = false);
 
 // The shared rules give UTF-16 as char16_t; the wide calls take the same units
 // as wchar_t (16 bits on Windows).

@@ -14,6 +14,7 @@
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
+#include "win32/Settings.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"
@@ -45,26 +46,37 @@ constexpr auto FillTurn = std::chrono::milliseconds(50);
 // types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
 // memo's selection, as in the Qt window, instead of selecting the whole
 // journal for the next key to replace.
-// The memo's context menu: the edit's own commands, then "Save EKL as…" and
-// "Archive EKL…", which go to the main window as their shortcuts do.
+// A command's entry: its caption, and its shortcut's text after a tab.
+std::wstring EntryText(const TWindowCommandInfo& row) {
+    std::u16string text(row.Caption);
+    if (!row.Keys.Empty()) text += u"\t" + ShortcutText(row.Keys);
+    return std::wstring(text.begin(), text.end());
+}
+
+// The memo's context menu: the edit's own commands, Copy and Select All being
+// the window's, then the commands of window/WindowCommands marked for it,
+// which go to the main window as their shortcuts do.
 void MemoMenu(HWND memo, LPARAM at) {
-    enum : UINT { Undo = 1, Cut, Copy, Paste, Delete, SelectAll, Save, Archive };
+    enum : UINT { Undo = 1, Cut, Paste, Delete };
     HMENU menu = ::CreatePopupMenu();
     if (!menu) return;
     DWORD from = 0, to = 0;
     ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     const UINT selected = from != to ? MF_ENABLED : MF_GRAYED;
+    const auto command = [&](TWindowCommand c, UINT state) {
+        ::AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(CommandId(c)), EntryText(CommandInfo(c)).c_str());
+    };
     ::AppendMenuW(menu, ::SendMessageW(memo, EM_CANUNDO, 0, 0) ? MF_ENABLED : MF_GRAYED, Undo, L"&Undo");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, selected, Cut, L"Cu&t");
-    ::AppendMenuW(menu, selected, Copy, L"&Copy");
+    command(TWindowCommand::Copy, selected);
     ::AppendMenuW(menu, ::IsClipboardFormatAvailable(CF_UNICODETEXT) ? MF_ENABLED : MF_GRAYED, Paste, L"&Paste");
     ::AppendMenuW(menu, selected, Delete, L"&Delete");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_ENABLED, SelectAll, L"Select &All");
+    command(TWindowCommand::SelectAll, MF_ENABLED);
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_ENABLED, Save, L"&Save EKL as\u2026\tCtrl+S");
-    ::AppendMenuW(menu, MF_ENABLED, Archive, L"A&rchive EKL\u2026\tCtrl+Shift+S");
+    for (const TWindowCommandInfo& row : WindowCommands)
+        if (row.InContextMenu) command(row.Command, MF_ENABLED);
     POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
     if (at == -1) {  // from the keyboard (Shift+F10, the menu key): at the memo's corner
         point = {0, 0};
@@ -74,15 +86,12 @@ void MemoMenu(HWND memo, LPARAM at) {
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, memo, nullptr));
     ::DestroyMenu(menu);
     switch (chosen) {
+    case 0: break;  // nothing chosen
     case Undo: ::SendMessageW(memo, EM_UNDO, 0, 0); break;
     case Cut: ::SendMessageW(memo, WM_CUT, 0, 0); break;
-    case Copy: ::SendMessageW(memo, WM_COPY, 0, 0); break;
     case Paste: ::SendMessageW(memo, WM_PASTE, 0, 0); break;
     case Delete: ::SendMessageW(memo, WM_CLEAR, 0, 0); break;
-    case SelectAll: ::SendMessageW(memo, EM_SETSEL, 0, -1); break;
-    case Save: ::PostMessageW(::GetParent(memo), WM_COMMAND, SaveEKLAsCommand, 0); break;
-    case Archive: ::PostMessageW(::GetParent(memo), WM_COMMAND, ArchiveEKLCommand, 0); break;
-    default: break;
+    default: ::PostMessageW(::GetParent(memo), WM_COMMAND, chosen, 0); break;  // a window's command
     }
 }
 
@@ -108,10 +117,18 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     FScale = DpiOf(nullptr);  // the system's, until the window is on its monitor
     MakeFonts();
     const SIZE size =
-        WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
+        WindowSizeForClient(FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi, true);
+    // The menu bar goes with the window (DestroyWindow destroys it), once given to it.
+    HMENU menu = MakeMenuBar();
+    if (!menu) RaiseLastWindowError("Menu creation");
     Handle = ::CreateWindowExW(FormExStyle, ClassName, Wide(MainTitle(ecr)), FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
-                               size.cy, nullptr, nullptr, TApplication::Instance(), nullptr);
-    if (!Handle) RaiseLastWindowError("Window creation");
+                               size.cy, nullptr, menu, TApplication::Instance(), nullptr);
+    if (!Handle) {
+        const DWORD error = ::GetLastError();
+        ::DestroyMenu(menu);
+        ::SetLastError(error);
+        RaiseLastWindowError("Window creation");
+    }
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
     ::SendMessageW(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
@@ -135,14 +152,15 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
     ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
-    ACCEL keys[] = {
-        {FCONTROL | FVIRTKEY, 'S', SaveEKLAsCommand},
-        {FCONTROL | FSHIFT | FVIRTKEY, 'S', ArchiveEKLCommand},
-        {FCONTROL | FVIRTKEY, 'F', FindCommand},
-        {FVIRTKEY, VK_F3, FindNextCommand},
-        {FSHIFT | FVIRTKEY, VK_F3, FindPreviousCommand},
-    };
-    FAccelerators = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    // Virtual keys: 'A' to 'Z' are the letters' own codes, VK_F1 on the function keys.
+    std::vector<ACCEL> keys;
+    for (const TWindowCommandInfo& row : WindowCommands) {
+        if (row.Keys.Empty()) continue;
+        keys.push_back({static_cast<BYTE>(FVIRTKEY | (row.Keys.Ctrl ? FCONTROL : 0) | (row.Keys.Shift ? FSHIFT : 0)),
+                        static_cast<WORD>(row.Keys.Letter ? row.Keys.Letter : VK_F1 + row.Keys.Function - 1),
+                        static_cast<WORD>(CommandId(row.Command))});
+    }
+    FAccelerators = ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
     // The monitor Windows put the window on may have a DPI of its own.
     if (const TDpiScale onMonitor = DpiOf(Handle); onMonitor.Dpi != FScale.Dpi) FScale = onMonitor;
     Rescale(FScale, nullptr);
@@ -169,7 +187,7 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
         ::SelectObject(dc, old);
         ::ReleaseDC(Memo1, dc);
     }
-    ResizeForDpi(Handle, suggested, FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi);
+    ResizeForDpi(Handle, suggested, FScale(ClientWidth), FScale(ClientHeight), FormStyle, FormExStyle, FScale.Dpi, true);
     RECT client{};
     ::GetClientRect(Handle, &client);
     Layout(client.right, client.bottom);
@@ -184,6 +202,25 @@ TfmMain::~TfmMain() {
 }
 
 void TfmMain::Show(int showCommand) {
+    if (std::optional<WINDOWPLACEMENT> placement = StoredPlacement()) {
+        // Maximised again if it was, unless asked otherwise.
+        if (showCommand == SW_SHOWNORMAL && placement->showCmd == SW_SHOWMAXIMIZED) showCommand = SW_SHOWMAXIMIZED;
+        placement->showCmd = static_cast<UINT>(showCommand);
+        placement->flags = 0;
+        // Windows moves a place off every screen back onto one; so does this,
+        // where a system does not.
+        const RECT& at = placement->rcNormalPosition;
+        if (!::MonitorFromRect(&at, MONITOR_DEFAULTTONULL)) {
+            const RECT area = WorkAreaOf(nullptr);
+            const LONG width = at.right - at.left, height = at.bottom - at.top;
+            placement->rcNormalPosition = {area.left, area.top, area.left + width, area.top + height};
+        }
+        if (::SetWindowPlacement(Handle, &*placement)) {
+            ::SetFocus(btnReadEKL);
+            ::UpdateWindow(Handle);
+            return;
+        }
+    }
     // Centred on the work area of the monitor Windows put it on.
     RECT own{};
     const RECT area = WorkAreaOf(Handle);
@@ -240,7 +277,66 @@ bool Confirm(const std::u16string& question) {
                          MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
-void TfmMain::FindClick() { FFind.Show(Handle, FindNextCommand, FindPreviousCommand); }
+void TfmMain::FindClick() {
+    FFind.Show(Handle, CommandId(TWindowCommand::FindNext), CommandId(TWindowCommand::FindPrevious));
+}
+
+void TfmMain::OpenExportClick() {}
+void TfmMain::PrintClick() {}
+
+void TfmMain::RunCommand(TWindowCommand command) {
+    switch (command) {
+    case TWindowCommand::OpenExport: return OpenExportClick();
+    case TWindowCommand::SaveEKLAs: return SaveEKLAsClick();
+    case TWindowCommand::ArchiveEKL: return ArchiveEKLClick();
+    case TWindowCommand::Print: return PrintClick();
+    case TWindowCommand::Quit: ::PostMessageW(Handle, WM_CLOSE, 0, 0); return;
+    case TWindowCommand::Copy: ::SendMessageW(Memo1, WM_COPY, 0, 0); return;
+    case TWindowCommand::SelectAll: ::SendMessageW(Memo1, EM_SETSEL, 0, -1); return;
+    case TWindowCommand::Find: return FindClick();
+    case TWindowCommand::FindNext: return FindNext(true);
+    case TWindowCommand::FindPrevious: return FindNext(false);
+    case TWindowCommand::KeyboardShortcuts: return ShowShortcuts();
+    case TWindowCommand::About: return ShowAbout();
+    }
+}
+
+void TfmMain::ShowShortcuts() {
+    // A tab between the keys and the caption: the box's font is not monospaced.
+    std::u16string list;
+    for (const TWindowCommandInfo& row : WindowCommands)
+        if (!row.Keys.Empty()) list += ShortcutText(row.Keys) + u"\t" + PlainCaption(row.Caption) + u"\r\n";
+    ::MessageBoxW(Handle, Wide(list), Wide(ApplicationTitle()), MB_ICONINFORMATION | MB_OK);
+}
+
+void TfmMain::ShowAbout() {
+    ::MessageBoxW(Handle, Wide(AboutText(READEKL_VERSION)), Wide(ApplicationTitle()), MB_ICONINFORMATION | MB_OK);
+}
+
+HMENU MakeMenuBar() {
+    HMENU bar = ::CreateMenu();
+    if (!bar) return nullptr;
+    for (const TWindowMenu which : WindowMenus) {
+        HMENU menu = ::CreatePopupMenu();
+        for (const TWindowCommandInfo& row : WindowCommands) {
+            if (row.Menu != which || !menu) continue;
+            if (row.GroupStart && ::GetMenuItemCount(menu) > 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(CommandId(row.Command)), EntryText(row).c_str());
+        }
+        const std::u16string title(MenuTitle(which));
+        // Once appended, the drop-down menu goes with the bar.
+        if (!menu || !::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+                                    reinterpret_cast<const wchar_t*>(title.c_str()))) {
+            if (menu) ::DestroyMenu(menu);
+            ::DestroyMenu(bar);
+            return nullptr;
+        }
+    }
+    // Not built yet.
+    for (const TWindowCommand command : {TWindowCommand::OpenExport, TWindowCommand::Print})
+        ::EnableMenuItem(bar, static_cast<UINT>(CommandId(command)), MF_BYCOMMAND | MF_GRAYED);
+    return bar;
+}
 
 void TfmMain::FindNext(bool forward) {
     if (FFind.What.empty()) return FindClick();
@@ -273,6 +369,24 @@ void TfmMain::FindNext(bool forward) {
     else ShowStatus();
 }
 
+namespace {
+
+// The Archive dialog's hook: its OK button says what it starts. A hook makes
+// the system show the Explorer-style dialog of Windows 2000 and later rather
+// than the newer one, and keeps it resizable only with OFN_ENABLESIZING.
+UINT_PTR CALLBACK ArchiveButtonHook(HWND hook, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE)
+        ::SendMessageW(::GetParent(hook), CDM_SETCONTROLTEXT, IDOK, reinterpret_cast<LPARAM>(L"Archive"));
+    return 0;  // the dialog's own handling goes on
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
     // Pairs of a name and a pattern, the list ended by an empty name.
     static constexpr wchar_t Filters[] =
@@ -280,13 +394,18 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const w
     std::wstring file(32768, L'\0');  // the longest path the wide calls take
     const std::wstring suggested = Wide(FState.SuggestedFileName());
     std::copy(suggested.begin(), suggested.end(), file.begin());
-    // The documents, never the folder a Start-menu shortcut starts in (Program
-    // Files, which a user cannot write). From the second dialog on, Windows 7
-    // and later start in the folder last chosen, since this one stays the same.
-    wchar_t documents[MAX_PATH] = {};
-    const bool known = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents));
+    // The folder used last while it is there, else the documents, never the
+    // folder a Start-menu shortcut starts in (Program Files, which a user
+    // cannot write).
+    std::wstring folder = StoredFolder();
+    if (folder.empty() || !IsFolder(folder)) {
+        wchar_t documents[MAX_PATH] = {};
+        folder = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))
+                     ? documents
+                     : L"";
+    }
     OPENFILENAMEW dialog{};
-    dialog.lpstrInitialDir = known ? documents : nullptr;
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Handle;
     dialog.lpstrFilter = Filters;
@@ -296,9 +415,16 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const w
     dialog.lpstrTitle = title;
     dialog.lpstrDefExt = L"txt";
     dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                   (replaces ? OFN_OVERWRITEPROMPT : 0);
+                   (replaces ? OFN_OVERWRITEPROMPT : OFN_ENABLEHOOK | OFN_ENABLESIZING);
+    if (!replaces) dialog.lpfnHook = &ArchiveButtonHook;
     if (!::GetSaveFileNameW(&dialog)) return std::nullopt;  // cancelled (or failed: nothing written either way)
     file.resize(std::wcslen(file.c_str()));
+    // nFileOffset: where the name starts after the folder.
+    if (dialog.nFileOffset > 0 && dialog.nFileOffset <= file.size()) {
+        std::wstring chosen = file.substr(0, dialog.nFileOffset);
+        if (chosen.size() > 3 && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.pop_back();  // not of a root
+        StoreFolder(chosen);
+    }
     return std::pair{Utf8FromWide(file), dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8};
 }
 
@@ -439,7 +565,7 @@ SIZE TfmMain::MinimumSize() const {
     const int width =
         PanelMinimumWidth(stored, FScale(ClientWidth)) - MainForm::PanelMargin + FScale(MainForm::PanelMargin);
     const int height = FScale(Panel1Height) + FMemoLineHeight + 2 * FScale(MemoBorder);
-    return WindowSizeForClient(width, height, FormStyle, FormExStyle, FScale.Dpi);
+    return WindowSizeForClient(width, height, FormStyle, FormExStyle, FScale.Dpi, true);
 }
 
 LRESULT CALLBACK TfmMain::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -455,14 +581,10 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this] { btnReadEKLClick(btnReadEKL); });
         else if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == btnClearEKLId)
             RunClick([this] { btnClearEKLClick(btnClearEKL); });
-        else if (LOWORD(wParam) == SaveEKLAsCommand)
-            RunClick([this] { SaveEKLAsClick(); });
-        else if (LOWORD(wParam) == ArchiveEKLCommand)
-            RunClick([this] { ArchiveEKLClick(); });
-        else if (LOWORD(wParam) == FindCommand)
-            RunClick([this] { FindClick(); });
-        else if (LOWORD(wParam) == FindNextCommand || LOWORD(wParam) == FindPreviousCommand)
-            RunClick([this, forward = LOWORD(wParam) == FindNextCommand] { FindNext(forward); });
+        else if (const int id = LOWORD(wParam);
+                 id >= CommandBaseId && id < CommandBaseId + static_cast<int>(std::size(WindowCommands)))
+            // A menu entry, its shortcut or the memo's context menu.
+            RunClick([this, command = static_cast<TWindowCommand>(id - CommandBaseId)] { RunCommand(command); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
         else if (LOWORD(wParam) == Memo1Id && HIWORD(wParam) == EN_CHANGE && !FInFill)
@@ -481,6 +603,17 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         info->ptMinTrackSize = POINT{minimum.cx, minimum.cy};
         return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // The minimum holds for every resize, not only the frame's own drag:
+        // one made by SetWindowPos, or by the window manager under wine.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(pos->flags & SWP_NOSIZE) && !::IsIconic(window) && !::IsZoomed(window)) {
+            const SIZE minimum = MinimumSize();
+            pos->cx = std::max<int>(pos->cx, minimum.cx);
+            pos->cy = std::max<int>(pos->cy, minimum.cy);
+        }
+        break;  // DefWindowProc's checks too
     }
     case WM_TIMER:
         if (wParam != FillTimer) break;
@@ -515,10 +648,14 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         // A job's end is waited for: the operator cancels it, or Windows ends
         // the session only when the operator insists.
         return FJobRunning ? FALSE : TRUE;
-    case WM_DESTROY:
-        // Closing the main window ends the program.
+    case WM_DESTROY: {
+        // Closing the main window ends the program; its place is kept for the next start.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (::GetWindowPlacement(window, &placement)) StorePlacement(placement);
         ::PostQuitMessage(0);
         return 0;
+    }
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
         Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = nullptr;

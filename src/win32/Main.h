@@ -4,9 +4,10 @@
 // runs its job under the progress dialog; lblStatus, between the buttons, says
 // how the last job ended.
 //
-// Owns: its window, its controls and their fonts; its state
-// (window/MainState); the text of a fill under way; a job only for the length
-// of one click. Main thread only. Closing the window (the operator's close, not
+// Owns: its window, its menu bar and its controls and their fonts; the
+// accelerator table of its shortcuts (both made from window/WindowCommands);
+// its state (window/MainState); the text of a fill under way; a job only for
+// the length of one click. Main thread only. Closing the window (the operator's close, not
 // the object's end) ends the program's message loop; the object outlives its
 // window.
 
@@ -26,6 +27,7 @@
 #include "win32/FindDialog.h"
 #include "win32/FormControls.h"
 #include "window/MainState.h"
+#include "window/WindowCommands.h"
 
 class TfmMain {
 public:
@@ -40,8 +42,9 @@ public:
     HWND lblStatus = nullptr;
     HWND Memo1 = nullptr;
 
-    // Shows the window, centred on the screen, with the focus on the first
-    // button.
+    // Shows the window where it was last closed (win32/Settings; Windows
+    // brings a place that is off every screen now back onto one), else
+    // centred on the screen, with the focus on the first button.
     void Show(int showCommand = SW_SHOWNORMAL);
     void btnReadEKLClick(HWND Sender);
     void btnClearEKLClick(HWND Sender);
@@ -73,8 +76,14 @@ public:
     // once the operator changed it.
     void FindClick();
     void FindNext(bool forward);
-    // The accelerator table of the window's shortcuts (Ctrl+S, Ctrl+F, F3,
-    // Shift+F3).
+    // "Open export…" (Ctrl+O) and "Print…" (Ctrl+P): not built yet, their
+    // entries disabled.
+    void OpenExportClick();
+    void PrintClick();
+    // Runs command, as its menu entry and its shortcut do.
+    void RunCommand(TWindowCommand command);
+    // The accelerator table of the window's shortcuts, one per command of
+    // window/WindowCommands that has one.
     HACCEL Accelerators() const noexcept { return FAccelerators; }
 
 private:
@@ -95,6 +104,8 @@ private:
     // The status text's place in the panel at clientWidth, at FScale.
     TBounds StatusBounds(int clientWidth) const;
     SIZE MinimumSize() const;
+    void ShowShortcuts();
+    void ShowAbout();
     // Puts the next slice of the fill into Memo1; whether the fill is done.
     bool FillSlice();
     void EndFill();
@@ -133,11 +144,14 @@ private:
 // Yes.
 bool Confirm(const std::u16string& question);
 
-// The commands of "Save EKL as…" and "Archive EKL…" (their shortcuts and the
-// memo's menu), to the main window.
-inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;
-// Ctrl+F, F3 and Shift+F3.
-inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;
+// The id of command in WM_COMMAND, from its menu entry (0 in the high word),
+// its shortcut (1) or the memo's context menu.
+inline constexpr int CommandBaseId = 200;
+constexpr int CommandId(TWindowCommand command) { return CommandBaseId + static_cast<int>(command); }
+
+// The menu bar of window/WindowCommands, each entry with its shortcut's text
+// after a tab; "Open export…" and "Print…" greyed.
+HMENU MakeMenuBar();
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

@@ -133,7 +133,7 @@ LONG FontHeight(HWND control) {
 // scaled (the frame as this system draws it).
 void MoveToMonitorOf(HWND window, UINT dpi) {
     RECT suggested{0, 0, ::MulDiv(415, dpi, 96), ::MulDiv(341, dpi, 96)};
-    ::AdjustWindowRectEx(&suggested, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, FALSE, 0);
+    ::AdjustWindowRectEx(&suggested, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, TRUE, 0);  // with its menu bar
     ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
@@ -282,7 +282,7 @@ TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOne
     TDialogScript::Boxes.clear();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TDialogScript::Tick);
     // An empty file: the question names it, and No asks nothing of the server.
-    ::SendMessageW(form.Handle, WM_COMMAND, ArchiveEKLCommand, 0);
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::ArchiveEKL), 0);
     ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
     EXPECT_EQ(TDialogScript::Boxes[0], L"Export the EKL of ECR 1 into " + TDialogScript::File + L" and clear it?");
     // One with an earlier export: refused, and no question before.
@@ -292,7 +292,7 @@ TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOne
     ::WriteFile(file, "yesterday\r\n", 11, &written, nullptr);
     ::CloseHandle(file);
     TDialogScript::Boxes.clear();
-    ::SendMessageW(form.Handle, WM_COMMAND, ArchiveEKLCommand, 0);
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::ArchiveEKL), 0);
     ::KillTimer(nullptr, timer);
     ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
     EXPECT_EQ(TDialogScript::Boxes[0].rfind(L"Nothing was cleared: refusing to archive into " + TDialogScript::File, 0), 0u)
@@ -329,7 +329,7 @@ TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoun
     ASSERT_TRUE(form.Filling());
     EXPECT_EQ(TextOf(form.lblStatus).rfind(L"Showing ", 0), 0u);
     // The system's Find dialog, in its wide form: a Cyrillic text in either case.
-    ::SendMessageW(form.Handle, WM_COMMAND, FindCommand, 0);
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::Find), 0);
     HWND find = nullptr;
     ASSERT_TRUE(ProcessUntil([&] { return (find = ::FindWindowW(L"#32770", L"Find")) != nullptr; }, 10s));
     TBoxCloser::Find = find;
@@ -349,7 +349,7 @@ TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoun
     EXPECT_FALSE(form.Filling());
     EXPECT_EQ(Memo(), memo);
     // F3: no later place, so round from the top, which the strip says.
-    ::SendMessageW(form.Handle, WM_COMMAND, FindNextCommand, 0);
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::FindNext), 0);
     ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     EXPECT_EQ(from, place);
     EXPECT_EQ(TextOf(form.lblStatus), L"Find: passed the end, went on from the top");
