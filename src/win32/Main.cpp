@@ -34,6 +34,10 @@ constexpr int MemoBorder = 2;  // the sunken edge, each side
 constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102, lblStatusId = 103;
 
 constexpr UINT_PTR FillTimer = 1;
+// Posted to itself when a resize was held at the minimum size: the size is
+// set once more, so that a window system that asked for less (wine's X
+// window, resized by the X server) is given the size the window kept.
+constexpr UINT WM_KEEPMINIMUM = WM_APP + 1;
 // A slice of a fill: about 5,000 journal lines. Each slice costs the control a
 // walk over all its lines besides, so smaller slices fill slower, and one piece
 // freezes the window (the README has the figures). A fill stops after
@@ -610,10 +614,18 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(pos->flags & SWP_NOSIZE) && !::IsIconic(window) && !::IsZoomed(window)) {
             const SIZE minimum = MinimumSize();
+            if (pos->cx < minimum.cx || pos->cy < minimum.cy) ::PostMessageW(window, WM_KEEPMINIMUM, 0, 0);
             pos->cx = std::max<int>(pos->cx, minimum.cx);
             pos->cy = std::max<int>(pos->cy, minimum.cy);
         }
         break;  // DefWindowProc's checks too
+    }
+    case WM_KEEPMINIMUM: {
+        RECT r{};
+        ::GetWindowRect(window, &r);
+        ::SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        return 0;
     }
     case WM_TIMER:
         if (wParam != FillTimer) break;

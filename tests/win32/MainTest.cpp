@@ -2,8 +2,12 @@
 // the fill that puts a long journal in while the window goes on serving.
 #include "win32/Main.h"
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,14 +16,27 @@
 #include "FakeEcrServer.h"
 #include "ModalDriver.h"
 #include "win32/Application.h"
+#include "win32/ErrorBox.h"
+#include "win32/Settings.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
+// What the window remembered of an earlier test: nothing.
+void ForgetSettings() { ::RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey); }
+
+// The window's end asks the program to end: not a test's.
+void DropQuit() {
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetSettings();
         form.Show(SW_SHOWNORMAL);
         TApplication::SetMainForm(form.Handle);
     }
@@ -214,10 +231,7 @@ TEST_F(MainWindow, ClosingTheWindowDuringTheClearQuestionClearsNothingOnALaterYe
     EXPECT_TRUE(TAfterQuestion::Answered);
     EXPECT_EQ(TAfterQuestion::Shown, 0);
     EXPECT_EQ(form.Handle, nullptr);  // closed after the question
-    // The window's end asked the program to end: not this test's.
-    MSG quit;
-    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DropQuit();
 }
 
 TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
@@ -250,12 +264,17 @@ namespace {
 struct TDialogScript {
     static inline std::wstring File;
     static inline std::vector<std::wstring> Boxes;
+    static inline std::wstring Button, Folder;  // the save dialog's OK button and the folder it opened in
     static inline HWND Last = nullptr;
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         HWND dialog = ::FindWindowW(L"#32770", nullptr);
         if (!dialog || dialog == Last || !::IsWindowVisible(dialog) || !::IsWindowEnabled(dialog)) return;
         Last = dialog;
         if (TextOf(dialog) == L"Archive EKL") {
+            Button = TextOf(::GetDlgItem(dialog, IDOK));
+            wchar_t folder[MAX_PATH] = L"";
+            ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+            Folder = folder;
             // The file name box: cmb13 in the Explorer-style dialog, edt1 in the old one.
             for (const int box : {0x47c, 0x480}) ::SetDlgItemTextW(dialog, box, File.c_str());
             ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -285,6 +304,11 @@ TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOne
     ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::ArchiveEKL), 0);
     ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
     EXPECT_EQ(TDialogScript::Boxes[0], L"Export the EKL of ECR 1 into " + TDialogScript::File + L" and clear it?");
+    // The dialog's button says what it starts; it opened in the documents.
+    EXPECT_EQ(TDialogScript::Button, L"Archive");
+    wchar_t documents[MAX_PATH] = L"";
+    ::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
+    EXPECT_EQ(TDialogScript::Folder, documents);
     // One with an earlier export: refused, and no question before.
     const HANDLE file = ::CreateFileW(TDialogScript::File.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -294,6 +318,8 @@ TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOne
     TDialogScript::Boxes.clear();
     ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::ArchiveEKL), 0);
     ::KillTimer(nullptr, timer);
+    // The second dialog opened in the folder the first one chose.
+    EXPECT_EQ(TDialogScript::Folder, folder);
     ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
     EXPECT_EQ(TDialogScript::Boxes[0].rfind(L"Nothing was cleared: refusing to archive into " + TDialogScript::File, 0), 0u)
         << std::string(TDialogScript::Boxes[0].begin(), TDialogScript::Boxes[0].end());
@@ -356,4 +382,208 @@ TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoun
     ::KillTimer(nullptr, timer);
     for (const std::wstring& box : TBoxCloser::Boxes) ADD_FAILURE() << "a box: " << std::string(box.begin(), box.end());
     ::SendMessageW(find, WM_CLOSE, 0, 0);
+}
+
+namespace {
+
+// Every dialog and box of this thread as it shows: its title, its text (a
+// box's) and its OK button's, then closed with IDCANCEL, so a command that
+// shows one cannot hang the test.
+struct TShownDialogs {
+    struct TShown {
+        std::wstring Title, Text, Button;
+    };
+    static inline std::vector<TShown> Shown;
+    static inline std::vector<HWND> Seen;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        for (HWND dialog = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); dialog;
+             dialog = ::FindWindowExW(nullptr, dialog, L"#32770", nullptr)) {
+            if (!::IsWindowVisible(dialog) || std::find(Seen.begin(), Seen.end(), dialog) != Seen.end()) continue;
+            Seen.push_back(dialog);
+            wchar_t text[1024] = L"";
+            ::GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+            Shown.push_back({TextOf(dialog), text, TextOf(::GetDlgItem(dialog, IDOK))});
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+        }
+    }
+    // What shows while run() runs and for a moment after (a modeless dialog).
+    template <class F>
+    static std::vector<TShown> During(F&& run) {
+        Shown.clear();
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &Tick);
+        run();
+        ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
+        ::KillTimer(nullptr, timer);
+        return Shown;
+    }
+};
+
+// A menu entry's text as the menu shows it.
+std::wstring EntryText(HMENU menu, UINT position) {
+    wchar_t text[256] = L"";
+    ::GetMenuStringW(menu, position, text, 256, MF_BYPOSITION);
+    return text;
+}
+
+// A key as the program's message loop gets it while the modifiers are held:
+// the thread's key state says so, and the loop translates it by the main
+// form's accelerators.
+void PressKey(HWND focus, WORD key, bool ctrl, bool shift) {
+    BYTE state[256] = {};
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    MSG msg{focus, WM_KEYDOWN, key, 1, ::GetMessageTime(), {}};
+    HandleMessage(msg);
+    state[VK_CONTROL] = state[VK_SHIFT] = 0;
+    ::SetKeyboardState(state);
+}
+
+}  // namespace
+
+TEST_F(MainWindow, MenuBarHoldsEveryCommandOnceWithItsShortcutAndGreysWhatIsNotBuiltYet) {
+    const struct {
+        const wchar_t* title;
+        std::vector<std::wstring> entries;  // "" a separator
+    } expected[] = {
+        {L"&File",
+         {L"&Open export\u2026\tCtrl+O", L"&Save EKL as\u2026\tCtrl+S", L"A&rchive EKL\u2026\tCtrl+Shift+S",
+          L"&Print\u2026\tCtrl+P", L"", L"&Quit\tCtrl+Q"}},
+        {L"&Edit",
+         {L"&Copy\tCtrl+C", L"Select &All\tCtrl+A", L"", L"&Find\u2026\tCtrl+F", L"Find &Next\tF3",
+          L"Find &Previous\tShift+F3"}},
+        {L"&Help", {L"&Keyboard shortcuts", L"&About readekl"}},
+    };
+    HMENU bar = ::GetMenu(form.Handle);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(bar), 3);
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < 3; ++i) {
+        EXPECT_EQ(EntryText(bar, i), expected[i].title);
+        HMENU menu = ::GetSubMenu(bar, static_cast<int>(i));
+        std::vector<std::wstring> entries;
+        for (int j = 0; j < ::GetMenuItemCount(menu); ++j) {
+            entries.push_back(EntryText(menu, static_cast<UINT>(j)));
+            if (const UINT id = ::GetMenuItemID(menu, j); id != 0) ids.push_back(id);
+        }
+        EXPECT_EQ(entries, expected[i].entries) << i;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());  // each command once
+    EXPECT_EQ(ids.size(), 12u);
+    for (const TWindowCommand command : {TWindowCommand::OpenExport, TWindowCommand::Print})
+        EXPECT_TRUE(::GetMenuState(bar, static_cast<UINT>(CommandId(command)), MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(::GetMenuState(bar, static_cast<UINT>(CommandId(TWindowCommand::SaveEKLAs)), MF_BYCOMMAND) & MF_GRAYED);
+    // The menu bar lies above the client area, which keeps the stored size.
+    RECT client{};
+    ::GetClientRect(form.Handle, &client);
+    EXPECT_EQ(client.right, 415);
+    EXPECT_EQ(client.bottom, 341);
+}
+
+TEST_F(MainWindow, EachShortcutAndEachMenuEntryRunsItsCommand) {
+    TApplication::SetAccelerators(form.Accelerators());
+    const struct {
+        TWindowCommand command;
+        WORD key;
+        bool ctrl, shift;
+        std::wstring title, text, button;  // of what shows
+    } cases[] = {
+        {TWindowCommand::SaveEKLAs, 'S', true, false, Wide(ApplicationTitle()),
+         L"Nothing read yet: Save writes the lines of the last read.", L""},
+        {TWindowCommand::ArchiveEKL, 'S', true, true, L"Archive EKL", L"", L"Archive"},
+        {TWindowCommand::Find, 'F', true, false, L"Find", L"Fi&nd what:", L"&Find Next"},
+        {TWindowCommand::FindNext, VK_F3, false, false, L"Find", L"Fi&nd what:", L"&Find Next"},  // no text yet: Find asks
+        {TWindowCommand::FindPrevious, VK_F3, false, true, L"Find", L"Fi&nd what:", L"&Find Next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CommandId(c.command));
+        for (const bool fromKey : {true, false}) {
+            SCOPED_TRACE(fromKey ? "key" : "menu entry");
+            const auto shown = TShownDialogs::During([&] {
+                if (fromKey) PressKey(form.btnReadEKL, c.key, c.ctrl, c.shift);
+                else ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(CommandId(c.command), 0), 0);
+            });
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].Title, c.title);
+            EXPECT_EQ(shown[0].Text, c.text);
+            if (!c.button.empty()) EXPECT_EQ(shown[0].Button, c.button);
+        }
+    }
+    // Copy and Select All act on the text area, from a button too.
+    ::SetWindowTextW(form.Memo1, L"first\r\nsecond");
+    PressKey(form.btnReadEKL, 'A', true, false);
+    DWORD from = 0, to = 0;
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 13u);
+    ::SendMessageW(form.Memo1, EM_SETSEL, 0, 5);
+    PressKey(form.btnReadEKL, 'C', true, false);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const auto* copied = static_cast<const wchar_t*>(::GlobalLock(::GetClipboardData(CF_UNICODETEXT)));
+    EXPECT_EQ(std::wstring(copied ? copied : L""), L"first");
+    if (copied) ::GlobalUnlock(::GetClipboardData(CF_UNICODETEXT));
+    ::CloseClipboard();
+    // Help: the shortcuts and the version.
+    const auto help = TShownDialogs::During([&] {
+        for (const TWindowCommand command : {TWindowCommand::KeyboardShortcuts, TWindowCommand::About})
+            ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(CommandId(command), 0), 0);
+    });
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_NE(help[0].Text.find(L"Ctrl+Shift+S\tArchive EKL\u2026\r\n"), std::wstring::npos);
+    const std::string version = "readekl " READEKL_VERSION;
+    EXPECT_EQ(help[1].Text.rfind(std::wstring(version.begin(), version.end()), 0), 0u);
+    // Quit (Ctrl+Q) closes the window.
+    PressKey(form.btnReadEKL, 'Q', true, false);
+    ProcessUntil([&] { return form.Handle == nullptr; }, std::chrono::seconds(5));
+    EXPECT_EQ(form.Handle, nullptr);
+    DropQuit();
+    TApplication::SetAccelerators(nullptr);
+}
+
+TEST_F(MainWindow, AResizeRepaintsTheWholeWindow) {
+    // Nothing left to paint, then wider: the panel's strip is drawn anew
+    // everywhere, not only in the part the resize uncovered.
+    ::RedrawWindow(form.Handle, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::ValidateRect(form.Handle, nullptr);
+    RECT before{};
+    ::GetClientRect(form.Handle, &before);
+    RECT r{};
+    ::GetWindowRect(form.Handle, &r);
+    ::SetWindowPos(form.Handle, nullptr, 0, 0, r.right - r.left + 100, r.bottom - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT update{};
+    ASSERT_TRUE(::GetUpdateRect(form.Handle, &update, FALSE));
+    EXPECT_EQ(update.left, 0);
+    EXPECT_LT(update.left, before.right);  // the old part too
+}
+
+TEST_F(MainWindow, OpensWhereItWasClosedLastAndNeverOffTheScreen) {
+    const RECT area = WorkAreaOf(nullptr);
+    // The operator moves and sizes it, then closes it.
+    const RECT closedAt{area.left + 40, area.top + 50, area.left + 40 + 520, area.top + 50 + 430};
+    ::SetWindowPos(form.Handle, nullptr, closedAt.left, closedAt.top, 520, 430, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(form.Handle, WM_CLOSE, 0, 0);
+    ASSERT_EQ(form.Handle, nullptr);
+    DropQuit();
+    {
+        TfmMain next;
+        next.Show(SW_SHOWNORMAL);
+        RECT r{};
+        ::GetWindowRect(next.Handle, &r);
+        EXPECT_TRUE(::EqualRect(&r, &closedAt)) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+        // Closed where no screen is now (a monitor since unplugged).
+        ::SetWindowPos(next.Handle, nullptr, area.right + 3000, area.bottom + 3000, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(next.Handle, WM_CLOSE, 0, 0);
+        DropQuit();
+    }
+    TfmMain last;
+    last.Show(SW_SHOWNORMAL);
+    RECT r{}, both{};
+    ::GetWindowRect(last.Handle, &r);
+    EXPECT_TRUE(::IntersectRect(&both, &r, &area)) << r.left << " " << r.top;
+    EXPECT_EQ(r.right - r.left, 520);
 }

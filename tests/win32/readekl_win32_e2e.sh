@@ -245,7 +245,10 @@ layout | layout144)
         check_bounds "Clear EKL" BUTTON:1 "$(s 6) $((h - $(s 36) + $(s 6))) $(s 75) $(s 25)"
     }
     check_layout "$(s 415)" "$(s 341)"
-    xdotool windowsize "$window" "$(s 600)" "$(s 400)"
+    # The X window holds the menu bar above the client area.
+    menu=$((win_HEIGHT - $(s 341)))
+    [ "$menu" -gt 0 ] || fail "no menu bar above the client area: the X window is $win_HEIGHT high"
+    xdotool windowsize "$window" "$(s 600)" "$(($(s 400) + menu))"
     wait_for 50 eval '[ "$(probe bounds TfmMain)" = "0 0 $(s 600) $(s 400)" ]' || fail "no resize: $(probe bounds TfmMain)"
     check_layout "$(s 600)" "$(s 400)"
     # Made as small as can be, the window stops where the buttons stand apart
@@ -256,6 +259,12 @@ layout | layout144)
     # 6 + 75 + 6 + 75 + 7 stored pixels: the two buttons, their margins and the gap.
     [ "$min_width" -ge "$(s 169)" ] && [ "$min_height" -gt "$(s 36)" ] \
         || fail "minimum size ${min_width}x$min_height at $dpi DPI"
+    # What is shown stops there too: the X window holds the menu bar and that client area.
+    xwin_is_smallest() {
+        eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/now_/')"
+        [ "$now_WIDTH" -ge "$min_width" ] && [ "$now_HEIGHT" -ge $((min_height + menu)) ]
+    }
+    wait_for 50 xwin_is_smallest || fail "shown at ${now_WIDTH}x$now_HEIGHT, below the smallest ${min_width}x$min_height"
     read -r read_left _ _ _ <<<"$(probe bounds TfmMain BUTTON:0)"
     [ "$read_left" -ge $(($(s 6) + $(s 75) + $(s 6))) ] || fail "Read EKL at $read_left overlaps Clear EKL"
     echo "layout at $dpi DPI: anchored at $(s 415)x$(s 341) and $(s 600)x$(s 400); smallest ${min_width}x$min_height"
