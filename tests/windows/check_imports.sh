@@ -1,7 +1,7 @@
 #!/bin/sh
 # check_imports.sh OBJDUMP PROGRAM.exe...: each program imports only Windows
 # system DLLs, the ones named below (bcrypt: SHA-256; ADVAPI32: the Event
-# Log): a static build needs no DLL of its own beside it (no libstdc++, libgcc
+# Log and the window's settings in the registry): a static build needs no DLL of its own beside it (no libstdc++, libgcc
 # or winpthread DLL).
 set -eu
 objdump=$1
