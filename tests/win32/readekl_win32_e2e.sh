@@ -62,6 +62,8 @@ start_sim() {
 }
 
 start_readekl() {
+    # Where an earlier window was closed must not move this one.
+    "$wine" reg delete 'HKCU\Software\readekl' /f >/dev/null 2>&1 || true
     "$wine" "$readekl" "$@" 2>"$work/readekl.err" &
     pids+=($!)
     wait_for 300 probe bounds TfmMain >/dev/null || fail "the main window did not appear"
@@ -369,6 +371,15 @@ save)
     cmp "$work/expected-crlf.txt" "$work/saved.txt" || fail "Save did not write the lines of the read"
     ! ls -A "$work" | grep -q '^\.ekl-' || fail "a temporary file was left: $(ls -A "$work")"
     echo "save: Ctrl+S wrote the journal, $(wc -c <"$work/saved.txt") bytes"
+    # The same from the menu bar, as the keyboard opens it: Alt+F, then S.
+    wait_for 100 eval '! box_shown' || fail "a box stayed: $(probe text '#32770' '#65535')"
+    click_memo
+    xdotool key alt+f
+    sleep 0.3
+    xdotool key s
+    wait_for 300 eval '[ "$(probe text "#32770")" = "Save EKL as" ]' || fail "File > Save EKL as showed no dialog: $(probe text '#32770')"
+    xdotool key Escape
+    echo "save: the File menu's Save EKL as... opens the same dialog"
     ;;
 
 archive)
@@ -440,6 +451,7 @@ options)
     done
     "$wine" "$readekl" --help >"$work/out" 2>/dev/null || fail "--help failed"
     grep -q -- '--ecr N    work on ECR N instead' "$work/out" || fail "--help: $(cat "$work/out")"
+    grep -q -- '^  Ctrl+Shift+S  Archive EKL' "$work/out" || fail "--help lists no shortcuts: $(cat "$work/out")"
     echo "options: refused with the usage line and status 2"
     ;;
 
