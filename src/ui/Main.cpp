@@ -1,12 +1,12 @@
 #include "ui/Main.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QCloseEvent>
 #include <QSettings>
 #include <QStandardPaths>
 
