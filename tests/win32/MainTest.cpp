@@ -407,13 +407,15 @@ struct TShownDialogs {
                            reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
         }
     }
-    // What shows while run() runs and for a moment after (a modeless dialog).
+    // What shows while run() runs, or after it (a modeless dialog): until
+    // something has shown, and a moment more for anything after it.
     template <class F>
     static std::vector<TShown> During(F&& run) {
         Shown.clear();
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &Tick);
         run();
-        ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
+        ProcessUntil([] { return !Shown.empty(); }, std::chrono::seconds(10));
+        ProcessUntil([] { return false; }, std::chrono::milliseconds(100));
         ::KillTimer(nullptr, timer);
         return Shown;
     }
