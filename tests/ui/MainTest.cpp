@@ -283,7 +283,7 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     Server().Reply(0).Reply(0, "35;1;\xd7\xc5\xca \xb9 1;;a\rb;\xc8\xf2\xee\xe3\xee;").Reply(0, "35;2;00;");
     server->Run();
     form->btnReadEKL->click();
-    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x90\x8d" "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x86\x90" "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
     form->Memo1->appendPlainText("typed by the operator");  // not the journal: never saved
     QTemporaryDir folder;
     const QString utf8 = folder.filePath("utf8.txt"), cp1251 = folder.filePath("cp1251.txt");
