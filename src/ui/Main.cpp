@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTextBlock>
 
 #include <functional>
@@ -374,7 +376,7 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* e) {
         const auto* mouse = static_cast<QMouseEvent*>(e);
         // A third click soon after a double click, where it was: as Qt tells one.
         if (mouse->button() == Qt::LeftButton && FDoubleClicked.isValid() &&
-            FDoubleClicked.elapsed() < QApplication::doubleClickInterval() &&
+            FDoubleClicked.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
             (mouse->position().toPoint() - FDoubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
             FDoubleClicked.invalidate();
             SelectLineAt(mouse->position().toPoint());
