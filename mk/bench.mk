@@ -16,6 +16,9 @@ BENCH_PAGE   ?= docs/performance.md
 # The journal sizes of the scale table, and its rounds.
 BENCH_SCALE  ?= 4000,40000,400000,4000000
 BENCH_SCALE_ROUNDS ?= 3
+# The journal sizes at which the window also runs its steps (read, Find, F3,
+# Save, Archive), scale rounds times each; BENCH_LINES always.
+BENCH_WINDOW_SCALE ?= 4000000
 # A CPU list (for example 2-5): the simulator runs on the first, every client
 # on the others. Empty: the CPUs make may use (the first for the simulator).
 BENCH_CPUS   ?=
@@ -43,7 +46,8 @@ bench: deps
 	  --benchmark_out=$(BENCH_OUT)/micro.txt --benchmark_out_format=console
 	{ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(BENCH_BUILD)/bench/ekl-bench \
 	  --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) $(if $(BENCH_CPUS),--cpus $(BENCH_CPUS)) \
-	  --figures $(BENCH_OUT)/figures.tsv --scale $(BENCH_SCALE) --scale-rounds $(BENCH_SCALE_ROUNDS); \
+	  --figures $(BENCH_OUT)/figures.tsv --scale $(BENCH_SCALE) --scale-rounds $(BENCH_SCALE_ROUNDS) \
+	  --window-scale $(BENCH_WINDOW_SCALE); \
 	  echo $$? > $(BENCH_OUT)/status; } | tee $(BENCH_OUT)/e2e.md; exit $$(cat $(BENCH_OUT)/status)
 	gnuplot -e "figures='$(BENCH_OUT)/figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date -u +%F)'" bench/plot.gp
 	scripts/make-performance-page.sh $(BENCH_OUT) "$(BENCH_NOTE)" > $(BENCH_PAGE)
