@@ -41,12 +41,12 @@ TJournalSaveThread::~TJournalSaveThread() { StopAndWait(); }
 
 void TJournalSaveThread::Run() {
     if (Terminated()) return;
-    const std::string count = GroupedNumber(FLines.Count());
-    SetStatus("Saving " + count + " lines");
+    const std::string count = GroupedNumber(FLines.Count()) + (FLines.Count() == 1 ? " line" : " lines");
+    SetStatus("Saving " + count);
     try {
         Save(FPath, FLines, FEncoding, FLineEnd, [&](std::size_t written) {
             if (Terminated()) throw TSaveStopped{};
-            SetStatus("Saving " + count + " lines: " + std::to_string(written >> 20) + " MiB");
+            SetStatus("Saving " + count + ": " + std::to_string(written >> 20) + " MiB");
         });
     } catch (const TSaveStopped&) {
         return;  // the temporary file is gone with the stage; an earlier file stays

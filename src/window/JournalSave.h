@@ -34,6 +34,7 @@ public:
     ~TJournalSaveThread() override;
 
     bool Placed = false;  // the file holds the lines
+    bool TalksToServer() const noexcept override { return false; }
 
 protected:
     void Run() override;
