@@ -3,7 +3,9 @@
 # generated 400,000-line journal (the floor client, a plain blocking client, ekl,
 # the job with its status, the window and the memo fill; time, CPU and peak RSS
 # of each), the same clients on the simulator's CPU, ekl read and ekl archive
-# over journal sizes, the plot, and the performance page generated from this
+# over journal sizes, the window's steps after a read (Find, F3, Save,
+# Archive: time, longest freeze, peak) at BENCH_LINES and BENCH_WINDOW_SCALE,
+# the plot, and the performance page generated from this
 # run's output (scripts/make-performance-page.sh). Too long for `make test`,
 # which only builds the benchmark programs (in its plain build). The window's
 # read needs 127.0.0.1:4999 to be free.
