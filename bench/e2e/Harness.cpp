@@ -365,7 +365,8 @@ int Bench(int argc, char** argv) {
                 }
             }
             if (attempt == 1200)
-                Fail("something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
+                Fail(
+                    "something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     };
@@ -550,8 +551,9 @@ int Bench(int argc, char** argv) {
                     Median(winHeld), Median(winTransient), *tlo, *thi, *thi <= Median(winMemo) ? "within" : "OVER");
     }
     if (window) {
-        std::printf("\n| window, memory (median of the runs) | wire MiB | held after the read MiB | held over wire | "
-                    "peak over held: read | Save | Archive | goal at 4,000,000 lines: held ≤ 3 × wire, each peak ≤ 1.2 × held |\n");
+        std::printf(
+            "\n| window, memory (median of the runs) | wire MiB | held after the read MiB | held over wire | "
+            "peak over held: read | Save | Archive | goal at 4,000,000 lines: held ≤ 3 × wire, each peak ≤ 1.2 × held |\n");
         std::printf("|---|---|---|---|---|---|---|---|\n");
         for (const WindowSteps& k : steps) {
             const double wire = k.Wire / 1048576.0, held = k.HeldMiB();
@@ -564,16 +566,18 @@ int Bench(int argc, char** argv) {
                         : within          ? "within"
                                           : "OVER");
         }
-        std::printf("\n| window, waits in s (median of the runs) | Find, last receipt from the top | F3 | Shift+F3 | "
-                    "fill after the job | longest freeze: read | fill | Find | F3 | Shift+F3 | Save | Archive | "
-                    "goal: Find, F3 and each freeze ≤ 0.1 s |\n");
+        std::printf(
+            "\n| window, waits in s (median of the runs) | Find, last receipt from the top | F3 | Shift+F3 | "
+            "fill after the job | longest freeze: read | fill | Find | F3 | Shift+F3 | Save | Archive | "
+            "goal: Find, F3 and each freeze ≤ 0.1 s |\n");
         std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (const WindowSteps& k : steps) {
-            const char* freezes[] = {"read_freeze_s", "fill_freeze_s", "find_freeze_s", "f3_freeze_s",
+            const char* freezes[] = {"read_freeze_s",     "fill_freeze_s", "find_freeze_s",   "f3_freeze_s",
                                      "shift_f3_freeze_s", "save_freeze_s", "archive_freeze_s"};
             bool within = k["find_s"] <= 0.1 && k["f3_s"] <= 0.1 && k["shift_f3_s"] <= 0.1;
-            std::string row = Format("| %.0f lines | %.3f | %.3f", static_cast<double>(k.Lines), k["find_s"], k["f3_s"]) +
-                              Format(" | %.3f | %.3f", k["shift_f3_s"], k["fill_s"]);
+            std::string row =
+                Format("| %.0f lines | %.3f | %.3f", static_cast<double>(k.Lines), k["find_s"], k["f3_s"]) +
+                Format(" | %.3f | %.3f", k["shift_f3_s"], k["fill_s"]);
             for (const char* f : freezes) {
                 row += Format(" | %.3f", k[f]);
                 within = within && k[f] <= 0.1;

@@ -183,7 +183,8 @@ void Step(const char* name, Freezes& freezes, const std::function<void()>& step)
     clock.start();
     step();
     const double seconds = clock.nsecsElapsed() / 1e9, freeze = freezes.Longest();
-    std::printf(" %s_s=%.6f %s_freeze_s=%.6f %s_peak_kib=%ld", name, seconds, name, freeze, name, ProcStatusKiB("VmHWM:"));
+    std::printf(" %s_s=%.6f %s_freeze_s=%.6f %s_peak_kib=%ld", name, seconds, name, freeze, name,
+                ProcStatusKiB("VmHWM:"));
 }
 
 // What the window does after a read: Find, F3, Shift+F3, Save, Archive.
@@ -257,12 +258,13 @@ int Read(TfmMain& form, long lines, const std::string& steps) {
             memoUnits += text.size() + (block.next().isValid() ? 1 : 0);
         }
         const TStringList& kept = form.State().ShownLines();
-        std::printf("read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld rss_before_kib=%ld rss_peak_kib=%ld "
-                    "rss_after_kib=%ld memo_bytes=%lld kept_bytes=%zu read_freeze_s=%.6f fill_s=%.6f fill_freeze_s=%.6f",
-                    seconds, cpu, shown, paints.Count, rssBefore, rssPeak, rssAfter,
-                    static_cast<long long>(memoUnits) * 2, kept.TextBytes() + kept.Count() * sizeof(std::uint32_t),
-                    readFreeze, fillSeconds, fillFreeze);
-        if (shown != lines) std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
+        std::printf(
+            "read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld rss_before_kib=%ld rss_peak_kib=%ld "
+            "rss_after_kib=%ld memo_bytes=%lld kept_bytes=%zu read_freeze_s=%.6f fill_s=%.6f fill_freeze_s=%.6f",
+            seconds, cpu, shown, paints.Count, rssBefore, rssPeak, rssAfter, static_cast<long long>(memoUnits) * 2,
+            kept.TextBytes() + kept.Count() * sizeof(std::uint32_t), readFreeze, fillSeconds, fillFreeze);
+        if (shown != lines)
+            std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
         status = shown == lines ? 0 : 1;
         if (status == 0 && !steps.empty()) Steps(form, freezes, steps);
         std::printf("\n");
@@ -337,9 +339,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!((mode == "--read" && (argc == 3 || (argc == 5 && std::string(argv[3]) == "--steps"))) ||
-          (mode == "--fill" && argc == 4) ||
-          ((mode == "--dialog" || mode == "--loop") && argc == 3))) {
-        std::fprintf(stderr, "usage: readekl-bench-window --read LINES [--steps FOLDER] | --fill PORT ROUNDS | --dialog PORT | --loop PORT\n");
+          (mode == "--fill" && argc == 4) || ((mode == "--dialog" || mode == "--loop") && argc == 3))) {
+        std::fprintf(
+            stderr,
+            "usage: readekl-bench-window --read LINES [--steps FOLDER] | --fill PORT ROUNDS | --dialog PORT | --loop PORT\n");
         return 2;
     }
     QApplication app(argc, argv);

@@ -208,8 +208,8 @@ TLinePlace TfmMain::PlaceAt(int position) const {
 int TfmMain::PositionOf(TLinePlace place) const {
     const TStringList& lines = FState.ShownLines();
     const std::size_t first = place.Line / LinesPerBlock * LinesPerBlock;
-    std::size_t position =
-        static_cast<std::size_t>(Memo1->document()->findBlockByNumber(static_cast<int>(place.Line / LinesPerBlock)).position());
+    std::size_t position = static_cast<std::size_t>(
+        Memo1->document()->findBlockByNumber(static_cast<int>(place.Line / LinesPerBlock)).position());
     for (std::size_t line = first; line < place.Line; ++line) position += lines[line].size() + 1;
     return static_cast<int>(position + place.Column);
 }
@@ -272,7 +272,8 @@ void TfmMain::SaveEKLAsClick() {
     const auto file = AskFile("Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    const TJobBox box = FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n", RunEcrThread);
+    const TJobBox box =
+        FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n", RunEcrThread);
     ShowStatus();
     ShowBox(box);
 }
@@ -404,7 +405,8 @@ void TfmMain::SelectLineAt(const QPoint& at) {
     const QTextBlock block = under.block();
     const QString text = block.text();
     const int offset = under.positionInBlock();
-    const int start = static_cast<int>(text.lastIndexOf(QChar::LineSeparator, offset - 1)) + 1;
+    // (lastIndexOf from -1 would search from the block's end.)
+    const int start = offset == 0 ? 0 : static_cast<int>(text.lastIndexOf(QChar::LineSeparator, offset - 1)) + 1;
     qsizetype end = text.indexOf(QChar::LineSeparator, offset);
     if (end < 0) end = text.size();
     // The line with its break, as a triple click takes a line.

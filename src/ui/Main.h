@@ -116,9 +116,9 @@ private:
     };
     std::optional<TFoundPlace> FFound;  // found, not selected yet: the fill has not reached it
     bool FMemoIsRead = false;  // Memo1 holds the shown lines (or their first FFilled) and nothing else
-    bool FOwnEdit = false;     // Memo1 changes by the fill, not by the operator
+    bool FOwnEdit = false;  // Memo1 changes by the fill, not by the operator
     bool FFilling = false;
-    std::size_t FFilled = 0;   // the shown lines already in Memo1
+    std::size_t FFilled = 0;  // the shown lines already in Memo1
     QTimer FFillTimer;
     QElapsedTimer FDoubleClicked;  // the last double click on Memo1, for a triple click
     QPoint FDoubleClickAt;

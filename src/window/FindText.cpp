@@ -43,7 +43,7 @@ const std::array<unsigned char, 256>& FoldTable() {
 // either way.
 struct TNeedle {
     std::string Bytes;
-    std::array<std::size_t, 256> Forward{};   // by the byte under the needle's last
+    std::array<std::size_t, 256> Forward{};  // by the byte under the needle's last
     std::array<std::size_t, 256> Backward{};  // by the byte under the needle's first
 };
 
@@ -77,7 +77,8 @@ std::optional<std::size_t> FirstIn(std::string_view line, const TNeedle& n, std:
     const std::size_t m = n.Bytes.size();
     if (line.size() < m) return std::nullopt;
     const auto& fold = FoldTable();
-    for (std::size_t at = from; at + m <= line.size(); at += n.Forward[fold[static_cast<unsigned char>(line[at + m - 1])]])
+    for (std::size_t at = from; at + m <= line.size();
+         at += n.Forward[fold[static_cast<unsigned char>(line[at + m - 1])]])
         if (MatchesAt(line, at, n, fold)) return at;
     return std::nullopt;
 }
@@ -115,8 +116,8 @@ std::optional<TLinePlace> Backward(const TStringList& lines, const TNeedle& n, T
 
 }  // namespace
 
-std::optional<TFoundLine> FindNextInLines(const TStringList& lines, std::u16string_view what,
-                                          TLinePlace selectionStart, TLinePlace selectionEnd, bool forward) {
+std::optional<TFoundLine> FindNextInLines(const TStringList& lines, std::u16string_view what, TLinePlace selectionStart,
+                                          TLinePlace selectionEnd, bool forward) {
     if (what.empty()) return std::nullopt;
     const auto needle = MakeNeedle(what);
     if (!needle) return std::nullopt;
@@ -126,7 +127,8 @@ std::optional<TFoundLine> FindNextInLines(const TStringList& lines, std::u16stri
         return std::nullopt;
     }
     if (const auto at = Backward(lines, *needle, selectionStart, 0)) return TFoundLine{*at, false};
-    if (const auto at = Backward(lines, *needle, {std::string::npos, 0}, selectionStart.Line)) return TFoundLine{*at, true};
+    if (const auto at = Backward(lines, *needle, {std::string::npos, 0}, selectionStart.Line))
+        return TFoundLine{*at, true};
     return std::nullopt;
 }
 

@@ -42,8 +42,8 @@ struct TFoundLine {
     TLinePlace At;
     bool Wrapped = false;
 };
-std::optional<TFoundLine> FindNextInLines(const TStringList& lines, std::u16string_view what,
-                                          TLinePlace selectionStart, TLinePlace selectionEnd, bool forward);
+std::optional<TFoundLine> FindNextInLines(const TStringList& lines, std::u16string_view what, TLinePlace selectionStart,
+                                          TLinePlace selectionEnd, bool forward);
 
 // What the status strip says when a Find went round.
 std::u16string_view WrappedText(bool forward);

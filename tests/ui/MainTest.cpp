@@ -289,7 +289,8 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     Server().Reply(0).Reply(0, "35;1;\xd7\xc5\xca \xb9 1;;a\rb;\xc8\xf2\xee\xe3\xee;").Reply(0, "35;2;00;");
     server->Run();
     form->btnReadEKL->click();
-    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x86\x90" "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x86\x90"
+                                                            "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
     form->Memo1->appendPlainText("typed by the operator");  // not the journal: never saved
     QTemporaryDir folder;
     const QString utf8 = folder.filePath("utf8.txt"), cp1251 = folder.filePath("cp1251.txt");
@@ -528,19 +529,25 @@ TEST_F(MainWindow, ATripleClickSelectsOneLineAndCopiesItAndAFailedArchiveShowsTh
     form->btnReadEKL->click();
     const QString read = form->Memo1->toPlainText();
     ASSERT_EQ(read, "first line\nsecond line\nthird line\nfourth line\n");
-    // A real triple click (a double click, then a click at once) in "third line".
-    QTextCursor third(form->Memo1->document());
-    third.setPosition(static_cast<int>(read.indexOf("third")) + 2);
-    const QPoint at = form->Memo1->cursorRect(third).center();
+    // A real triple click (a double click, then a click at once) in a line:
+    // at the block's start, inside, and at the line's end.
     QWidget* viewport = form->Memo1->viewport();
     // However long a busy machine takes between the two, they make one triple click.
     QStyleHints& hints = *QGuiApplication::styleHints();
     const int interval = hints.mouseDoubleClickInterval();
     hints.setMouseDoubleClickInterval(600000);
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    const std::pair<int, QString> clicks[] = {{0, "first line\n"},
+                                              {static_cast<int>(read.indexOf("fourth line")) + 11, "fourth line\n"},
+                                              {static_cast<int>(read.indexOf("third")) + 2, "third line\n"}};
+    for (const auto& [position, selected] : clicks) {
+        QTextCursor place(form->Memo1->document());
+        place.setPosition(position);
+        const QPoint at = form->Memo1->cursorRect(place).center();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        EXPECT_EQ(form->Memo1->textCursor().selection().toPlainText(), selected);
+    }
     hints.setMouseDoubleClickInterval(interval);
-    EXPECT_EQ(form->Memo1->textCursor().selection().toPlainText(), "third line\n");
     // Copied as that one line.
     QApplication::clipboard()->clear();
     form->Memo1->setFocus();

@@ -74,10 +74,10 @@ TEST(FindText, NextPlaceGoesRoundPastEitherEndAndSaysSo) {
 TEST(FindText, InTheLinesFindsWhatNextPlaceFindsInTheirText) {
     // Cyrillic in CP1251, Ё, a CR and a NUL inside lines, an empty line.
     TStringList lines;
-    for (const std::string& line : {std::string("\xd7\xe5\xea \xb9 1"), std::string("\xc8\xd2\xce\xc3\xce 10\r00"),
-                                    std::string(), std::string("\xb8\xeb\xea\xe0 \xa8\xcb\xca\xc0"),
-                                    std::string("nul\0x", 5), std::string("\xe8\xf2\xee\xe3\xee 20.00"),
-                                    std::string("\xd7\xc5\xca \xb9 2")})
+    for (const std::string& line :
+         {std::string("\xd7\xe5\xea \xb9 1"), std::string("\xc8\xd2\xce\xc3\xce 10\r00"), std::string(),
+          std::string("\xb8\xeb\xea\xe0 \xa8\xcb\xca\xc0"), std::string("nul\0x", 5),
+          std::string("\xe8\xf2\xee\xe3\xee 20.00"), std::string("\xd7\xc5\xca \xb9 2")})
         lines.Add(line);
     const std::u16string text = JournalText(lines, {.Line = u"\n"});
     // The place in text of a place in the lines: each line and its break.
@@ -86,8 +86,8 @@ TEST(FindText, InTheLinesFindsWhatNextPlaceFindsInTheirText) {
         for (std::size_t line = 0; line < place.Line; ++line) at += lines[line].size() + 1;
         return at + place.Column;
     };
-    const std::u16string whats[] = {u"итого", u"ЧЕК", u"чек № 2", u"ёлка", u"ЁЛКА", u"10\u219000", u"nul\ufffdx",
-                                    u"0", u"нет", u"\u4e2d", u"\r", u"20.00\u2190"};
+    const std::u16string whats[] = {u"итого",      u"ЧЕК", u"чек № 2", u"ёлка",   u"ЁЛКА", u"10\u219000",
+                                    u"nul\ufffdx", u"0",   u"нет",     u"\u4e2d", u"\r",   u"20.00\u2190"};
     const TLinePlace places[] = {{0, 0}, {0, 3}, {1, 2}, {2, 0}, {3, 9}, {6, 7}, {7, 0}};
     for (const std::u16string& what : whats)
         for (const TLinePlace& start : places)

@@ -197,8 +197,9 @@ TEST(JobRunner, AQuietServerShowsHowLongItWasWaitedForBesideTheStatusWhichStays)
 TEST(JobRunner, AJobWithoutAServerSaysNeitherConnectingNorWaitingForOne) {
     TStringList lines;
     lines.Add("x");
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("readekl-runner-" + std::to_string(std::random_device{}()) + ".txt")).string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("readekl-runner-" + std::to_string(std::random_device{}()) + ".txt"))
+            .string();
     RecordingView view;
     TJournalSaveThread job(file, lines, TJournalEncoding::Utf8, "\n");
     view.Runner.Start(&job);
