@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -212,10 +213,12 @@ void Steps(TfmMain& form, Freezes& freezes, const std::string& folder) {
         std::fprintf(stderr, "readekl-bench-window: Find did not select the last receipt\n");
         std::_Exit(1);
     }
-    answers.File = QString::fromStdString(folder + "/bench-save.txt");
+    // Absolute: a file dialog takes a relative name in its own folder.
+    const QDir files(QDir(QString::fromStdString(folder)).absolutePath());
+    answers.File = files.filePath("bench-save.txt");
     Step("save", freezes, [&] { form.SaveEKLAsClick(); });
     std::remove(answers.File.toLocal8Bit().constData());
-    answers.File = QString::fromStdString(folder + "/bench-archive.txt");
+    answers.File = files.filePath("bench-archive.txt");
     std::remove(answers.File.toLocal8Bit().constData());
     Step("archive", freezes, [&] {
         form.ArchiveEKLClick();
