@@ -93,7 +93,7 @@ TEST(JournalSave, TheJobWritesThePiecesAndAStopBetweenTwoLeavesTheEarlierFile) {
     for (int i = 0; i < 200000; ++i) lines.Add("\xd7\xc5\xca \xb9 " + std::to_string(i));
     Folder folder;
     const std::string file = (folder.Path / "ekl.txt").string();
-    std::ofstream(file) << "an earlier save\n";
+    std::ofstream(file, std::ios::binary) << "an earlier save\n";
     {
         TJournalSaveThread job(file, lines, TJournalEncoding::Cp1251, "\n");
         // A status comes after each piece; the first one stops the job.
