@@ -143,55 +143,40 @@ void TfmMain::FindNext(bool forward) {
     if (FFindWhat.isEmpty()) return FindClick();
     const std::u16string_view what = Utf16(FFindWhat);
     const QTextCursor cursor = Memo1->textCursor();
-    std::optional<TFoundPlace> found;
+    FFound.reset();
     if (FMemoIsRead) {
         // The lines read, searched where they are.
         if (const auto place = FindNextInLines(FState.ShownLines(), what, PlaceAt(cursor.selectionStart()),
-                                               PlaceAt(cursor.selectionEnd()), forward))
-            found = TFoundPlace{place->At, what.size(), place->Wrapped, forward};
+                                               PlaceAt(cursor.selectionEnd()), forward)) {
+            FFound = TFoundPlace{place->At, what.size(), place->Wrapped, forward};
+            return SelectFound();  // now, or once the fill has reached it
+        }
     } else {
         const QString text = Memo1->toPlainText();
         if (const auto place = FindNextPlace(Utf16(text), what, static_cast<std::size_t>(cursor.selectionStart()),
-                                             static_cast<std::size_t>(cursor.selectionEnd()), forward)) {
-            // Memo1's own text: its position, as line 0.
-            found = TFoundPlace{{0, place->At}, what.size(), place->Wrapped, forward};
-        }
+                                             static_cast<std::size_t>(cursor.selectionEnd()), forward))
+            return SelectMatch(static_cast<int>(place->At), static_cast<int>(what.size()), place->Wrapped, forward);
     }
-    if (!found) {
-        FFound.reset();
-        QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(NotFoundText(what)),
-                        QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return;
-    }
-    FFound = found;
-    if (!FMemoIsRead) {
-        // Selected at once: its position is Memo1's own.
-        QTextCursor select = Memo1->textCursor();
-        select.setPosition(static_cast<int>(found->At.Column));
-        select.setPosition(static_cast<int>(found->At.Column + found->Length), QTextCursor::KeepAnchor);
-        FFound.reset();
-        Memo1->setTextCursor(select);
-        Memo1->ensureCursorVisible();
-        if (found->Wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(forward))));
-        else ShowStatus();
-        return;
-    }
-    SelectFound();
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(NotFoundText(what)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void TfmMain::SelectFound() {
     if (!FFound || !FMemoIsRead || FFound->At.Line >= FFilled) return;  // not in Memo1 yet
     const TFoundPlace found = *FFound;
     FFound.reset();
+    SelectMatch(PositionOf(found.At), static_cast<int>(found.Length), found.Wrapped, found.Forward);
+}
+
+void TfmMain::SelectMatch(int at, int length, bool wrapped, bool forward) {
     QTextCursor cursor = Memo1->textCursor();
-    const int at = PositionOf(found.At);
     cursor.setPosition(at);
-    cursor.setPosition(at + static_cast<int>(found.Length), QTextCursor::KeepAnchor);
+    cursor.setPosition(at + length, QTextCursor::KeepAnchor);
     Memo1->setTextCursor(cursor);
     Memo1->ensureCursorVisible();
-    if (found.Wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(found.Forward))));
+    if (wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(forward))));
     else ShowStatus();
 }
 

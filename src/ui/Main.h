@@ -92,6 +92,8 @@ private:
     int PositionOf(TLinePlace place) const;
     // Selects the place Find found, once Memo1 holds it.
     void SelectFound();
+    // Selects length units from at, in view; the status says when Find went round.
+    void SelectMatch(int at, int length, bool wrapped, bool forward);
     void SelectLineAt(const QPoint& at);
     void Layout();
     void ShowStatus();
