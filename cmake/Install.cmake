@@ -71,6 +71,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's text area draws in Liberation Mono where Courier New is missing,
+# and that font has the marks of a CR or LF byte inside a line (← and ↓).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # The long description; CPack puts the summary line in front and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "readekl reads the electronic journal (EKL) of cash register 1 from a local
 ECR Server and shows it in a window; it can also clear that journal.

@@ -3,7 +3,9 @@
 # generated 400,000-line journal (the floor client, a plain blocking client, ekl,
 # the job with its status, the window and the memo fill; time, CPU and peak RSS
 # of each), the same clients on the simulator's CPU, ekl read and ekl archive
-# over journal sizes, the plot, and the performance page generated from this
+# over journal sizes, the window's steps after a read (Find, F3, Save,
+# Archive: time, longest freeze, peak) at BENCH_LINES and BENCH_WINDOW_SCALE,
+# the plot, and the performance page generated from this
 # run's output (scripts/make-performance-page.sh). Too long for `make test`,
 # which only builds the benchmark programs (in its plain build). The window's
 # read needs 127.0.0.1:4999 to be free.
@@ -16,6 +18,9 @@ BENCH_PAGE   ?= docs/performance.md
 # The journal sizes of the scale table, and its rounds.
 BENCH_SCALE  ?= 4000,40000,400000,4000000
 BENCH_SCALE_ROUNDS ?= 3
+# The journal sizes at which the window also runs its steps (read, Find, F3,
+# Save, Archive), scale rounds times each; BENCH_LINES always.
+BENCH_WINDOW_SCALE ?= 4000000
 # A CPU list (for example 2-5): the simulator runs on the first, every client
 # on the others. Empty: the CPUs make may use (the first for the simulator).
 BENCH_CPUS   ?=
@@ -43,7 +48,8 @@ bench: deps
 	  --benchmark_out=$(BENCH_OUT)/micro.txt --benchmark_out_format=console
 	{ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(abspath $(BENCH_BUILD))/runtime $(BENCH_BUILD)/bench/ekl-bench \
 	  --lines $(BENCH_LINES) --rounds $(BENCH_ROUNDS) $(if $(BENCH_CPUS),--cpus $(BENCH_CPUS)) \
-	  --figures $(BENCH_OUT)/figures.tsv --scale $(BENCH_SCALE) --scale-rounds $(BENCH_SCALE_ROUNDS); \
+	  --figures $(BENCH_OUT)/figures.tsv --scale $(BENCH_SCALE) --scale-rounds $(BENCH_SCALE_ROUNDS) \
+	  --window-scale $(BENCH_WINDOW_SCALE); \
 	  echo $$? > $(BENCH_OUT)/status; } | tee $(BENCH_OUT)/e2e.md; exit $$(cat $(BENCH_OUT)/status)
 	gnuplot -e "figures='$(BENCH_OUT)/figures.tsv'; output='$(BENCH_PLOT)'; subtitle='$(BENCH_LINES) lines, $$(date -u +%F)'" bench/plot.gp
 	scripts/make-performance-page.sh $(BENCH_OUT) "$(BENCH_NOTE)" > $(BENCH_PAGE)

@@ -52,6 +52,11 @@ window process's during the read, and its RSS the whole process's (Qt, the
 dialog, the memo). The window's memory is read in the window process itself:
 before the click, at its peak from the click on, and once the memo is filled.
 
+The window's steps (Find, F3, Shift+F3, Save, Archive) run after its read,
+in the same process: a freeze is the longest the window's event loop went
+without a turn during the step, and each peak is counted, as what the read
+left held, from the memory before the click.
+
 The wire bytes are the journal's data replies, length bytes included, as the
 floor client counts them (`ekl-floor --wire`). Each `ekl read -q -o FILE` and
 `ekl archive` of the scale writes a new file, removed after the run; each

@@ -9,6 +9,7 @@
 // second) fails the benchmark.
 //
 //   ekl-bench [--lines N] [--rounds R] [--figures FILE] [--scale N,N,...] [--scale-rounds R] [--cpus LIST]
+//             [--window-scale N,N,...]
 //
 // Placement: the simulator runs on the first CPU of LIST (default: the CPUs this
 // process may use) and every client on the others, so that a round's ratio does
@@ -21,6 +22,12 @@
 // it; the time per line and peak memory against twice the journal's wire bytes
 // and 8 MiB.
 //
+// Each window run also goes on as a technician would (readekl-bench-window
+// --steps): Find of the last receipt from the top, F3, Shift+F3, Save and
+// Archive, each with its time, its longest freeze of the UI and its peak
+// memory; the window is run so at N lines in every round and, scale rounds
+// times, at each size of --window-scale (default 4,000,000 lines).
+//
 // The window's read has the fixed endpoint 127.0.0.1:4999, so for each of its runs
 // a second simulator is started there; while something else listens on 4999 the
 // run waits, and fails after 2 minutes.
@@ -32,6 +39,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +224,32 @@ std::vector<long> Sizes(const std::string& list) {
     return sizes;
 }
 
+// The window's steps at one journal size: each figure of readekl-bench-window
+// --read --steps, one a run.
+struct WindowSteps {
+    long Lines = 0;
+    long Wire = 0;
+    std::map<std::string, std::vector<double>> Figures;
+    void Add(const std::string& report) {
+        for (const char* key :
+             {"rss_before_kib", "rss_peak_kib", "rss_after_kib", "read_freeze_s", "fill_s", "fill_freeze_s", "find_s",
+              "find_freeze_s", "f3_s", "f3_freeze_s", "shift_f3_s", "shift_f3_freeze_s", "save_s", "save_freeze_s",
+              "save_peak_kib", "archive_s", "archive_freeze_s", "archive_peak_kib"})
+            Figures[key].push_back(Field(report, key));
+    }
+    // The median of a figure over the runs.
+    double operator[](const std::string& key) const { return Median(Figures.at(key)); }
+    // A step's peak over what the read left held, median of the runs.
+    double PeakOverHeld(const std::string& peak) const {
+        std::vector<double> ratios;
+        const auto& before = Figures.at("rss_before_kib");
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ratios.push_back((Figures.at(peak)[i] - before[i]) / (Figures.at("rss_after_kib")[i] - before[i]));
+        return Median(ratios);
+    }
+    double HeldMiB() const { return ((*this)["rss_after_kib"] - (*this)["rss_before_kib"]) / 1024; }
+};
+
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
     char text[128];
     std::snprintf(text, sizeof text, format, a, b, c);
@@ -231,6 +265,7 @@ int Bench(int argc, char** argv) {
     std::string scale = "4000,40000,400000,4000000";
     int scaleRounds = 3;
     std::string cpuOption;
+    std::string windowScale = "4000000";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--lines") lines = std::atol(argv[i + 1]);
@@ -239,6 +274,7 @@ int Bench(int argc, char** argv) {
         else if (option == "--scale") scale = argv[i + 1];
         else if (option == "--scale-rounds") scaleRounds = std::atoi(argv[i + 1]);
         else if (option == "--cpus") cpuOption = argv[i + 1];
+        else if (option == "--window-scale") windowScale = argv[i + 1];
         else Fail("unknown option " + option);
     }
     // The CPUs this process may use (fewer under taskset), or those of --cpus.
@@ -317,6 +353,27 @@ int Bench(int argc, char** argv) {
     // before the click), its peak over what it holds after (what the fill
     // needed for a while), the memo's text (UTF-16) and the lines kept for Save.
     std::vector<double> winHeld, winTransient, winMemo, winKept;
+    // Port 4999 is held only for the window's own run. On a shared machine
+    // another program's tests may hold it for a while: wait for it.
+    const auto windowSimulator = [&](long journal) {
+        for (int attempt = 0;; ++attempt) {
+            if (!SomethingListens(4999)) {
+                try {
+                    return std::make_unique<Simulator>(journal, 4999, simCpu);
+                } catch (const std::runtime_error&) {
+                    // taken between the look and the start
+                }
+            }
+            if (attempt == 1200)
+                Fail(
+                    "something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+    // Where the window's Save and Archive write; their files go after each run.
+    const std::string stepsFolder = figures + ".steps";
+    if (window) ::mkdir(stepsFolder.c_str(), 0700);
+    std::vector<WindowSteps> steps{{lines, wireBytes, {}}};
     for (int round = 1; round <= rounds; ++round) {
         const Run f = RunProcess(floorCmd, clientCpus);
         const double base = f.Seconds;
@@ -344,24 +401,10 @@ int Bench(int argc, char** argv) {
                     Format(", job %.3f s", sj.Seconds);
         }
         if (window) {
-            // Port 4999 is held only for the window's own run. On a shared machine
-            // another program's tests may hold it for a while: wait for it.
-            std::unique_ptr<Simulator> windowSim;
-            for (int attempt = 0; !windowSim; ++attempt) {
-                const bool taken = SomethingListens(4999);
-                if (!taken) {
-                    try {
-                        windowSim = std::make_unique<Simulator>(lines, 4999, simCpu);
-                        break;
-                    } catch (const std::runtime_error&) {
-                        // taken between the look and the start
-                    }
-                }
-                if (attempt == 1200)
-                    Fail("something listens on 127.0.0.1:4999, which the window's read needs, for 2 minutes now; stop it and run again");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines)}, clientCpus, "");
+            const std::unique_ptr<Simulator> windowSim = windowSimulator(lines);
+            const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(lines), "--steps", stepsFolder},
+                                     clientCpus, "");
+            steps.front().Add(w.Stdout);
             const double seconds = Field(w.Stdout, "read_s");
             win.Add(seconds, base, Field(w.Stdout, "cpu_s"), w.MaxRssKiB);
             paintRate.push_back(Field(w.Stdout, "status_paints") / seconds);
@@ -430,6 +473,27 @@ int Bench(int argc, char** argv) {
             }
     }
 
+    // The window at the sizes of --window-scale.
+    if (window)
+        for (const long n : Sizes(windowScale)) {
+            WindowSteps& at = steps.emplace_back(WindowSteps{n, 0, {}});
+            {
+                const Simulator counted(n, 0, simCpu);
+                at.Wire = WireBytes(std::to_string(counted.Port()));
+            }
+            for (int round = 1; round <= scaleRounds; ++round) {
+                const std::unique_ptr<Simulator> windowSim = windowSimulator(n);
+                const Run w = RunProcess({WINDOW_BENCH_PATH, "--read", std::to_string(n), "--steps", stepsFolder},
+                                         clientCpus, "");
+                at.Add(w.Stdout);
+                std::printf("window scale round %d: %ld lines, read %.3f s, Find %.3f s, Save %.3f s, Archive %.3f s\n",
+                            round, n, Field(w.Stdout, "read_s"), Field(w.Stdout, "find_s"), Field(w.Stdout, "save_s"),
+                            Field(w.Stdout, "archive_s"));
+                std::fflush(stdout);
+            }
+        }
+    if (window) ::rmdir(stepsFolder.c_str());
+
     char date[32];
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
@@ -485,6 +549,41 @@ int Bench(int argc, char** argv) {
         std::printf("|---|---|---|---|---|---|\n");
         std::printf("| median of the rounds | %.1f | %.1f | %.1f | %.1f (%.1f–%.1f) | %s |\n", Median(winMemo), Median(winKept),
                     Median(winHeld), Median(winTransient), *tlo, *thi, *thi <= Median(winMemo) ? "within" : "OVER");
+    }
+    if (window) {
+        std::printf(
+            "\n| window, memory (median of the runs) | wire MiB | held after the read MiB | held over wire | "
+            "peak over held: read | Save | Archive | goal at 4,000,000 lines: held ≤ 3 × wire, each peak ≤ 1.2 × held |\n");
+        std::printf("|---|---|---|---|---|---|---|---|\n");
+        for (const WindowSteps& k : steps) {
+            const double wire = k.Wire / 1048576.0, held = k.HeldMiB();
+            const double read = k.PeakOverHeld("rss_peak_kib"), save = k.PeakOverHeld("save_peak_kib"),
+                         archive = k.PeakOverHeld("archive_peak_kib");
+            const bool within = held <= 3 * wire && read <= 1.2 && save <= 1.2 && archive <= 1.2;
+            std::printf("| %ld lines, %zu runs | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %s |\n", k.Lines,
+                        k.Figures.at("fill_s").size(), wire, held, held / wire, read, save, archive,
+                        k.Lines < 4000000 ? "(a smaller journal: Qt's own memory weighs more)"
+                        : within          ? "within"
+                                          : "OVER");
+        }
+        std::printf(
+            "\n| window, waits in s (median of the runs) | Find, last receipt from the top | F3 | Shift+F3 | "
+            "fill after the job | longest freeze: read | fill | Find | F3 | Shift+F3 | Save | Archive | "
+            "goal: Find, F3 and each freeze ≤ 0.1 s |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        for (const WindowSteps& k : steps) {
+            const char* freezes[] = {"read_freeze_s",     "fill_freeze_s", "find_freeze_s",   "f3_freeze_s",
+                                     "shift_f3_freeze_s", "save_freeze_s", "archive_freeze_s"};
+            bool within = k["find_s"] <= 0.1 && k["f3_s"] <= 0.1 && k["shift_f3_s"] <= 0.1;
+            std::string row =
+                Format("| %.0f lines | %.3f | %.3f", static_cast<double>(k.Lines), k["find_s"], k["f3_s"]) +
+                Format(" | %.3f | %.3f", k["shift_f3_s"], k["fill_s"]);
+            for (const char* f : freezes) {
+                row += Format(" | %.3f", k[f]);
+                within = within && k[f] <= 0.1;
+            }
+            std::printf("%s | %s |\n", row.c_str(), within ? "within" : "OVER");
+        }
     }
     tsv << "\n\n# memo\tmedian_s\tmin_s\tmax_s\n";
     if (!fill.empty()) {

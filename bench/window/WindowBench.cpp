@@ -1,14 +1,22 @@
 // readekl-bench-window: the window's read, headless. Two measurements:
 //
-//   readekl-bench-window --read LINES
+//   readekl-bench-window --read LINES [--steps FOLDER]
 //     clicks "Read EKL" on the main window (fixed endpoint 127.0.0.1:4999) and
-//     prints the seconds from the click to Memo1 holding all LINES lines, the
-//     process's CPU seconds meanwhile, and
+//     prints the seconds from the click to Memo1 holding all LINES lines (the
+//     fill after the job included), the process's CPU seconds meanwhile, the
+//     longest the event loop went without a turn (the UI's longest freeze)
+//     during the read and during the fill after it, and
 //     how many times the dialog's status line was painted with a new count (the
 //     backing store is painted offscreen as on a display; only the copy to a
 //     screen is left out), and the process's resident memory before the click,
 //     at its peak from the click on and after the fill, beside the bytes of
 //     the memo's text (UTF-16) and of the lines the window keeps for Save;
+//     with --steps, then what a technician does next, each with its time, its
+//     longest freeze and its peak memory: Find (Ctrl+F, the dialog answered)
+//     of the last receipt's number from the top, so that the whole journal is
+//     searched, F3 and Shift+F3 from there (each goes round the whole journal
+//     to the same place), Save EKL as into FOLDER and Archive EKL into FOLDER
+//     (which clears the server's journal), the files removed after;
 //   readekl-bench-window --fill PORT ROUNDS
 //     reads the journal once from the server on PORT, then alternates ROUNDS times
 //     FillMemo of those lines against a plain Memo1->setPlainText of the same,
@@ -24,21 +32,29 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "jobs/EcrReadEKLThread.h"
 #include "ui/Application.h"
 #include "ui/EcrComm.h"
 #include "ui/Main.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -75,6 +91,64 @@ private:
     QString FLast;
 };
 
+// The longest the event loop went without a turn since Reset: a timer that
+// asks for a turn every millisecond notes the longest gap between two.
+class Freezes : public QObject {
+public:
+    Freezes() {
+        FTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            FLongest = std::max(FLongest, FSince.nsecsElapsed());
+            FSince.restart();
+        });
+        FTimer.start(1);
+        Reset();
+    }
+    void Reset() {
+        FSince.start();
+        FLongest = 0;
+    }
+    // Seconds; the gap still open counts too.
+    double Longest() const { return std::max(FLongest, FSince.nsecsElapsed()) / 1e9; }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FSince;
+    qint64 FLongest = 0;
+};
+
+// Answers the dialogs of a step as a technician would: the Find dialog with
+// Find, a file dialog with File, the archive's question with Yes and its
+// report with OK. A warning or an error box fails the run.
+class Answers : public QObject {
+public:
+    QString Find, File;
+    Answers() {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Answer(); });
+        FTimer.start(1);
+    }
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* find = qobject_cast<QInputDialog*>(modal)) {
+            find->setTextValue(Find);
+            find->accept();
+        } else if (auto* file = qobject_cast<QFileDialog*>(modal)) {
+            file->selectFile(File);
+            static_cast<QDialog*>(file)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->icon() == QMessageBox::Warning || box->icon() == QMessageBox::Critical) {
+                std::fprintf(stderr, "readekl-bench-window: %s\n", box->text().toLocal8Bit().constData());
+                std::_Exit(1);
+            }
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+        }
+    }
+    QTimer FTimer;
+};
+
 // The CPU time of the whole process so far, every thread's.
 double CpuSeconds() {
     rusage usage{};
@@ -95,32 +169,108 @@ long ProcStatusKiB(const std::string& key) {
 // after is the read's own, not the start's.
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-int Read(TfmMain& form, long lines) {
+// Runs the events until the fill of Memo1 has ended.
+void UntilFilled(TfmMain& form) {
+    while (form.Filling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Settle();
+}
+
+// One step after the read: its seconds, its longest freeze and its peak
+// resident memory, printed as NAME_s, NAME_freeze_s and NAME_peak_kib.
+void Step(const char* name, Freezes& freezes, const std::function<void()>& step) {
+    ResetPeakRss();
+    freezes.Reset();
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    const double seconds = clock.nsecsElapsed() / 1e9, freeze = freezes.Longest();
+    std::printf(" %s_s=%.6f %s_freeze_s=%.6f %s_peak_kib=%ld", name, seconds, name, freeze, name,
+                ProcStatusKiB("VmHWM:"));
+}
+
+// What the window does after a read: Find, F3, Shift+F3, Save, Archive.
+void Steps(TfmMain& form, Freezes& freezes, const std::string& folder) {
+    // The last receipt's number is in the journal's last lines only.
+    const TStringList& kept = form.State().ShownLines();
+    QString last;
+    for (std::size_t i = kept.Count(); i-- > 0 && last.isEmpty();) {
+        const QString line = DisplayText(kept[i]);
+        const qsizetype at = line.indexOf(QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 "));  // "ЧЕК № "
+        if (at >= 0) last = line.mid(at).toLower();
+    }
+    if (last.isEmpty()) {
+        std::fprintf(stderr, "readekl-bench-window: no receipt number in the journal\n");
+        std::_Exit(1);
+    }
+    Answers answers;
+    answers.Find = last;
+    form.Memo1->moveCursor(QTextCursor::Start);
+    Step("find", freezes, [&] { form.FindClick(); });
+    const int found = form.Memo1->textCursor().selectionStart();
+    Step("f3", freezes, [&] { form.FindNext(true); });
+    Step("shift_f3", freezes, [&] { form.FindNext(false); });
+    if (found == 0 || form.Memo1->textCursor().selectionStart() != found) {
+        std::fprintf(stderr, "readekl-bench-window: Find did not select the last receipt\n");
+        std::_Exit(1);
+    }
+    // Absolute: a file dialog takes a relative name in its own folder.
+    const QDir files(QDir(QString::fromStdString(folder)).absolutePath());
+    answers.File = files.filePath("bench-save.txt");
+    Step("save", freezes, [&] { form.SaveEKLAsClick(); });
+    std::remove(answers.File.toLocal8Bit().constData());
+    answers.File = files.filePath("bench-archive.txt");
+    std::remove(answers.File.toLocal8Bit().constData());
+    Step("archive", freezes, [&] {
+        form.ArchiveEKLClick();
+        UntilFilled(form);
+    });
+    QFile::setPermissions(answers.File, QFile::ReadOwner | QFile::WriteOwner);
+    std::remove(answers.File.toLocal8Bit().constData());
+}
+
+int Read(TfmMain& form, long lines, const std::string& steps) {
     int status = 1;
     StatusPaints paints;
     QTimer::singleShot(0, [&] {
+        Freezes freezes;
         ResetPeakRss();
         const long rssBefore = ProcStatusKiB("VmRSS:");
         const double cpuBefore = CpuSeconds();
         QElapsedTimer clock;
         clock.start();
+        freezes.Reset();
         form.btnReadEKL->click();
-        Settle();
+        const double readFreeze = freezes.Longest();
+        freezes.Reset();
+        QElapsedTimer fillClock;
+        fillClock.start();
+        UntilFilled(form);
+        const double fillSeconds = fillClock.nsecsElapsed() / 1e9, fillFreeze = freezes.Longest();
         const double seconds = clock.nsecsElapsed() / 1e9;
         const double cpu = CpuSeconds() - cpuBefore;
         const long rssPeak = ProcStatusKiB("VmHWM:");
         const long rssAfter = ProcStatusKiB("VmRSS:");
         // The lines that Memo1 holds: its text's line breaks, whatever the
         // document's blocks are (a fill may put several lines in one block).
-        const QString memo = form.Memo1->toPlainText();
-        const long shown = memo.count(QLatin1Char('\n'));
+        // Block by block, so that no copy of the whole text counts in the
+        // memory of the steps after.
+        long shown = 0, memoUnits = 0;
+        for (QTextBlock block = form.Memo1->document()->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            shown += text.count(QChar::LineSeparator) + (block.next().isValid() ? 1 : 0);
+            memoUnits += text.size() + (block.next().isValid() ? 1 : 0);
+        }
         const TStringList& kept = form.State().ShownLines();
-        std::printf("read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld rss_before_kib=%ld rss_peak_kib=%ld "
-                    "rss_after_kib=%ld memo_bytes=%lld kept_bytes=%zu\n",
-                    seconds, cpu, shown, paints.Count, rssBefore, rssPeak, rssAfter,
-                    static_cast<long long>(memo.size()) * 2, kept.TextBytes() + kept.Count() * sizeof(std::uint32_t));
-        if (shown != lines) std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
+        std::printf(
+            "read_s=%.6f cpu_s=%.6f lines=%ld status_paints=%ld rss_before_kib=%ld rss_peak_kib=%ld "
+            "rss_after_kib=%ld memo_bytes=%lld kept_bytes=%zu read_freeze_s=%.6f fill_s=%.6f fill_freeze_s=%.6f",
+            seconds, cpu, shown, paints.Count, rssBefore, rssPeak, rssAfter, static_cast<long long>(memoUnits) * 2,
+            kept.TextBytes() + kept.Count() * sizeof(std::uint32_t), readFreeze, fillSeconds, fillFreeze);
+        if (shown != lines)
+            std::fprintf(stderr, "readekl-bench-window: the memo holds %ld lines, not %ld\n", shown, lines);
         status = shown == lines ? 0 : 1;
+        if (status == 0 && !steps.empty()) Steps(form, freezes, steps);
+        std::printf("\n");
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
@@ -191,9 +341,11 @@ int Fill(TfmMain& form, std::uint16_t port, int rounds) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "--read" && argc == 3) || (mode == "--fill" && argc == 4) ||
-          ((mode == "--dialog" || mode == "--loop") && argc == 3))) {
-        std::fprintf(stderr, "usage: readekl-bench-window --read LINES | --fill PORT ROUNDS | --dialog PORT | --loop PORT\n");
+    if (!((mode == "--read" && (argc == 3 || (argc == 5 && std::string(argv[3]) == "--steps"))) ||
+          (mode == "--fill" && argc == 4) || ((mode == "--dialog" || mode == "--loop") && argc == 3))) {
+        std::fprintf(
+            stderr,
+            "usage: readekl-bench-window --read LINES [--steps FOLDER] | --fill PORT ROUNDS | --dialog PORT | --loop PORT\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -210,17 +362,19 @@ int main(int argc, char** argv) {
         std::_Exit(3);
     });
     watchdog.start(WatchdogMs);
-    // A failed read shows its message in a modal box that nobody closes here.
+    // A failed read shows its message in a modal box that nobody closes here
+    // (the steps answer their own boxes).
     QTimer failureBox;
     QObject::connect(&failureBox, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box && (box->icon() == QMessageBox::Warning || box->icon() == QMessageBox::Critical)) {
             std::fprintf(stderr, "readekl-bench-window: %s\n", box->text().toLocal8Bit().constData());
             std::_Exit(1);
         }
     });
     failureBox.start(200);
 
-    return mode == "--read"   ? Read(form, std::atol(argv[2]))
+    return mode == "--read"   ? Read(form, std::atol(argv[2]), argc == 5 ? argv[4] : "")
            : mode == "--fill" ? Fill(form, static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]))
                               : Part(mode, static_cast<std::uint16_t>(std::atoi(argv[2])));
 }

@@ -51,6 +51,9 @@ public:
     // else 0; written and read as FatalError.
     std::uint8_t ServerErrorCode = 0;
     std::string Status;         // the last status text; worker, or main inside OnStatus
+    // Whether the job waits on an ECR Server, whose silence a progress dialog
+    // shows (a job that only writes a file does not). Any thread.
+    virtual bool TalksToServer() const noexcept { return true; }
 
 protected:
     virtual void Run() = 0;

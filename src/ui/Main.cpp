@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleHints>
+#include <QTextBlock>
 
 #include "ui/Application.h"
 #include "ui/ButtonKeys.h"
@@ -23,6 +27,14 @@ namespace {
 
 QRect Rect(const TBounds& b) { return QRect(b.Left, b.Top, b.Width, b.Height); }
 
+// A paragraph per line costs the document far more than the text itself.
+// U+2028 is QChar::LineSeparator: a break inside a block.
+constexpr TLineBreaks MemoBreaks{.Line = u"\u2028", .GroupSize = LinesPerBlock, .Group = u"\n"};
+
+std::u16string_view Utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
 }  // namespace
 
 TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ecr) {
@@ -35,6 +47,14 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
     connect(btnClearEKL, &QPushButton::clicked, this,
             [this] { HandleExceptions([this] { btnClearEKLClick(btnClearEKL); }, ShowException); });
     MakeMenus();
+    // Whatever changes Memo1 but the fill is the operator's: Find then
+    // searches Memo1's own text.
+    connect(Memo1->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!FOwnEdit) FMemoIsRead = false;
+    });
+    FFillTimer.setSingleShot(true);
+    connect(&FFillTimer, &QTimer::timeout, this, [this] { FillSlice(); });
+    Memo1->viewport()->installEventFilter(this);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const std::unique_ptr<QMenu> menu = MemoMenu();
@@ -143,7 +163,7 @@ std::vector<std::pair<QPushButton*, TPanelButton>> TfmMain::PanelButtons() const
 void TfmMain::btnReadEKLClick(QObject*) { ShowJobEnd(FState.Read(RunEcrThread)); }
 
 void TfmMain::ShowJobEnd(const TJobEnd& end) {
-    if (end.Fill) FillMemo(FState.ShownLines());
+    if (end.Fill) StartFill();
     ShowStatus();
     ShowBox(end.Box);
 }
@@ -192,26 +212,62 @@ void TfmMain::FindClick() {
 
 void TfmMain::FindNext(bool forward) {
     if (FFindWhat.isEmpty()) return FindClick();
-    const QString text = Memo1->toPlainText();
-    QTextCursor cursor = Memo1->textCursor();
-    const std::u16string_view what(reinterpret_cast<const char16_t*>(FFindWhat.utf16()), FFindWhat.size());
-    const auto found =
-        FindNextPlace(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()), what,
-                      static_cast<std::size_t>(cursor.selectionStart()), static_cast<std::size_t>(cursor.selectionEnd()),
-                      forward);
-    if (!found) {
-        QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(NotFoundText(what)),
-                        QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return;
+    const std::u16string_view what = Utf16(FFindWhat);
+    const QTextCursor cursor = Memo1->textCursor();
+    FFound.reset();
+    if (FMemoIsRead) {
+        // The lines read, searched where they are.
+        if (const auto place = FindNextInLines(FState.ShownLines(), what, PlaceAt(cursor.selectionStart()),
+                                               PlaceAt(cursor.selectionEnd()), forward)) {
+            FFound = TFoundPlace{place->At, what.size(), place->Wrapped, forward};
+            return SelectFound();  // now, or once the fill has reached it
+        }
+    } else {
+        const QString text = Memo1->toPlainText();
+        if (const auto place = FindNextPlace(Utf16(text), what, static_cast<std::size_t>(cursor.selectionStart()),
+                                             static_cast<std::size_t>(cursor.selectionEnd()), forward))
+            return SelectMatch(static_cast<int>(place->At), static_cast<int>(what.size()), place->Wrapped, forward);
     }
-    cursor.setPosition(static_cast<int>(found->At));
-    cursor.setPosition(static_cast<int>(found->At) + static_cast<int>(FFindWhat.size()), QTextCursor::KeepAnchor);
+    QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(NotFoundText(what)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TfmMain::SelectFound() {
+    if (!FFound || !FMemoIsRead || FFound->At.Line >= FFilled) return;  // not in Memo1 yet
+    const TFoundPlace found = *FFound;
+    FFound.reset();
+    SelectMatch(PositionOf(found.At), static_cast<int>(found.Length), found.Wrapped, found.Forward);
+}
+
+void TfmMain::SelectMatch(int at, int length, bool wrapped, bool forward) {
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.setPosition(at);
+    cursor.setPosition(at + length, QTextCursor::KeepAnchor);
     Memo1->setTextCursor(cursor);
     Memo1->ensureCursorVisible();
-    if (found->Wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(forward))));
+    if (wrapped) PaintStatus(QString::fromStdU16String(std::u16string(WrappedText(forward))));
     else ShowStatus();
+}
+
+TLinePlace TfmMain::PlaceAt(int position) const {
+    const TStringList& lines = FState.ShownLines();
+    const QTextBlock block = Memo1->document()->findBlock(position);
+    // Each block holds LinesPerBlock lines, each followed by one break.
+    std::size_t line = static_cast<std::size_t>(std::max(block.blockNumber(), 0)) * LinesPerBlock;
+    std::size_t offset = static_cast<std::size_t>(position - std::max(block.position(), 0));
+    while (line < lines.Count() && offset > lines[line].size()) offset -= lines[line++].size() + 1;
+    return {line, offset};
+}
+
+int TfmMain::PositionOf(TLinePlace place) const {
+    const TStringList& lines = FState.ShownLines();
+    const std::size_t first = place.Line / LinesPerBlock * LinesPerBlock;
+    std::size_t position = static_cast<std::size_t>(
+        Memo1->document()->findBlockByNumber(static_cast<int>(place.Line / LinesPerBlock)).position());
+    for (std::size_t line = first; line < place.Line; ++line) position += lines[line].size() + 1;
+    return static_cast<int>(position + place.Column);
 }
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const QString& title, bool replaces) {
@@ -247,7 +303,18 @@ void TfmMain::ArchiveEKLClick() {
     if (!file) return;
     const auto& [path, encoding] = *file;
     const std::u16string shown = QFile::decodeName(path.c_str()).toStdU16String();
-    ShowJobEnd(FState.Archive(path, shown, encoding, "\n", Confirm, RunEcrThread));
+    bool released = false;
+    const TRunUnderDialog run = [&](TEcrBaseThread& job, const std::string& caption) {
+        if (FMemoIsRead) {
+            ReleaseText();
+            released = true;
+        }
+        RunEcrThread(job, caption);
+    };
+    const TJobEnd end = FState.Archive(path, shown, encoding, "\n", Confirm, run);
+    // Nothing exported: the lines shown before, shown again.
+    if (released && !end.Fill) StartFill();
+    ShowJobEnd(end);
 }
 
 void TfmMain::SaveEKLAsClick() {
@@ -261,12 +328,18 @@ void TfmMain::SaveEKLAsClick() {
     const auto file = AskFile("Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    const TJobBox box = FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n");
+    const TJobBox box =
+        FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n", RunEcrThread);
     ShowStatus();
     ShowBox(box);
 }
 
-void TfmMain::ShowStatus() { PaintStatus(QString::fromStdU16String(FState.Status())); }
+void TfmMain::ShowStatus() {
+    const TStringList& lines = FState.ShownLines();
+    PaintStatus(QString::fromStdU16String(
+        FFilling ? FState.ShowingStatus(lines.Count() == 0 ? 1.0 : static_cast<double>(FFilled) / lines.Count())
+                 : FState.Status()));
+}
 
 void TfmMain::PaintStatus(const QString& text) {
     FStatusText = text;
@@ -280,7 +353,125 @@ void TfmMain::ElideStatus() {
     lblStatus->setToolTip(shown == FStatusText ? QString() : FStatusText);
 }
 
-void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
+void TfmMain::FillMemo(const TStringList& lines) {
+    StopFill();
+    FFound.reset();
+    FOwnEdit = true;
+    Memo1->setPlainText(MemoFillText(lines));
+    FOwnEdit = false;
+    // Find searches the state's lines: these only when they are those.
+    FMemoIsRead = &lines == &FState.ShownLines();
+    FFilled = lines.Count();
+}
+
+void TfmMain::StartFill() {
+    StopFill();
+    FFound.reset();
+    QTextDocument& document = *Memo1->document();
+    FOwnEdit = true;
+    // No undo of a fill: its steps would hold a copy of the text.
+    document.setUndoRedoEnabled(false);
+    Memo1->clear();
+    FOwnEdit = false;
+    Memo1->setPlaceholderText(QString());
+    FMemoIsRead = true;
+    FFilled = 0;
+    FFilling = true;
+    FillSlice();
+}
+
+void TfmMain::FillSlice() {
+    const TStringList& lines = FState.ShownLines();
+    const std::size_t count = std::min(FillSliceLines, lines.Count() - FFilled);
+    if (count > 0) {
+        QTextCursor end(Memo1->document());
+        end.movePosition(QTextCursor::End);
+        FOwnEdit = true;
+        end.insertText(DisplayText(lines, MemoBreaks, {FFilled, count}));
+        FOwnEdit = false;
+        if (FFilled == 0) Memo1->moveCursor(QTextCursor::Start);  // the view stays at the top
+        FFilled += count;
+    }
+    if (FFilled < lines.Count()) {
+        FFillTimer.start(0);
+    } else {
+        FFilling = false;
+        Memo1->document()->setUndoRedoEnabled(true);
+    }
+    ShowStatus();
+    SelectFound();
+}
+
+void TfmMain::StopFill() {
+    FFillTimer.stop();
+    if (FFilling) Memo1->document()->setUndoRedoEnabled(true);
+    FFilling = false;
+}
+
+void TfmMain::ReleaseText() {
+    StopFill();
+    FFound.reset();
+    FOwnEdit = true;
+    Memo1->clear();
+    FOwnEdit = false;
+    FMemoIsRead = false;
+    Memo1->setPlaceholderText("The text comes back when the archive ends.");
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != Memo1->viewport()) return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+            FDoubleClicked.start();
+            FDoubleClickAt = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(e);
+        // A third click soon after a double click, where it was: as Qt tells one.
+        if (mouse->button() == Qt::LeftButton && FDoubleClicked.isValid() &&
+            FDoubleClicked.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+            (mouse->position().toPoint() - FDoubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+            FDoubleClicked.invalidate();
+            SelectLineAt(mouse->position().toPoint());
+            FTripleClicking = true;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // The rest of the triple click is its own too; Qt would select the block.
+        if (FTripleClicking) {
+            if (e->type() == QEvent::MouseButtonRelease) FTripleClicking = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TfmMain::SelectLineAt(const QPoint& at) {
+    const QTextCursor under = Memo1->cursorForPosition(at);
+    const QTextBlock block = under.block();
+    const QString text = block.text();
+    const int offset = under.positionInBlock();
+    // (lastIndexOf from -1 would search from the block's end.)
+    const int start = offset == 0 ? 0 : static_cast<int>(text.lastIndexOf(QChar::LineSeparator, offset - 1)) + 1;
+    qsizetype end = text.indexOf(QChar::LineSeparator, offset);
+    if (end < 0) end = text.size();
+    // The line with its break, as a triple click takes a line.
+    QTextCursor line(Memo1->document());
+    line.setPosition(block.position() + start);
+    line.setPosition(std::min(block.position() + static_cast<int>(end) + 1, Memo1->document()->characterCount() - 1),
+                     QTextCursor::KeepAnchor);
+    Memo1->setTextCursor(line);
+}
 
 void TfmMain::btnClearEKLClick(QObject*) {
     if (!Confirm(FState.ClearQuestion())) return;
@@ -311,8 +502,4 @@ void TfmMain::Layout() {
 
 QString MemoText(const TStringList& lines) { return DisplayText(lines, {.Line = u"\n"}); }
 
-QString MemoFillText(const TStringList& lines) {
-    // A paragraph per line costs the document far more than the text itself.
-    // U+2028 is QChar::LineSeparator: a break inside a block.
-    return DisplayText(lines, {.Line = u"\u2028", .GroupSize = LinesPerBlock, .Group = u"\n"});
-}
+QString MemoFillText(const TStringList& lines) { return DisplayText(lines, MemoBreaks); }

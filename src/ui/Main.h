@@ -11,9 +11,12 @@
 // thread only.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -30,6 +33,7 @@
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 #include "ui_Main.h"
+#include "window/FindText.h"
 #include "window/MainForm.h"
 #include "window/MainState.h"
 #include "window/WindowCommands.h"
@@ -40,8 +44,14 @@ public:
 
     void btnReadEKLClick(QObject* Sender);
     void btnClearEKLClick(QObject* Sender);
-    // Replaces Memo1's whole text with lines (what a finished read shows).
+    // Replaces Memo1's whole text with lines at once.
     void FillMemo(const TStringList& lines);
+    // What a finished read shows: Memo1 gets the shown lines of the state a
+    // slice at a time from the event loop, the first one at once, so the
+    // window never freezes for a long journal; meanwhile the status says how
+    // far it is (TMainState::ShowingStatus), and ends with the job's own.
+    void StartFill();
+    bool Filling() const noexcept { return FFilling; }
     // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
     // read did not end whole, then for the file and its code page, and writes
     // the lines of the read Memo1 shows (window/JournalSave). A failure shows
@@ -57,6 +67,9 @@ public:
     // selection and scrolls it into view (window/FindText: either case, Latin
     // and Cyrillic). F3 and Shift+F3 find the next and the previous place of
     // the same text; when there is none, a box says so and the selection stays.
+    // While Memo1 holds what was read (nobody edited it), Find searches the
+    // lines read, not a copy of the text; a place not shown yet is selected
+    // when the fill reaches it.
     void FindClick();
     void FindNext(bool forward);
     // "Open export…" (Ctrl+O) and "Print…" (Ctrl+P): not built yet, their
@@ -88,6 +101,25 @@ private:
     void MakeMenus();
     void ShowShortcuts();
     void ShowAbout();
+    // Memo1's viewport: a triple click selects the one line under the mouse
+    // (Memo1 keeps LinesPerBlock lines in a block, which Qt would select whole).
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FillSlice();
+    void StopFill();
+    // Empties Memo1 for the length of a job that reads the journal anew, whose
+    // lines would otherwise come beside both the shown lines and their text.
+    void ReleaseText();
+    // The place in the shown lines of a position in Memo1, and back; Memo1
+    // must hold what was read.
+    TLinePlace PlaceAt(int position) const;
+    int PositionOf(TLinePlace place) const;
+    // Selects the place Find found, once Memo1 holds it.
+    void SelectFound();
+    // Selects length units from at, in view; the status says when Find went round.
+    void SelectMatch(int at, int length, bool wrapped, bool forward);
+    void SelectLineAt(const QPoint& at);
     void Layout();
     void ShowStatus();
     // Puts text on lblStatus, elided to its width (the tooltip has it whole).
@@ -104,6 +136,21 @@ private:
     TMainState FState;
     std::array<QAction*, std::size(WindowCommands)> FActions{};  // by TWindowCommand
     QString FFindWhat;  // the text of the last Find
+    struct TFoundPlace {
+        TLinePlace At;
+        std::size_t Length = 0;
+        bool Wrapped = false;
+        bool Forward = true;
+    };
+    std::optional<TFoundPlace> FFound;  // found, not selected yet: the fill has not reached it
+    bool FMemoIsRead = false;  // Memo1 holds the shown lines (or their first FFilled) and nothing else
+    bool FOwnEdit = false;  // Memo1 changes by the fill, not by the operator
+    bool FFilling = false;
+    std::size_t FFilled = 0;  // the shown lines already in Memo1
+    QTimer FFillTimer;
+    QElapsedTimer FDoubleClicked;  // the last double click on Memo1, for a triple click
+    QPoint FDoubleClickAt;
+    bool FTripleClicking = false;  // the mouse button is down after a triple click
     QString FStatusText;  // lblStatus's whole text
 };
 
@@ -124,6 +171,9 @@ QKeySequence KeysOf(const TShortcut& keys);
 // The save dialog's choices of code page, in its order; the first is the default.
 inline const char* const SaveFilterUtf8 = "EKL in UTF-8 (*.txt)";
 inline const char* const SaveFilterCp1251 = "EKL in CP1251, as the register sends it (*.txt)";
+
+// The lines Memo1 gets in one slice of a fill: about 15 ms of work.
+inline constexpr std::size_t FillSliceLines = 64 * 1024;
 
 // The text of lines as Memo1 gives it back: their text form decoded from
 // CP1251, each line followed by a line break.

@@ -8,8 +8,8 @@ QString DisplayText(std::string_view bytes) {
     return text;
 }
 
-QString DisplayText(const TStringList& lines, const TLineBreaks& breaks) {
-    QString text(static_cast<qsizetype>(JournalTextSize(lines, breaks)), Qt::Uninitialized);
-    WriteJournalText(lines, breaks, reinterpret_cast<char16_t*>(text.data()));
+QString DisplayText(const TStringList& lines, const TLineBreaks& breaks, TLineRange range) {
+    QString text(static_cast<qsizetype>(JournalTextSize(lines, breaks, range)), Qt::Uninitialized);
+    WriteJournalText(lines, breaks, reinterpret_cast<char16_t*>(text.data()), range);
     return text;
 }

@@ -12,4 +12,4 @@
 // is U+0098.
 QString DisplayText(std::string_view bytes);
 // The journal text of lines joined with breaks (window/DisplayText).
-QString DisplayText(const TStringList& lines, const TLineBreaks& breaks);
+QString DisplayText(const TStringList& lines, const TLineBreaks& breaks, TLineRange range = {});

@@ -1,6 +1,7 @@
 #include "window/DisplayText.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/CodePage.h"
 
@@ -56,25 +57,33 @@ bool EndsGroup(std::size_t lineNumber, const TLineBreaks& breaks) {
     return breaks.GroupSize != 0 && lineNumber % breaks.GroupSize == 0;
 }
 
+// The lines of range that the list has: [first, end).
+std::pair<std::size_t, std::size_t> Bounds(const TStringList& lines, TLineRange range) {
+    const std::size_t first = std::min(range.First, lines.Count());
+    return {first, first + std::min(range.Count, lines.Count() - first)};
+}
+
 }  // namespace
 
-std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks) {
-    std::size_t size = 0, n = 0;
-    for (const std::string_view line : lines)
-        size += line.size() + (EndsGroup(++n, breaks) ? breaks.Group.size() : breaks.Line.size());
+std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks, TLineRange range) {
+    std::size_t size = 0;
+    const auto [first, end] = Bounds(lines, range);
+    for (std::size_t n = first; n < end; ++n)
+        size += lines[n].size() + (EndsGroup(n + 1, breaks) ? breaks.Group.size() : breaks.Line.size());
     return size;
 }
 
-char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out) {
-    std::size_t n = 0;
-    for (const std::string_view line : lines) {
+char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out, TLineRange range) {
+    const auto [first, end] = Bounds(lines, range);
+    for (std::size_t n = first; n < end;) {
+        const std::string_view line = lines[n];
         char16_t* const from = out;
         out = WriteDisplayText(line, out);
         // A CR or LF inside a line would break it in the text area: shown as
-        // the picture of the control character instead.
+        // a mark instead.
         if (line.find_first_of("\r\n") != std::string::npos)
             for (char16_t* at = from; at != out; ++at)
-                if (*at == u'\r' || *at == u'\n') *at = static_cast<char16_t>(0x2400 + *at);
+                if (*at == u'\r' || *at == u'\n') *at = *at == u'\r' ? CrMark : LfMark;
         const std::u16string_view lineBreak = EndsGroup(++n, breaks) ? breaks.Group : breaks.Line;
         out = std::copy(lineBreak.begin(), lineBreak.end(), out);
     }

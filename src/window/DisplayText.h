@@ -29,10 +29,25 @@ struct TLineBreaks {
     std::u16string_view Group = {};
 };
 
+// How a CR or LF byte inside a line shows, never as a break: an arrow the
+// carriage or the paper would take (the control pictures U+240D and U+240A are
+// in none of the fonts the windows use; Liberation Mono, Courier New and
+// DejaVu Sans Mono all draw these two).
+inline constexpr char16_t CrMark = u'\u2190';  // LEFTWARDS ARROW
+inline constexpr char16_t LfMark = u'\u2193';  // DOWNWARDS ARROW
+
+// Lines first to first + count - 1 of a list (fewer at its end): a part of the
+// text a front end puts into its text area piece by piece. Breaks are counted
+// from the list's first line, so the parts joined give the whole text.
+struct TLineRange {
+    std::size_t First = 0;
+    std::size_t Count = static_cast<std::size_t>(-1);
+};
+
 // The length of the text that WriteJournalText writes for lines.
-std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks);
+std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks, TLineRange range = {});
 // Writes every line decoded, with its break, to out, which has room for
 // JournalTextSize(lines, breaks) units; returns the end. A CR or LF byte inside
-// a line shows as its control picture (U+240D, U+240A), never as a break.
-char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out);
+// a line shows as CrMark or LfMark, never as a break.
+char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out, TLineRange range = {});
 std::u16string JournalText(const TStringList& lines, const TLineBreaks& breaks);

@@ -9,11 +9,13 @@ void TJobRunner::Start(TEcrBaseThread* job) {
     }
     job->OnDone = [this](TObject*) { FView.PostDone(); };
     job->OnStatus = [this](TEcrBaseThread*, const std::string& text) { Status(text); };
-    // Painted before the pace: the job's first status comes right after it.
-    FView.PaintStatus(std::string(ConnectingStatus));
     FJob = job;
     FLastNews = TStatusPace::Clock::now();
-    FView.StartWaitTimer(QuietBefore);
+    if (job->TalksToServer()) {
+        // Painted before the pace: the job's first status comes right after it.
+        FView.PaintStatus(std::string(ConnectingStatus));
+        FView.StartWaitTimer(QuietBefore);
+    }
     job->Resume();
 }
 

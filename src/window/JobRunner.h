@@ -49,7 +49,9 @@ public:
 
     // The dialog has shown: starts job (created suspended, not started), whose
     // end posts "done", with ConnectingStatus on the status line until its
-    // first status; without a job, posts "done" at once.
+    // first status; without a job, posts "done" at once. A job that talks to
+    // no server (TalksToServer: the window's Save) has neither that status
+    // nor the wait for a quiet server.
     void Start(TEcrBaseThread* job);
     // The dialog closes: a job still running is stopped and waited for, and its
     // failure dropped (a cancelled job's failure is only the closed
@@ -58,8 +60,8 @@ public:
     void Close(TEcrBaseThread* job);
     // The view's timer: paints the waiting status once its frame has come.
     void TimerFired();
-    // The view's wait timer: once the job has said nothing for QuietBefore,
-    // shows how long, and again each second.
+    // The view's wait timer: once a job that talks to a server has said
+    // nothing for QuietBefore, shows how long, and again each second.
     void WaitTimerFired();
     static constexpr std::chrono::seconds QuietBefore{3};
     // After the dialog's modal loop, which a quit may end without a close:

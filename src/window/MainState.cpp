@@ -146,6 +146,26 @@ TJobBox TMainState::Save(const std::string& path, std::u16string_view file, TJou
     return {};
 }
 
+std::string TMainState::SaveCaption() const { return ::SaveCaption(FEcr); }
+
+TJobBox TMainState::Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
+                         std::string_view utf8LineEnd, const TRunUnderDialog& run) {
+    TJournalSaveThread job(path, FShownLines, encoding, utf8LineEnd);
+    try {
+        run(job, SaveCaption());
+    } catch (const Exception& e) {
+        // The file system's messages name the file in UTF-8.
+        FStatus = u"Save failed" + std::u16string(Dash) + u"nothing written";
+        return {TBoxKind::Error, FailureBoxText(WideUtf8Text(e.Message()))};
+    }
+    if (!job.Placed) {
+        FStatus = u"Save cancelled" + std::u16string(Dash) + u"nothing written";
+        return {};
+    }
+    FStatus = Lines(FShownLines.Count()) + u" saved into " + std::u16string(file);
+    return {};
+}
+
 std::u16string TMainState::ShowingStatus(double part) const {
     const int percent = static_cast<int>(part * 100);
     return u"Showing " + Lines(FShownLines.Count()) + u"\u2026 " + Ascii(std::to_string(percent)) + u"%";

@@ -102,6 +102,11 @@ public:
     // leaves an earlier file as it was.
     TJobBox Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
                  std::string_view utf8LineEnd);
+    // The same on a worker under run (window/JournalSave's job), so that the
+    // window never waits for the disk; a cancel writes nothing.
+    TJobBox Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
+                 std::string_view utf8LineEnd, const TRunUnderDialog& run);
+    std::string SaveCaption() const;
 
     // A read ended Whole or Cancelled; lines: what it read, which the text
     // area now shows and Save writes.

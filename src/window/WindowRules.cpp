@@ -46,6 +46,7 @@ std::u16string MainTitle(std::uint8_t ecr) {
 
 std::string ReadCaption(std::uint8_t ecr) { return "Read EKL from " + EcrName(ecr); }
 std::string ClearCaption(std::uint8_t ecr) { return "Clear EKL - " + EcrName(ecr); }
+std::string SaveCaption(std::uint8_t ecr) { return "Save EKL - " + EcrName(ecr); }
 
 std::string ReadeklHelp(std::string_view companion, std::string_view exitOne) {
     std::string help = "Usage: readekl [--ecr N] [--help | --version]\n"

@@ -43,6 +43,7 @@ std::u16string MainTitle(std::uint8_t ecr);
 
 // The captions of the progress dialog for each button's job on ecr.
 std::string ReadCaption(std::uint8_t ecr);
+std::string SaveCaption(std::uint8_t ecr);
 std::string ClearCaption(std::uint8_t ecr);
 
 // The progress dialog's status from the job's start until the job reports its

@@ -27,6 +27,9 @@ for lib in libc6 libstdc++6 libqt6widgets6; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -q "^$lib (>= " \
     || fail "Depends lacks $lib with a version: $depends"
 done
+# The text area's font, with the marks of a CR or LF inside a line.
+echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -q "^fonts-liberation\( \|$\)" \
+  || fail "Depends lacks fonts-liberation: $depends"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

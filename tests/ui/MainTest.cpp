@@ -11,13 +11,16 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@
 #include "SimProcess.h"
 #include "ui/Application.h"
 #include "ui/EcrComm.h"
+#include "ui/QtText.h"
+#include "window/DisplayText.h"
 
 namespace {
 
@@ -290,7 +295,8 @@ TEST_F(MainWindow, SaveWritesTheReadLinesAsEklReadDoesInEitherCodePage) {
     Server().Reply(0).Reply(0, "35;1;\xd7\xc5\xca \xb9 1;;a\rb;\xc8\xf2\xee\xe3\xee;").Reply(0, "35;2;00;");
     server->Run();
     form->btnReadEKL->click();
-    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x90\x8d" "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("\xd0\xa7\xd0\x95\xd0\x9a \xe2\x84\x96 1\n\na\xe2\x86\x90"
+                                                            "b\n\xd0\x98\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n"));
     form->Memo1->appendPlainText("typed by the operator");  // not the journal: never saved
     QTemporaryDir folder;
     const QString utf8 = folder.filePath("utf8.txt"), cp1251 = folder.filePath("cp1251.txt");
@@ -475,6 +481,115 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     EXPECT_EQ(form->Memo1->textCursor().selectionStart(), place);
     EXPECT_EQ(form->Memo1->textCursor().selectedText(), some);
     EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+}
+
+TEST_F(MainWindow, ALongReadFillsPieceByPieceWhileTheStatusSaysSoAndFindSearchesTheLinesRead) {
+    SimProcess sim({"--port", "4999", "--generate", "200000"});
+    form->btnReadEKL->click();
+    // More lines than one slice: the rest comes from the event loop.
+    ASSERT_TRUE(form->Filling());
+    EXPECT_TRUE(form->lblStatus->text().startsWith(QString::fromUtf8("Showing 200,000 lines\u2026 ")))
+        << form->lblStatus->text().toStdString();
+    // The last receipt, asked for before it is in the text area: selected once it is.
+    const TStringList& lines = form->State().ShownLines();
+    QString last;
+    for (std::size_t i = lines.Count(); i-- > 0 && last.isEmpty();)
+        if (const QString line = DisplayText(lines[i]); line.contains(QString::fromUtf8("\xe2\x84\x96 ")))
+            last = line.mid(line.indexOf(QString::fromUtf8("\xe2\x84\x96 ")));
+    {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            d.setTextValue(last.toLower());
+            d.accept();
+        });
+        form->FindClick();
+    }
+    ASSERT_TRUE(ProcessUntil([&] { return !form->Filling(); }));
+    const QString text = form->Memo1->toPlainText();
+    EXPECT_EQ(text, MemoText(lines));
+    EXPECT_EQ(form->lblStatus->text(), "200,000 lines read");
+    EXPECT_EQ(form->Memo1->textCursor().selectedText(), last);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), text.lastIndexOf(last));
+    EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+    // Its one place: F3 goes round to it again.
+    form->FindNext(true);
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), text.lastIndexOf(last));
+    EXPECT_EQ(form->lblStatus->text(), "Find: passed the end, went on from the top");
+    // Once the operator has typed into the text area, Find searches what it holds.
+    form->Memo1->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(form->Memo1, "typed ");
+    form->Memo1->moveCursor(QTextCursor::End);
+    {
+        auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+            d.setTextValue("TYPED");
+            d.accept();
+        });
+        form->FindClick();
+    }
+    EXPECT_EQ(form->Memo1->textCursor().selectionStart(), 0);
+    EXPECT_EQ(form->lblStatus->text(), "Find: passed the end, went on from the top");
+}
+
+TEST_F(MainWindow, ATripleClickSelectsOneLineAndCopiesItAndAFailedArchiveShowsTheLinesAgain) {
+    Server().Reply(0).Reply(0, "35;1;first line;second line;third line;fourth line;").Reply(0, "35;2;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    const QString read = form->Memo1->toPlainText();
+    ASSERT_EQ(read, "first line\nsecond line\nthird line\nfourth line\n");
+    // A real triple click (a double click, then a click at once) in a line:
+    // at the block's start, inside, and at the line's end.
+    QWidget* viewport = form->Memo1->viewport();
+    // However long a busy machine takes between the two, they make one triple click.
+    QStyleHints& hints = *QGuiApplication::styleHints();
+    const int interval = hints.mouseDoubleClickInterval();
+    hints.setMouseDoubleClickInterval(600000);
+    const std::pair<int, QString> clicks[] = {{0, "first line\n"},
+                                              {static_cast<int>(read.indexOf("fourth line")) + 11, "fourth line\n"},
+                                              {static_cast<int>(read.indexOf("third")) + 2, "third line\n"}};
+    for (const auto& [position, selected] : clicks) {
+        QTextCursor place(form->Memo1->document());
+        place.setPosition(position);
+        const QPoint at = form->Memo1->cursorRect(place).center();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        EXPECT_EQ(form->Memo1->textCursor().selection().toPlainText(), selected);
+    }
+    hints.setMouseDoubleClickInterval(interval);
+    // Copied as that one line.
+    QApplication::clipboard()->clear();
+    form->Memo1->setFocus();
+    QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "third line\n");
+    // The archive empties the text area while it runs; it fails: the same lines again.
+    server.reset();
+    Server().Reply(0).Reply(22);
+    server->Run();
+    QTemporaryDir folder;
+    QString shownWhileRunning = "unseen";
+    {
+        auto dialog = AnswerSaveDialog(folder.filePath("a.txt"), SaveFilterUtf8, nullptr, "Archive EKL");
+        auto yes = WhenModal<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); },
+                                          std::chrono::seconds(20), IsClearQuestion);
+        auto box = WhenModal<QMessageBox>(
+            [&](QMessageBox& b) {
+                shownWhileRunning = form->Memo1->toPlainText();
+                b.button(QMessageBox::Ok)->click();
+            },
+            std::chrono::seconds(20), [](QMessageBox& b) { return b.button(QMessageBox::Ok) != nullptr; });
+        form->ArchiveEKLClick();
+    }
+    EXPECT_EQ(shownWhileRunning, read);  // back before the box
+    EXPECT_EQ(form->Memo1->toPlainText(), read);
+    EXPECT_EQ(form->Memo1->placeholderText(), "");
+}
+
+TEST_F(MainWindow, ACrOrLfInsideALineShowsAsAMarkThatTheTextAreasFontHas) {
+    const QFont font = form->Memo1->font();
+    const QRawFont raw = QRawFont::fromFont(font);
+    SCOPED_TRACE(raw.familyName().toStdString());
+    for (const char16_t mark : {CrMark, LfMark}) {
+        EXPECT_TRUE(raw.supportsCharacter(QChar(mark)));
+        EXPECT_TRUE(QFontMetrics(font).inFontUcs4(mark));
+    }
 }
 
 TEST_F(MainWindow, ArchiveOfAGrowingJournalLosesNothingAndSaysSo) {

@@ -60,6 +60,23 @@ if ! wait_for 200 copy_matches; then
 fi
 echo "window shows the journal: $(wc -l <"$work/expected.txt") lines"
 
+# A triple click selects one line of the journal, and copies as that line.
+# Each try waits first, away from the clicks before, so that its first click
+# makes no double click with theirs; a busy machine may stretch the three
+# clicks past the double-click time, so it tries again.
+one_line_copied() {
+    sleep 1
+    xdotool mousemove --window "$window" 60 140 click --repeat 3 --delay 30 1 key ctrl+c
+    xclip -o -selection clipboard >"$work/line.txt" 2>/dev/null || return 1
+    [ "$(wc -l <"$work/line.txt")" = 1 ] && grep -Fxq -- "$(cat "$work/line.txt")" "$work/expected.txt"
+}
+if ! wait_for 5 one_line_copied; then
+    echo "a triple click did not copy one line of the journal:"
+    head -n 5 "$work/line.txt"
+    exit 1
+fi
+echo "a triple click copies one line: $(cat "$work/line.txt")"
+
 # Ctrl+S saves what was read: the save dialog takes a name, and the file holds
 # the bytes ekl read -o writes (UTF-8, the dialog's first choice).
 "$ekl" read --port 4999 -o "$work/ekl.txt"

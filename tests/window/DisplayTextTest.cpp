@@ -35,7 +35,6 @@ TEST(DisplayText, JournalTextFollowsEachLineWithItsBreak) {
 TEST(DisplayText, ACrOrLfInsideALineShowsAsItsPictureNotAsABreak) {
     TStringList lines;
     for (const char* line : {"total\r10.00", "a\nb", "\r\n", "plain"}) lines.Add(line);
-    EXPECT_EQ(JournalText(lines, {.Line = u"\r\n"}),
-              u"total\u240d10.00\r\na\u240ab\r\n\u240d\u240a\r\nplain\r\n");
+    EXPECT_EQ(JournalText(lines, {.Line = u"\r\n"}), u"total\u219010.00\r\na\u2193b\r\n\u2190\u2193\r\nplain\r\n");
     EXPECT_EQ(lines.Items()[0], "total\r10.00");  // the lines themselves stay as read
 }

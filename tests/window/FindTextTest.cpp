@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "window/DisplayText.h"
+
 TEST(FindText, FindsForwardAndBackwardInEitherCaseOverCyrillic) {
     const std::u16string text = u"Чек № 1\nИТОГО 10.00\nитого 20.00\nЁлка ёлка\n";
     const struct {
@@ -67,4 +69,38 @@ TEST(FindText, NextPlaceGoesRoundPastEitherEndAndSaysSo) {
     }
     EXPECT_FALSE(FindNextPlace(text, u"nowhere", 0, 0, true));
     EXPECT_EQ(NotFoundText(u"\u0447"), u"Cannot find \"\u0447\".");
+}
+
+TEST(FindText, InTheLinesFindsWhatNextPlaceFindsInTheirText) {
+    // Cyrillic in CP1251, Ё, a CR and a NUL inside lines, an empty line.
+    TStringList lines;
+    for (const std::string& line :
+         {std::string("\xd7\xe5\xea \xb9 1"), std::string("\xc8\xd2\xce\xc3\xce 10\r00"), std::string(),
+          std::string("\xb8\xeb\xea\xe0 \xa8\xcb\xca\xc0"), std::string("nul\0x", 5),
+          std::string("\xe8\xf2\xee\xe3\xee 20.00"), std::string("\xd7\xc5\xca \xb9 2")})
+        lines.Add(line);
+    const std::u16string text = JournalText(lines, {.Line = u"\n"});
+    // The place in text of a place in the lines: each line and its break.
+    const auto position = [&](TLinePlace place) {
+        std::size_t at = 0;
+        for (std::size_t line = 0; line < place.Line; ++line) at += lines[line].size() + 1;
+        return at + place.Column;
+    };
+    const std::u16string whats[] = {u"итого",      u"ЧЕК", u"чек № 2", u"ёлка",   u"ЁЛКА", u"10\u219000",
+                                    u"nul\ufffdx", u"0",   u"нет",     u"\u4e2d", u"\r",   u"20.00\u2190"};
+    const TLinePlace places[] = {{0, 0}, {0, 3}, {1, 2}, {2, 0}, {3, 9}, {6, 7}, {7, 0}};
+    for (const std::u16string& what : whats)
+        for (const TLinePlace& start : places)
+            for (const TLinePlace& end : places)
+                for (const bool forward : {true, false}) {
+                    if (end < start) continue;
+                    SCOPED_TRACE(std::to_string(start.Line) + ":" + std::to_string(start.Column) + "-" +
+                                 std::to_string(end.Line) + ":" + std::to_string(end.Column) + (forward ? " F" : " B"));
+                    const auto inText = FindNextPlace(text, what, position(start), position(end), forward);
+                    const auto inLines = FindNextInLines(lines, what, start, end, forward);
+                    ASSERT_EQ(inText.has_value(), inLines.has_value());
+                    if (!inText) continue;
+                    EXPECT_EQ(position(inLines->At), inText->At);
+                    EXPECT_EQ(inLines->Wrapped, inText->Wrapped);
+                }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "GateJob.h"
 #include "JobSupport.h"
 #include "jobs/EcrReadEKLThread.h"
+#include "window/JournalSave.h"
 #include "window/WindowRules.h"
 
 using namespace std::chrono_literals;
@@ -189,6 +192,25 @@ TEST(JobRunner, AQuietServerShowsHowLongItWasWaitedForBesideTheStatusWhichStays)
     view.Runner.Close(&job);
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
     EXPECT_EQ(WaitText(std::chrono::seconds(75)), "waiting for the server: 75 s");
+}
+
+TEST(JobRunner, AJobWithoutAServerSaysNeitherConnectingNorWaitingForOne) {
+    TStringList lines;
+    lines.Add("x");
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("readekl-runner-" + std::to_string(std::random_device{}()) + ".txt"))
+            .string();
+    RecordingView view;
+    TJournalSaveThread job(file, lines, TJournalEncoding::Utf8, "\n");
+    view.Runner.Start(&job);
+    EXPECT_FALSE(view.WaitDue);
+    ASSERT_TRUE(view.ServeUntilDone());
+    view.Runner.Close(&job);
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+    ASSERT_FALSE(view.Painted.empty());
+    EXPECT_EQ(view.Painted.front(), "Saving 1 line");
+    for (const std::string& painted : view.Painted) EXPECT_NE(painted, ConnectingStatus);
+    std::filesystem::remove(file);
 }
 
 TEST(JobRunner, CloseDuringAPendingConnectReturnsAtOnceWithoutARequest) {

@@ -86,3 +86,32 @@ TEST(JournalSave, NeverReplacesAnArchivesExport) {
     EXPECT_EQ(folder.Files(), 1u);
     std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
+
+TEST(JournalSave, TheJobWritesThePiecesAndAStopBetweenTwoLeavesTheEarlierFile) {
+    // More than one piece of the file's text.
+    TStringList lines;
+    for (int i = 0; i < 200000; ++i) lines.Add("\xd7\xc5\xca \xb9 " + std::to_string(i));
+    Folder folder;
+    const std::string file = (folder.Path / "ekl.txt").string();
+    std::ofstream(file, std::ios::binary) << "an earlier save\n";
+    {
+        TJournalSaveThread job(file, lines, TJournalEncoding::Cp1251, "\n");
+        // A status comes after each piece; the first one stops the job.
+        job.OnStatus = [&](TEcrBaseThread*, const std::string& status) {
+            if (status.find("MiB") != std::string::npos) job.Stop();
+        };
+        job.Resume();
+        job.WaitFor();
+        EXPECT_FALSE(job.FatalError);
+        EXPECT_FALSE(job.Placed);
+    }
+    EXPECT_EQ(Bytes(file), "an earlier save\n");
+    EXPECT_EQ(folder.Files(), 1u);
+    TJournalSaveThread job(file, lines, TJournalEncoding::Cp1251, "\n");
+    job.Resume();
+    job.WaitFor();
+    EXPECT_FALSE(job.FatalError);
+    EXPECT_TRUE(job.Placed);
+    EXPECT_EQ(Bytes(file), lines.Text());
+    EXPECT_EQ(folder.Files(), 1u);
+}
