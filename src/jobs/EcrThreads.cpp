@@ -18,17 +18,16 @@ void TEcrBaseThread::StopAndWait() {
 void TEcrBaseThread::Execute() {
     try {
         Run();
+        End.How = Terminated() ? TEcrEnd::Cancelled : TEcrEnd::Completed;
     } catch (const EBlockSockException& e) {
-        ConnectionFailed = true;
-        FatalError = std::make_unique<Exception>("Error in connection with ECR Server:\r\n" + e.Message());
+        End = {TEcrEnd::ConnectionFailed, "Error in connection with ECR Server:\r\n" + e.Message()};
     } catch (const EEcrCommand& e) {
-        ServerErrorCode = e.ErrorCode;
-        FatalError = std::make_unique<Exception>(e.Message());
+        End = {TEcrEnd::ServerError, e.Message(), e.ErrorCode};
     } catch (const Exception& e) {
-        FatalError = std::make_unique<Exception>(e.Message());
+        End = {TEcrEnd::Failed, e.Message()};
     } catch (const std::exception& e) {
         // Not one of ours (out of memory, say): still a failure the operator sees.
-        FatalError = std::make_unique<Exception>(e.what());
+        End = {TEcrEnd::Failed, e.what()};
     }
     FDone.store(true, std::memory_order_release);
     if (OnDone && !Terminated()) OnDone(this);

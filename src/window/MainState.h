@@ -22,10 +22,6 @@
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
 
-// How a read ended: all of the EKL read, stopped by the operator with the lines
-// read until then, or failed (the text area kept what it showed).
-enum class TReadEnd { Whole, Cancelled, Failed };
-
 // 24308 as a person reads it: "24,308".
 std::string GroupedNumber(std::size_t n);
 
@@ -33,13 +29,12 @@ std::string GroupedNumber(std::size_t n);
 struct TArchiveEnd {
     bool Exported = false;    // the file holds the EKL
     bool ClearSent = false;   // the clear request went out
-    bool Cancelled = false;   // the operator stopped the job
     bool Asked = false;       // the question came (no refusal before it)
-    std::uint8_t ServerErrorCode = 0;  // the code the server answered the failure with, else 0
+    TEcrJobEnd Job{};         // how the job ended; a refusal before the question is Failed
     std::u16string Failure;   // the failure's message, explained; empty for none
 
     // Exported and then cleared.
-    bool Cleared() const noexcept { return Exported && Failure.empty() && !Cancelled; }
+    bool Cleared() const noexcept { return Exported && Job.How == TEcrEnd::Completed; }
 };
 
 // The box a front end shows after a job: its icon and its text; none when the
@@ -103,9 +98,11 @@ public:
     TJobBox Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
                  std::string_view utf8LineEnd);
 
-    // A read ended Whole or Cancelled; lines: what it read, which the text
-    // area now shows and Save writes.
-    void ReadEnded(TReadEnd end, TStringList lines);
+    // A read ended: Completed (the whole EKL) or stopped (Cancelled, TimedOut:
+    // the lines read until then), and lines is what it read, which the text
+    // area now shows and Save writes; or failed, and the text area kept what
+    // it showed (ReadFailed).
+    void ReadEnded(TEcrEnd end, TStringList lines);
     // A read failed: the text area, and what Save writes, stay as they were.
     void ReadFailed();
     // A clear was answered by the server.
