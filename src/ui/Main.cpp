@@ -212,8 +212,7 @@ void TfmMain::ElideStatus() {
 void TfmMain::FillMemo(const TStringList& lines) { Memo1->setPlainText(MemoFillText(lines)); }
 
 void TfmMain::btnClearEKLClick(QObject*) {
-    if (!Confirm(FState.ClearQuestion())) return;
-    ShowJobEnd(FState.Clear(RunEcrThread));
+    ShowJobEnd(FState.Clear(Confirm, RunEcrThread));
 }
 
 bool Confirm(const std::u16string& question) {
@@ -232,8 +231,12 @@ void TfmMain::resizeEvent(QResizeEvent* e) {
 void TfmMain::Layout() {
     AlignBottom(*Panel1);
     AlignClient(*Memo1, Panel1->height());
-    for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
-    lblStatus->setGeometry(Rect(PanelStatusBounds(width())));
+    std::vector<TPanelButton> places;
+    for (const auto& [button, place] : PanelButtons()) {
+        button->setGeometry(Rect(PlaceInPanel(place, width())));
+        places.push_back(place);
+    }
+    lblStatus->setGeometry(Rect(PanelStatusBounds(places, width())));
     ElideStatus();
 }
 

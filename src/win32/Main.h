@@ -13,11 +13,11 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "jobs/JournalFileText.h"
 #include "platform/StringList.h"
@@ -76,6 +76,10 @@ public:
     // The accelerator table of the window's shortcuts (Ctrl+S, Ctrl+F, F3,
     // Shift+F3).
     HACCEL Accelerators() const noexcept { return FAccelerators; }
+    // Each button of Panel1 with its place in the stored form, in the tab
+    // order: what lays them out, gives them the font at each DPI and makes
+    // the minimum size and the status's place.
+    std::vector<std::pair<HWND, TPanelButton>> PanelButtons() const;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -90,8 +94,6 @@ private:
     // client size at scale, and laid out again.
     void Rescale(TDpiScale scale, const RECT* suggested);
     void MakeFonts();
-    // Each button of Panel1 with its place in the stored form.
-    std::array<std::pair<HWND, TPanelButton>, 2> PanelButtons() const;
     // The status text's place in the panel at clientWidth, at FScale.
     TBounds StatusBounds(int clientWidth) const;
     SIZE MinimumSize() const;

@@ -100,7 +100,8 @@ TJobEnd TMainState::Read(const TRunUnderDialog& run) {
     return {.Fill = true, .Box = {}};
 }
 
-TJobEnd TMainState::Clear(const TRunUnderDialog& run) {
+TJobEnd TMainState::Clear(const TAskYesNo& ask, const TRunUnderDialog& run) {
+    if (!ask(ClearQuestion())) return {};
     TEcrClearEKLThread job;
     job.Ecr = FEcr;
     const TEcrJobEnd end = RunJob(run, job, ClearCaption());

@@ -71,10 +71,11 @@ public:
 
     // Read EKL: the read job under run; a failure keeps the text area.
     TJobEnd Read(const TRunUnderDialog& run);
-    // Clear EKL, once the operator said yes to ClearQuestion(): the clear job
-    // under run. A cancel or a lost connection after the request went out
-    // may or may not have cleared the EKL, and the box says so.
-    TJobEnd Clear(const TRunUnderDialog& run);
+    // Clear EKL: asks ClearQuestion() (No the default; No means no job and
+    // the status stays), then the clear job under run. A cancel or a lost
+    // connection after the request went out may or may not have cleared the
+    // EKL, and the box says so.
+    TJobEnd Clear(const TAskYesNo& ask, const TRunUnderDialog& run);
 
     // The name Save and Archive suggest: the register and now, as ekl
     // --output-dir names its files (jobs/JournalFileName).

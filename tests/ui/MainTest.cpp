@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "FakeEcrServer.h"
 #include "GeneratedLocale.h"
@@ -184,9 +186,13 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
     server->Run();
     EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
     EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
-    // Between the buttons, clear of both.
-    EXPECT_GE(form->lblStatus->geometry().left(), form->btnClearEKL->geometry().right());
-    EXPECT_LE(form->lblStatus->geometry().right(), form->btnReadEKL->geometry().left());
+    // Between the buttons of either edge, clear of each.
+    for (const auto& [button, place] : form->PanelButtons()) {
+        if (place.Anchor == TPanelButton::akLeft)
+            EXPECT_GT(form->lblStatus->geometry().left(), button->geometry().right()) << button->text().toStdString();
+        else
+            EXPECT_LT(form->lblStatus->geometry().right(), button->geometry().left()) << button->text().toStdString();
+    }
 }
 
 TEST_F(MainWindow, EcrNNamesItsRegisterAndReadsAndClearsOnlyIt) {
@@ -666,14 +672,23 @@ TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
     EXPECT_EQ(form->btnClearEKL->geometry(), QRect(6, 6, 75, 25));
 }
 
-TEST_F(MainWindow, TabRunsReadClearMemoAndTheMemoPassesTabOn) {
+TEST_F(MainWindow, TabRunsThePanelsButtonsThenTheMemoAndTheMemoPassesTabOn) {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->btnReadEKL->setFocus();
-    QWidget* order[] = {form->btnClearEKL, form->Memo1, form->btnReadEKL};
-    for (QWidget* next : order) {
+    // Every button of the panel is one of PanelButtons(), which lays them out
+    // and makes the minimum size; Tab takes them in its order, then the memo.
+    std::vector<QWidget*> order;
+    for (const auto& [button, place] : form->PanelButtons()) order.push_back(button);
+    const QList<QPushButton*> panel = form->Panel1->findChildren<QPushButton*>();
+    EXPECT_EQ(static_cast<qsizetype>(order.size()), panel.size());
+    for (QPushButton* button : panel)
+        EXPECT_NE(std::find(order.begin(), order.end(), button), order.end()) << button->text().toStdString();
+    order.push_back(form->Memo1);
+    order.push_back(order.front());
+    order.front()->setFocus();
+    for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
     }
     EXPECT_EQ(form->Memo1->toPlainText(), "");  // no tab character typed
     // Return inserts a line break.

@@ -84,7 +84,13 @@ TEST(MainState, EveryClearEndsWithAStatusAndABoxWhereTheEndIsUnsure) {
         server.Run();
         TMainState state;
         state.ReadEnded(TEcrEnd::Completed, TStringList());  // a status before: never left standing
-        const TJobEnd end = state.Clear(RunAgainst(server.Port(), c.stopFirst, c.stopAt));
+        std::u16string asked;
+        const auto yes = [&asked](const std::u16string& question) {
+            asked = question;
+            return true;
+        };
+        const TJobEnd end = state.Clear(yes, RunAgainst(server.Port(), c.stopFirst, c.stopAt));
+        EXPECT_EQ(asked, u"Clear the EKL of ECR 1?");
         EXPECT_EQ(state.Status(), c.status);
         EXPECT_FALSE(end.Fill);
         std::u16string box = c.box;
@@ -95,9 +101,17 @@ TEST(MainState, EveryClearEndsWithAStatusAndABoxWhereTheEndIsUnsure) {
             EXPECT_EQ(end.Box.Kind, c.kind);
         }
     }
-    // No server at all: the address and port, and nothing cleared.
+    // No runs nothing and leaves the status as it was.
     TMainState state;
-    const TJobEnd end = state.Clear(RunAgainst(closed.Port()));
+    state.ReadEnded(TEcrEnd::Completed, TStringList());
+    bool ran = false;
+    const TJobEnd no = state.Clear([](const std::u16string&) { return false; },
+                                   [&ran](TEcrBaseThread&, const std::string&) { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(state.Status(), u"0 lines read");
+    EXPECT_TRUE(no.Box.Text.empty());
+    // No server at all: the address and port, and nothing cleared.
+    const TJobEnd end = state.Clear([](const std::u16string&) { return true; }, RunAgainst(closed.Port()));
     EXPECT_EQ(state.Status(), u"Clear failed" + std::u16string(Dash) + u"EKL not cleared");
     EXPECT_NE(end.Box.Text.find(U16(" (127.0.0.1:" + std::to_string(closed.Port()) + ")")), std::u16string::npos)
         << std::string(end.Box.Text.begin(), end.Box.Text.end());
