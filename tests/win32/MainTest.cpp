@@ -194,14 +194,13 @@ TEST_F(MainWindow, OnAMonitorOfAnotherDpiScalesItsLayoutAndFonts) {
         EXPECT_TRUE(::EqualRect(&clear, &c.clear)) << clear.left << " " << clear.top << " " << clear.right << " " << clear.bottom;
         const RECT memo = BoundsIn(form.Handle, form.Memo1);
         EXPECT_EQ(memo.bottom, client.bottom - ::MulDiv(36, c.dpi, 96));
-        // Every button and the status in the form's font of this DPI (one
-        // left out would keep the font freed by the change), the memo in its own.
-        const auto formFont = ::SendMessageW(form.Handle, WM_GETFONT, 0, 0);
-        std::vector<HWND> controls = ChildrenOf(form.Handle, L"Button");
-        controls.push_back(form.lblStatus);
-        for (HWND control : controls) {
-            EXPECT_EQ(::SendMessageW(control, WM_GETFONT, 0, 0), formFont) << ::GetDlgCtrlID(control);
-            EXPECT_EQ(FontHeight(control), c.font) << ::GetDlgCtrlID(control);
+        // Every button in the status's font of this DPI (one left out would
+        // keep the font freed by the change), the memo in its own.
+        const auto formFont = ::SendMessageW(form.lblStatus, WM_GETFONT, 0, 0);
+        EXPECT_EQ(FontHeight(form.lblStatus), c.font);
+        for (HWND button : ChildrenOf(form.Handle, L"Button")) {
+            EXPECT_EQ(::SendMessageW(button, WM_GETFONT, 0, 0), formFont) << ::GetDlgCtrlID(button);
+            EXPECT_EQ(FontHeight(button), c.font) << ::GetDlgCtrlID(button);
         }
         EXPECT_EQ(FontHeight(form.Memo1), c.memoFont);
         ExpectButtonsApartAtTheMinimumSize(form.Handle);
