@@ -24,8 +24,8 @@
 #include "platform/NewFiles.h"
 #include "platform/StandardStreams.h"
 #include "platform/SystemLog.h"
-#include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/VisibleText.h"
 
 namespace {
 

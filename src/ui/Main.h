@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/StringList.h"
 #include "ui_Main.h"
 #include "window/MainForm.h"
 #include "window/MainState.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "jobs/JournalFileText.h"
-#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/StringList.h"
 #include "win32/DpiScale.h"
 #include "win32/FindDialog.h"
 #include "win32/FormControls.h"

@@ -19,8 +19,8 @@
 #include "jobs/EcrThreads.h"
 #include "jobs/JournalFileText.h"
 
-#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/StringList.h"
 
 // 24308 as a person reads it: "24,308".
 std::string GroupedNumber(std::size_t n);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/DecimalNumber.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/DecimalNumber.h"
 
 char16_t LowerCase(char16_t c) noexcept {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
