@@ -19,7 +19,7 @@
 #include "ui/QtText.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "window/DisplayText.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 TfmMain* fmMain = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 

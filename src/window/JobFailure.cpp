@@ -2,7 +2,7 @@
 
 #include "jobs/EcrJobFailure.h"
 #include "window/DisplayText.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 std::u16string JobFailureMessage(const TEcrInLineThread& job, const TEcrJobEnd& end) {
     const bool systemCodePage = end.How == TEcrEnd::ConnectionFailed || end.How == TEcrEnd::ServerError;

@@ -1,6 +1,6 @@
 #include "window/JobRunner.h"
 
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 void TJobRunner::Start(TEcrBaseThread* job) {
     if (!job) {

@@ -12,7 +12,7 @@
 #include "window/DisplayText.h"
 #include "window/JobFailure.h"
 #include "window/JournalSave.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 

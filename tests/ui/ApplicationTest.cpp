@@ -1,5 +1,5 @@
 #include "ui/Application.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -15,7 +15,7 @@
 #include "GateJob.h"
 #include "JobSupport.h"
 #include "jobs/EcrReadEKLThread.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 using namespace std::chrono_literals;
 

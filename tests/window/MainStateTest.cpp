@@ -13,7 +13,7 @@
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "window/DisplayText.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The window's rules that hold whatever toolkit draws it: the default title,
+// The window's texts and rules that hold whatever toolkit draws it: the default title,
 // the text of the failure box, the question before a clear, the captions of the
 // progress dialog, the program's --help and what a handler does with a
 // failure. Every front end calls these instead of making its own. No state;

@@ -1,11 +1,11 @@
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-TEST(WindowRules, TitleIsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
+TEST(WindowTexts, TitleIsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"readekl", u"readekl"},
         {u"READEKL.EXE", u"Readekl"},
@@ -18,7 +18,7 @@ TEST(WindowRules, TitleIsTheFileNameUpToItsFirstDotWithTheRestInLowerCase) {
     for (const auto& [name, title] : cases) EXPECT_EQ(DefaultTitle(name), title);
 }
 
-TEST(WindowRules, FailureTextEndsInAPeriodAfterCharactersAboveIt) {
+TEST(WindowTexts, FailureTextEndsInAPeriodAfterCharactersAboveIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"Socket - Graceful close!", "Socket - Graceful close!"},
@@ -32,7 +32,7 @@ TEST(WindowRules, FailureTextEndsInAPeriodAfterCharactersAboveIt) {
     for (const auto& [message, text] : cases) EXPECT_EQ(FailureBoxText(message), text) << message;
 }
 
-TEST(WindowRules, TheClearQuestionAndTheCaptionsNameTheEcr) {
+TEST(WindowTexts, TheClearQuestionAndTheCaptionsNameTheEcr) {
     EXPECT_EQ(ClearQuestion(1), "Clear the EKL of ECR 1?");
     EXPECT_EQ(ClearQuestion(7, false), "The text area does not hold the whole EKL. Clear the EKL of ECR 7?");
     EXPECT_EQ(ReadCaption(1), "Read EKL from ECR 1");
@@ -41,7 +41,7 @@ TEST(WindowRules, TheClearQuestionAndTheCaptionsNameTheEcr) {
     EXPECT_EQ(ClearCaption(12), "Clear EKL - ECR 12");
 }
 
-TEST(WindowRules, ArgumentsTakeEcrAndTheToolkitsOptionsAndRefuseTheRest) {
+TEST(WindowTexts, ArgumentsTakeEcrAndTheToolkitsOptionsAndRefuseTheRest) {
     const TToolkitOption toolkit[] = {{"-platform", true}, {"-reverse", false}};
     struct Case {
         std::vector<std::string> args;
