@@ -18,6 +18,7 @@
 #include "ui/FormLayout.h"
 #include "ui/QtText.h"
 #include "window/FindText.h"
+#include "window/HandleExceptions.h"
 #include "window/MainForm.h"
 #include "window/WindowTexts.h"
 

@@ -16,6 +16,7 @@
 #include "win32/ErrorBox.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
+#include "window/HandleExceptions.h"
 #include "window/MainForm.h"
 #include "window/WindowTexts.h"
 

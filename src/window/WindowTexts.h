@@ -1,19 +1,12 @@
 #pragma once
-// The window's texts and rules that hold whatever toolkit draws it: the default title,
-// the text of the failure box, the question before a clear, the captions of the
-// progress dialog, the program's --help and what a handler does with a
-// failure. Every front end calls these instead of making its own. No state;
-// any thread.
+// The texts of the window that hold whatever toolkit draws it: the default
+// title, the main window's title, the text of the failure box, the question
+// before a clear, the captions and the first status of the progress dialog.
+// Every front end calls these instead of making its own. No state; any thread.
 
 #include <cstdint>
-#include <exception>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "platform/Exception.h"
-#include "protocol/EcrSrvConstants.h"
 
 // c in lower case when it is a Latin or Cyrillic capital (Ё among them);
 // anything else as it is.
@@ -49,46 +42,3 @@ std::string ClearCaption(std::uint8_t ecr);
 // first (the connection and the SET are pending); "\x85" is the ellipsis of
 // CP1251.
 inline constexpr std::string_view ConnectingStatus = "Connecting to the ECR Server\x85";
-
-// readekl's --help: companion is the sentence that names the command-line
-// tool, exitOne what exit status 1 means; the endpoint is the protocol's
-// default.
-std::string ReadeklHelp(std::string_view companion, std::string_view exitOne);
-
-// readekl's command line, once parsed.
-struct TReadeklArguments {
-    bool Help = false, Version = false;
-    std::uint8_t Ecr = EcrCommand::EcrNumber;  // the register the window works on
-};
-
-// A command line readekl refuses: answered with the message, the usage line
-// and exit status 2.
-class EReadeklUsage : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// An option of the toolkit that draws the window (Qt's -platform and the
-// like), which readekl leaves to it.
-struct TToolkitOption {
-    std::string_view Name;
-    bool TakesValue;
-};
-
-// Parses the arguments (without the program's name); toolkit's options pass
-// through. Raises EReadeklUsage for anything else it does not know.
-TReadeklArguments ParseReadeklArguments(const std::vector<std::string>& arguments,
-                                        std::span<const TToolkitOption> toolkit = {});
-inline constexpr std::string_view ReadeklUsageLine = "usage: readekl [--ecr N] [--help | --version]\n";
-
-// Runs a handler of the toolkit (a signal, a window message) and shows any
-// failure with show instead of letting it reach the toolkit's loop, which a C++
-// exception must never cross.
-template <class F, class Show>
-void HandleExceptions(F&& handler, Show&& show) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        show(e);
-    }
-}

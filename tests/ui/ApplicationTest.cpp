@@ -1,4 +1,5 @@
 #include "ui/Application.h"
+#include "window/HandleExceptions.h"
 #include "window/WindowTexts.h"
 
 #include <QLabel>
