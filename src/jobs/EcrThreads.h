@@ -31,8 +31,8 @@ enum class TEcrEnd {
 };
 
 // A job's end: how, and for the three failures the message as the job raised
-// it (the server's and the connection's in the system's code page, the job's
-// own and the file system's in UTF-8).
+// it (the server's and the connection's in CP1251, the register's code page
+// on every system; the job's own and the file system's in UTF-8).
 struct TEcrJobEnd {
     TEcrEnd How = TEcrEnd::Completed;
     std::string Message{};

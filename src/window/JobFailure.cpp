@@ -5,9 +5,9 @@
 #include "window/WindowTexts.h"
 
 std::u16string JobFailureMessage(const TEcrInLineThread& job, const TEcrJobEnd& end) {
-    const bool systemCodePage = end.How == TEcrEnd::ConnectionFailed || end.How == TEcrEnd::ServerError;
+    const bool cp1251 = end.How == TEcrEnd::ConnectionFailed || end.How == TEcrEnd::ServerError;
     const std::string message = ExplainedJobFailure(job, end);
-    return systemCodePage ? WideDisplayText(message) : WideUtf8Text(message);
+    return cp1251 ? WideDisplayText(message) : WideUtf8Text(message);
 }
 
 std::u16string JobFailureText(const TEcrInLineThread& job, const TEcrJobEnd& end) {

@@ -6,8 +6,8 @@
 // the front end's progress dialog. Main thread only.
 //
 // Every text it hands a front end is UTF-16 (std::u16string), as both
-// toolkits show it: the system's code page (the server's and the jobs' texts,
-// in std::string) and UTF-8 (file names) are decoded here and nowhere above,
+// toolkits show it: CP1251, the register's code page on every system (the
+// server's and the jobs' texts, in std::string), and UTF-8 (file names) are decoded here and nowhere above,
 // so the two can never be mixed up in one string.
 
 #include <cstddef>

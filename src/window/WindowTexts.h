@@ -17,7 +17,7 @@ char16_t LowerCase(char16_t c) noexcept;
 // letters; others stay as they are).
 std::u16string DefaultTitle(std::u16string_view fileName);
 
-// The text of the failure box for a message in the system's 8-bit code page: a
+// The text of the failure box for a message in CP1251 (or UTF-16): a
 // period is appended when the message is not empty and ends in a character whose
 // code is above '.'. Line breaks stay CR LF.
 std::string FailureBoxText(std::string_view message);
