@@ -52,7 +52,7 @@ protected:
     // The status's whole text: the tooltip holds it where the label cuts it,
     // as it does when the panel's buttons leave it little room.
     QString Status() const {
-        return form->lblStatus->toolTip().isEmpty() ? Status() : form->lblStatus->toolTip();
+        return form->lblStatus->toolTip().isEmpty() ? form->lblStatus->text() : form->lblStatus->toolTip();
     }
 
     // A server on the window's endpoint that gives every connection script.
