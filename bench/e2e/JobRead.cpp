@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     };
     job.Resume();
     job.WaitFor();
-    if (job.End.IsFailure()) {
-        std::fprintf(stderr, "ekl-bench-job: %s\n", job.End.Message.c_str());
+    if (job.FatalError) {
+        std::fprintf(stderr, "ekl-bench-job: %s\n", job.FatalError->what());
         return 1;
     }
     std::printf("lines=%zu statuses=%zu last=%s\n", job.Lines.Count(), statusCount, statusLine.c_str());

@@ -148,7 +148,7 @@ int Part(const std::string& part, std::uint16_t port) {
         job.WaitFor();
     }
     std::printf("%s_s=%.6f lines=%zu\n", part.c_str() + 2, clock.nsecsElapsed() / 1e9, job.Lines.Count());
-    return job.End.IsFailure() ? 1 : 0;
+    return job.FatalError ? 1 : 0;
 }
 
 int Fill(TfmMain& form, std::uint16_t port, int rounds) {
@@ -156,8 +156,8 @@ int Fill(TfmMain& form, std::uint16_t port, int rounds) {
     job.Endpoint.Port = port;
     job.Resume();
     job.WaitFor();
-    if (job.End.IsFailure()) {
-        std::fprintf(stderr, "readekl-bench-window: %s\n", job.End.Message.c_str());
+    if (job.FatalError) {
+        std::fprintf(stderr, "readekl-bench-window: %s\n", job.FatalError->what());
         return 1;
     }
     const long lines = static_cast<long>(job.Lines.Count());

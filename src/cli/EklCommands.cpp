@@ -43,7 +43,7 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
     job.Ecr = options.Ecr;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
 
-    const TEcrJobEnd& end =
+    const TEcrJobEnd end =
         RunEklJob(job, options.TimeoutSeconds, progress.On() ? [&] { progress.Refresh(); } : std::function<void()>());
     progress.Clear();
 

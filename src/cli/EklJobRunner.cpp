@@ -14,14 +14,13 @@ constexpr std::chrono::milliseconds Poll{50};
 
 }  // namespace
 
-const TEcrJobEnd& RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
-                            const std::function<void()>& onPoll) {
+TEcrJobEnd RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds, const std::function<void()>& onPoll) {
     const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     StopRequest::StartShielded([&] { job.Resume(); });
 
     TEcrEnd stoppedBy{};
     for (;;) {
-        if (job.WaitFor(Poll)) return job.End;
+        if (job.WaitFor(Poll)) return job.End();
         if (onPoll) onPoll();
         // A job that is already done keeps its end; only a running one is stopped.
         if (job.Done()) continue;
@@ -32,6 +31,6 @@ const TEcrJobEnd& RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
     }
     job.Stop();
     job.WaitFor();
-    job.End.StoppedBy(stoppedBy);
-    return job.End;
+    job.StoppedBy(stoppedBy);
+    return job.End();
 }

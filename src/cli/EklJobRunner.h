@@ -16,6 +16,6 @@
 #include "jobs/EcrThreads.h"
 
 // timeoutSeconds 0: no limit. onPoll, when set, runs on every round of the wait
-// (a few times a second) while the job runs. Returns the job's End.
-const TEcrJobEnd& RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
-                            const std::function<void()>& onPoll = {});
+// (a few times a second) while the job runs. Returns the job's End().
+TEcrJobEnd RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
+                      const std::function<void()>& onPoll = {});

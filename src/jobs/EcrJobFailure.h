@@ -11,7 +11,7 @@
 
 #include "jobs/EcrThreads.h"
 
-// end's message (job's End after WaitFor, or a failure before it ran) with the
+// end's message (job's End() after WaitFor, or a failure before it ran) with the
 // explanations; job gives the register and the endpoint.
 std::string ExplainedJobFailure(const TEcrInLineThread& job, const TEcrJobEnd& end);
 

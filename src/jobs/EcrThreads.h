@@ -4,8 +4,8 @@
 // thread that waits for it.
 //
 // Threads: the main thread creates the job, sets OnDone/OnStatus, calls Resume,
-// Stop and WaitFor, reads End after WaitFor, and frees the job. The worker runs
-// Run (through Execute), SetStatus, and OnDone.
+// Stop and WaitFor, reads End() (or FatalError) after WaitFor, and frees the
+// job. The worker runs Run (through Execute), SetStatus, and OnDone.
 
 #include <atomic>
 #include <cstdint>
@@ -30,9 +30,9 @@ enum class TEcrEnd {
     Failed,            // the job's own checks, the file system, or not one of ours
 };
 
-// A job's end: how, and for the three failures the message as the job raised
-// it (the server's and the connection's in CP1251, the register's code page
-// on every system; the job's own and the file system's in UTF-8).
+// A job's end as a value: how, and for the three failures the message of
+// FatalError (the server's and the connection's in CP1251, the register's
+// code page on every system; the job's own and the file system's in UTF-8).
 struct TEcrJobEnd {
     TEcrEnd How = TEcrEnd::Completed;
     std::string Message{};
@@ -44,12 +44,6 @@ struct TEcrJobEnd {
         return How == TEcrEnd::ConnectionFailed || How == TEcrEnd::ServerError || How == TEcrEnd::Failed;
     }
     bool Stopped() const noexcept { return How == TEcrEnd::Cancelled || How == TEcrEnd::TimedOut; }
-    // The end a runner gives a job it stopped (how: Cancelled or TimedOut): the
-    // failure the stop caused, the closed connection, is nothing to report.
-    void StoppedBy(TEcrEnd how) noexcept {
-        How = how;
-        Message.clear();
-    }
 };
 
 // Receives each status text, on the main thread, while the worker waits.
@@ -72,10 +66,16 @@ public:
 
     TNotifyEvent OnDone;        // set before Resume; called on the worker unless stopped
     TEcrStatusEvent OnStatus;   // set before Resume; called on the main thread
-    // How Run ended: written by the worker before Done (a stopped Run that
-    // returned is Cancelled), read or changed by the main thread only after
-    // WaitFor (a runner that stopped the job says why with StoppedBy).
-    TEcrJobEnd End;
+    // The failure of Run as a plain Exception; written by the worker before Done,
+    // read or cleared by the main thread only after WaitFor. Never freed by the job
+    // while it runs.
+    std::unique_ptr<Exception> FatalError;
+    // How the job ended, with FatalError's message: what every program that ran
+    // it reads. Main thread, after WaitFor.
+    TEcrJobEnd End() const;
+    // A runner that stopped the job says why (Cancelled, TimedOut), after
+    // WaitFor: the failure the stop caused, the closed connection, is dropped.
+    void StoppedBy(TEcrEnd how) noexcept;
     std::string Status;         // the last status text; worker, or main inside OnStatus
 
 protected:
@@ -88,6 +88,10 @@ protected:
 private:
     void Execute() final;
     std::atomic<bool> FDone{false};
+    // How Run ended and the code of the server's error answer; written and
+    // read as FatalError.
+    TEcrEnd FHow = TEcrEnd::Completed;
+    std::uint8_t FServerErrorCode = 0;
 };
 
 // Makes a new, suspended job of one concrete class: what a runner holds when it

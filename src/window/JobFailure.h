@@ -7,7 +7,7 @@
 
 #include "jobs/EcrThreads.h"
 
-// A job's failure (its End after WaitFor, or a failure before it ran)
+// A job's failure (its End() after WaitFor, or a failure before it ran)
 // explained; line breaks stay CR LF. The server's and the connection's
 // messages are in CP1251, the register's code page on every system; the
 // job's own and the file system's (which name files) in UTF-8.

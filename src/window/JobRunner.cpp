@@ -39,7 +39,7 @@ void TJobRunner::Cancel(TEcrBaseThread& job) {
     if (job.Done()) return;
     job.Stop();
     job.WaitFor();
-    job.End.StoppedBy(TEcrEnd::Cancelled);
+    job.StoppedBy(TEcrEnd::Cancelled);
 }
 
 void TJobRunner::Close(TEcrBaseThread* job) {
@@ -51,7 +51,7 @@ void TJobRunner::Close(TEcrBaseThread* job) {
 void TJobRunner::Finish(TEcrBaseThread& job) {
     Cancel(job);
     job.WaitFor();
-    if (job.End.IsFailure()) throw Exception(job.End.Message);
+    if (job.FatalError) throw Exception(*job.FatalError);
 }
 
 void TJobRunner::Status(const std::string& text) {

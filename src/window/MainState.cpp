@@ -34,11 +34,11 @@ TEcrJobEnd RunJob(const TRunUnderDialog& run, TEcrInLineThread& job, const std::
     try {
         run(job, caption);
     } catch (const Exception& e) {
-        if (!job.End.IsFailure()) return {TEcrEnd::Failed, e.Message()};
+        if (!job.FatalError) return {TEcrEnd::Failed, e.Message()};
     } catch (const std::exception& e) {
-        if (!job.End.IsFailure()) return {TEcrEnd::Failed, e.what()};
+        if (!job.FatalError) return {TEcrEnd::Failed, e.what()};
     }
-    return job.End;
+    return job.End();
 }
 
 // end's failure explained, empty for none.

@@ -223,7 +223,7 @@ TEST(FaultMatrix, EveryJobEndsWithItsOutcomeItsSocketClosedAndNoHang) {
     SimProcess clean(Journal);
     TEcrReadEKLThread reference;
     ASSERT_TRUE(RunToEnd(reference, clean.Port()));
-    ASSERT_FALSE(reference.End.IsFailure()) << reference.End.Message;
+    ASSERT_EQ(reference.FatalError, nullptr) << reference.FatalError->Message();
     const std::vector<std::string> journal = reference.Lines.Items();
     ASSERT_EQ(journal.size(), static_cast<std::size_t>(JournalLines));
 

@@ -76,7 +76,7 @@ TEST(Soak, ThousandsOfJobsLeaveNoDescriptorThreadOrMemoryBehind) {
         if (i % 2 == 1) {
             TEcrClearEKLThread job;
             ASSERT_TRUE(RunToEnd(job, clears.Port()));
-            ASSERT_FALSE(job.End.IsFailure()) << job.End.Message;
+            ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
             continue;
         }
         bool onRequest2 = false;  // outlives the job, which may still report
@@ -85,13 +85,13 @@ TEST(Soak, ThousandsOfJobsLeaveNoDescriptorThreadOrMemoryBehind) {
             case 0:
             case 1: {
                 ASSERT_TRUE(RunToEnd(job, reads.Port()));
-                ASSERT_FALSE(job.End.IsFailure()) << job.End.Message;
+                ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
                 ASSERT_EQ(job.Lines.Count(), 12u);
                 break;
             }
             case 2: {
                 ASSERT_TRUE(RunToEnd(job, drops.Port()));
-                ASSERT_TRUE(job.End.IsFailure());
+                ASSERT_NE(job.FatalError, nullptr);
                 ASSERT_EQ(job.Lines.Count(), 4u);
                 break;
             }

@@ -123,9 +123,11 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     TEcrReadEKLThread refused;
     JobRun run;
     run.Run(refused, refusing.Port());
-    ASSERT_EQ(refused.End.How, TEcrEnd::ServerError);
-    EXPECT_EQ(refused.End.ServerErrorCode, 2);
+    ASSERT_TRUE(refused.FatalError);
+    EXPECT_EQ(typeid(*refused.FatalError), typeid(Exception));
     EXPECT_EQ(FatalMessage(refused), "ECR Server error code: 2\r\nCOP_REQ error: ");
+    EXPECT_EQ(refused.End().How, TEcrEnd::ServerError);
+    EXPECT_EQ(refused.End().ServerErrorCode, 2);
 
     // Code 13 ends only the data requests; in the reply to COP_REQ it is a failure.
     FakeEcrServer thirteen;
@@ -145,7 +147,8 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     JobRun run2;
     run2.Run(dropped, dropping.Port());
     EXPECT_EQ(FatalMessage(dropped), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
-    EXPECT_EQ(dropped.End.How, TEcrEnd::ConnectionFailed);
+    EXPECT_EQ(typeid(*dropped.FatalError), typeid(Exception));
+    EXPECT_EQ(dropped.End().How, TEcrEnd::ConnectionFailed);
     EXPECT_EQ(run2.doneCalls, 1);
 }
 
@@ -164,7 +167,7 @@ TEST(ReadEKLJob, StopWakesARequestBlockedOnAStalledServer) {
     job.Stop();
     job.WaitFor();
     EXPECT_TRUE(job.Done());
-    ASSERT_EQ(job.End.How, TEcrEnd::ConnectionFailed);  // there to be discarded by the dialog
+    ASSERT_TRUE(job.FatalError);  // there to be discarded by the dialog
     EXPECT_EQ(FatalMessage(job).rfind("Error in connection with ECR Server:\r\n", 0), 0u);
     // Stop closes the channel before it sets Terminated, so a worker that fails at
     // once may still find Terminated false and call OnDone (the dialog ignores it).

@@ -56,7 +56,7 @@ std::vector<std::string> ReadAll(std::uint16_t port, std::string* failure = null
     StartRead(job, port);
     job.WaitFor();
     if (failure) *failure = FatalMessage(job);
-    else EXPECT_FALSE(job.End.IsFailure()) << job.End.Message;
+    else EXPECT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
     return job.Lines.Items();
 }
 
@@ -65,7 +65,7 @@ void Clear(std::uint16_t port) {
     job.Endpoint.Port = port;
     job.Resume();
     job.WaitFor();
-    ASSERT_FALSE(job.End.IsFailure()) << job.End.Message;
+    ASSERT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ TEST(SimServer, JobsReadAndClearTheRegisterTheyName) {
         job.Ecr = ecr;
         StartRead(job, sim.Port());
         job.WaitFor();
-        EXPECT_FALSE(job.End.IsFailure()) << job.End.Message;
+        EXPECT_EQ(job.FatalError, nullptr) << job.FatalError->Message();
         return job.Lines.Items();
     };
     const std::vector<std::string> sample = read(1);
@@ -180,7 +180,7 @@ TEST(SimServer, JobsReadAndClearTheRegisterTheyName) {
     clear.Endpoint.Port = sim.Port();
     clear.Resume();
     clear.WaitFor();
-    ASSERT_FALSE(clear.End.IsFailure()) << clear.End.Message;
+    ASSERT_EQ(clear.FatalError, nullptr) << clear.FatalError->Message();
     EXPECT_TRUE(read(3).empty());
     EXPECT_EQ(read(1), sample);
     EXPECT_EQ(read(2), sample);
@@ -306,6 +306,6 @@ TEST(SimServer, StopsCleanlyWhileAReplyWaitsForItsDelay) {
     ASSERT_TRUE(sim.WaitForStderr("request 5 bytes"));
     EXPECT_EQ(sim.Stop(), 0);
     job.WaitFor();
-    ASSERT_TRUE(job.End.IsFailure());
-    EXPECT_EQ(job.End.Message, "Error in connection with ECR Server:\r\nSocket - Graceful close!");
+    ASSERT_NE(job.FatalError, nullptr);
+    EXPECT_EQ(job.FatalError->Message(), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
 }

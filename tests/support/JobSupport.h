@@ -17,7 +17,7 @@ inline constexpr std::chrono::seconds HangBound{10};
 // The message of the job's captured failure; empty when there is none. Main
 // thread, after WaitFor.
 inline std::string FatalMessage(const TEcrBaseThread& job) {
-    return job.End.Message;
+    return job.FatalError ? job.FatalError->Message() : "";
 }
 
 // The message of the failure that run raises; empty when it returns normally.

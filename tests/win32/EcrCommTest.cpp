@@ -117,7 +117,8 @@ TEST_F(ProgressDialog, EveryWayOfClosingStopsTheJobWithoutAFailure) {
         auto watch = WhenDialog([&](TfmEcrComm& d) { CloseDialog(d, how); });
         EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), "");
         EXPECT_TRUE(job.Terminated());
-        EXPECT_EQ(job.End.How, TEcrEnd::Cancelled);
+        EXPECT_EQ(job.FatalError, nullptr);
+        EXPECT_EQ(job.End().How, TEcrEnd::Cancelled);
     }
 }
 

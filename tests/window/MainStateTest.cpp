@@ -29,8 +29,8 @@ TRunUnderDialog RunAgainst(std::uint16_t port, bool stopFirst = false, std::stri
         if (stopFirst) job.Stop();
         job.Resume();
         job.WaitFor();
-        if (job.Terminated()) job.End.StoppedBy(TEcrEnd::Cancelled);  // a cancel's failure is dropped
-        if (job.End.IsFailure()) throw Exception(job.End.Message);
+        if (job.Terminated()) job.StoppedBy(TEcrEnd::Cancelled);  // a cancel's failure is dropped
+        if (job.FatalError) throw Exception(*job.FatalError);
     };
 }
 
