@@ -24,8 +24,8 @@
 #include "platform/NewFiles.h"
 #include "platform/StandardStreams.h"
 #include "platform/SystemLog.h"
-#include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/VisibleText.h"
 
 namespace {
 
@@ -43,29 +43,27 @@ int RunEklCommandJob(TEcrInLineThread& job, const TEklOptions& options, TEklProg
     job.Ecr = options.Ecr;
     if (options.Trace) job.Commands.Client.SetObserver(EklTraceObserver());
 
-    const TEklRunResult result =
+    const TEcrJobEnd end =
         RunEklJob(job, options.TimeoutSeconds, progress.On() ? [&] { progress.Refresh(); } : std::function<void()>());
     progress.Clear();
 
-    int status = EklExit::Ok;
-    switch (result.End) {
-    case TEklRunEnd::Cancelled:
+    switch (end.How) {
+    case TEcrEnd::Completed:
+        return EklExit::Ok;
+    case TEcrEnd::Cancelled:
         EklReport("cancelled");
-        status = EklExit::Cancelled;
-        break;
-    case TEklRunEnd::TimedOut:
+        return EklExit::Cancelled;
+    case TEcrEnd::TimedOut:
         ReportTimeout(options);
-        status = EklExit::Timeout;
-        break;
-    case TEklRunEnd::Finished: {
-        if (!job.FatalError) break;
-        // The message may carry the server's bytes: shown, never obeyed.
-        EklReport(VisibleText(EklOneLine(ExplainedJobFailure(job, job.FatalError->Message()))));
-        status = job.ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
+        return EklExit::Timeout;
+    case TEcrEnd::ConnectionFailed:
+    case TEcrEnd::ServerError:
+    case TEcrEnd::Failed:
         break;
     }
-    }
-    return status;
+    // The message may carry the server's bytes: shown, never obeyed.
+    EklReport(VisibleText(EklOneLine(ExplainedJobFailure(job, end))));
+    return end.How == TEcrEnd::ConnectionFailed ? EklExit::Connection : EklExit::ServerError;
 }
 
 namespace {

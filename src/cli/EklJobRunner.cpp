@@ -14,25 +14,23 @@ constexpr std::chrono::milliseconds Poll{50};
 
 }  // namespace
 
-TEklRunResult RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds,
-                        const std::function<void()>& onPoll) {
+TEcrJobEnd RunEklJob(TEcrBaseThread& job, std::uint32_t timeoutSeconds, const std::function<void()>& onPoll) {
     const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     StopRequest::StartShielded([&] { job.Resume(); });
 
-    TEklRunResult result;
+    TEcrEnd stoppedBy{};
     for (;;) {
-        if (job.WaitFor(Poll)) return result;
+        if (job.WaitFor(Poll)) return job.End();
         if (onPoll) onPoll();
-        // A job that is already done keeps its result; only a running one is stopped.
+        // A job that is already done keeps its end; only a running one is stopped.
         if (job.Done()) continue;
-        if (EklStopRequested()) result.End = TEklRunEnd::Cancelled;
-        else if (timeoutSeconds != 0 && Clock::now() >= deadline) result.End = TEklRunEnd::TimedOut;
+        if (EklStopRequested()) stoppedBy = TEcrEnd::Cancelled;
+        else if (timeoutSeconds != 0 && Clock::now() >= deadline) stoppedBy = TEcrEnd::TimedOut;
         else continue;
         break;
     }
     job.Stop();
     job.WaitFor();
-    // A cancelled job's failure is the closed connection: nothing to report.
-    job.FatalError.reset();
-    return result;
+    job.StoppedBy(stoppedBy);
+    return job.End();
 }

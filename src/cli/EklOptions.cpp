@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/DecimalNumber.h"
 #include "platform/SystemHelp.h"
+#include "text/DecimalNumber.h"
 #include "transport/Ipv4Address.h"
 
 namespace {

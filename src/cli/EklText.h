@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 // Each line converted from CP1251 to UTF-8 (by the table of platform/CodePage, which
 // the system's converter fills), followed by SystemLineEnd. The byte that CP1251 leaves

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/Files.h"
-#include "platform/VisibleText.h"
+#include "text/VisibleText.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "jobs/EcrJournalReader.h"
 #include "jobs/EcrThreads.h"
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 // Where the archive job keeps what it read; the job itself owns no file. Both
 // calls run on the job's worker and raise on any failure.

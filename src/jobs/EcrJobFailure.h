@@ -11,8 +11,9 @@
 
 #include "jobs/EcrThreads.h"
 
-// message (job's FatalError's, read after WaitFor) with the explanations.
-std::string ExplainedJobFailure(const TEcrInLineThread& job, std::string message);
+// end's message (job's End() after WaitFor, or a failure before it ran) with the
+// explanations; job gives the register and the endpoint.
+std::string ExplainedJobFailure(const TEcrInLineThread& job, const TEcrJobEnd& end);
 
 // The text the socket layer gives a connection the peer closed; it reads like
 // a success to a technician.

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ShortString.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
+#include "text/ShortString.h"
 
 namespace EcrJournalPage {
 

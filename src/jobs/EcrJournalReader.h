@@ -28,9 +28,9 @@
 
 #include "jobs/EcrJournalPage.h"
 #include "jobs/EcrLineSink.h"
-#include "platform/ShortString.h"
-#include "platform/StringList.h"
 #include "protocol/EcrClasses.h"
+#include "text/ShortString.h"
+#include "text/StringList.h"
 
 class TEcrJournalReader {
 public:

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 class TEcrLineSink {
 public:

@@ -9,7 +9,7 @@
 #include "jobs/EcrJournalReader.h"
 #include "jobs/EcrLineSink.h"
 #include "jobs/EcrThreads.h"
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 class TEcrReadEKLThread : public TEcrInLineThread {
 public:

@@ -18,20 +18,33 @@ void TEcrBaseThread::StopAndWait() {
 void TEcrBaseThread::Execute() {
     try {
         Run();
+        FHow = Terminated() ? TEcrEnd::Cancelled : TEcrEnd::Completed;
     } catch (const EBlockSockException& e) {
-        ConnectionFailed = true;
+        FHow = TEcrEnd::ConnectionFailed;
         FatalError = std::make_unique<Exception>("Error in connection with ECR Server:\r\n" + e.Message());
     } catch (const EEcrCommand& e) {
-        ServerErrorCode = e.ErrorCode;
+        FHow = TEcrEnd::ServerError;
+        FServerErrorCode = e.ErrorCode;
         FatalError = std::make_unique<Exception>(e.Message());
     } catch (const Exception& e) {
+        FHow = TEcrEnd::Failed;
         FatalError = std::make_unique<Exception>(e.Message());
     } catch (const std::exception& e) {
         // Not one of ours (out of memory, say): still a failure the operator sees.
+        FHow = TEcrEnd::Failed;
         FatalError = std::make_unique<Exception>(e.what());
     }
     FDone.store(true, std::memory_order_release);
     if (OnDone && !Terminated()) OnDone(this);
+}
+
+TEcrJobEnd TEcrBaseThread::End() const {
+    return {FHow, FatalError ? FatalError->Message() : std::string(), FServerErrorCode};
+}
+
+void TEcrBaseThread::StoppedBy(TEcrEnd how) noexcept {
+    FHow = how;
+    FatalError.reset();
 }
 
 TEcrInLineThread::~TEcrInLineThread() { StopAndWait(); }

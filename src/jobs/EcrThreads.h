@@ -4,8 +4,8 @@
 // thread that waits for it.
 //
 // Threads: the main thread creates the job, sets OnDone/OnStatus, calls Resume,
-// Stop and WaitFor, reads FatalError after WaitFor, and frees the job. The worker
-// runs Run (through Execute), SetStatus, and OnDone.
+// Stop and WaitFor, reads End() (or FatalError) after WaitFor, and frees the
+// job. The worker runs Run (through Execute), SetStatus, and OnDone.
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +19,32 @@
 #include "protocol/EcrClasses.h"
 
 class TEcrBaseThread;
+
+// How a job ended, as every program that ran it reads it.
+enum class TEcrEnd {
+    Completed,         // Run returned, unstopped
+    Cancelled,         // stopped by its runner: the operator, a stop request
+    TimedOut,          // stopped by its runner when its time ran out
+    ConnectionFailed,  // a socket failure (EBlockSockException)
+    ServerError,       // the server answered an error code (EEcrCommand)
+    Failed,            // the job's own checks, the file system, or not one of ours
+};
+
+// A job's end as a value: how, and for the three failures the message of
+// FatalError (the server's and the connection's in CP1251, the register's
+// code page on every system; the job's own and the file system's in UTF-8).
+struct TEcrJobEnd {
+    TEcrEnd How = TEcrEnd::Completed;
+    std::string Message{};
+    // The code of the server's error answer, else 0; kept when a stop ends the
+    // job after that answer, since it says the request did nothing.
+    std::uint8_t ServerErrorCode = 0;
+
+    bool IsFailure() const noexcept {
+        return How == TEcrEnd::ConnectionFailed || How == TEcrEnd::ServerError || How == TEcrEnd::Failed;
+    }
+    bool Stopped() const noexcept { return How == TEcrEnd::Cancelled || How == TEcrEnd::TimedOut; }
+};
 
 // Receives each status text, on the main thread, while the worker waits.
 using TEcrStatusEvent = std::function<void(TEcrBaseThread* Sender, const std::string& Text)>;
@@ -44,12 +70,12 @@ public:
     // read or cleared by the main thread only after WaitFor. Never freed by the job
     // while it runs.
     std::unique_ptr<Exception> FatalError;
-    // FatalError came from the connection (a socket failure), not from the
-    // server's answer or the job's own checks; written and read as FatalError.
-    bool ConnectionFailed = false;
-    // The error code the server answered when that was the failure (EEcrCommand),
-    // else 0; written and read as FatalError.
-    std::uint8_t ServerErrorCode = 0;
+    // How the job ended, with FatalError's message: what every program that ran
+    // it reads. Main thread, after WaitFor.
+    TEcrJobEnd End() const;
+    // A runner that stopped the job says why (Cancelled, TimedOut), after
+    // WaitFor: the failure the stop caused, the closed connection, is dropped.
+    void StoppedBy(TEcrEnd how) noexcept;
     std::string Status;         // the last status text; worker, or main inside OnStatus
     // Whether the job waits on an ECR Server, whose silence a progress dialog
     // shows (a job that only writes a file does not). Any thread.
@@ -65,6 +91,10 @@ protected:
 private:
     void Execute() final;
     std::atomic<bool> FDone{false};
+    // How Run ended and the code of the server's error answer; written and
+    // read as FatalError.
+    TEcrEnd FHow = TEcrEnd::Completed;
+    std::uint8_t FServerErrorCode = 0;
 };
 
 // Makes a new, suspended job of one concrete class: what a runner holds when it

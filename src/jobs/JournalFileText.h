@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 enum class TJournalEncoding {
     Utf8,    // converted from CP1251 by platform/CodePage's table, which keeps every byte

@@ -1,4 +1,4 @@
-// TCodePage's converter on Windows: the system's code page functions, through
+// TCodePage's converter on Windows: Windows' code page functions, through
 // UTF-16. Decoding uses MB_ERR_INVALID_CHARS and encoding reports a default
 // character, so a byte or character without a counterpart fails as with iconv.
 #include <windows.h>

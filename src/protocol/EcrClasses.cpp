@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
+#include "text/VisibleText.h"
 
 EEcrCommand::EEcrCommand(const std::string& text, std::uint8_t code)
     : Exception("ECR Server error code: " + std::to_string(code) + "\r\n" + text), ErrorCode(code) {}

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "platform/Exception.h"
-#include "platform/ShortString.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/ShortString.h"
 #include "transport/BlockSocket.h"
 
 // A reply whose error code ends a command. Message: "ECR Server error code: ",

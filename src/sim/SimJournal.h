@@ -16,8 +16,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/ShortString.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/ShortString.h"
 
 // How the journal shows its end to data requests.
 enum class SimEndMode {

@@ -4,9 +4,9 @@
 #include <set>
 #include <string_view>
 
-#include "platform/DecimalNumber.h"
 #include "protocol/EcrSrvConstants.h"
 #include "sim/SimJournal.h"
+#include "text/DecimalNumber.h"
 
 namespace {
 

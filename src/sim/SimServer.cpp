@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/DecimalNumber.h"
 #include "platform/Files.h"
-#include "platform/VisibleText.h"
 #include "protocol/EcrSrvConstants.h"
 #include "protocol/Tools.h"
+#include "text/DecimalNumber.h"
+#include "text/VisibleText.h"
 #include "transport/BlockTransfer.h"
 
 namespace {

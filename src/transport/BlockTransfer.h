@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/Exception.h"
-#include "platform/ShortString.h"
 #include "platform/SocketApi.h"
+#include "text/ShortString.h"
 
 // A block in its wire form: the length byte and up to 255 bytes.
 using TBlock = ShortString;

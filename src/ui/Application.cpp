@@ -16,7 +16,7 @@
 #include "platform/Exception.h"
 #include "platform/Thread.h"
 #include "ui/QtText.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What the program uses of an application object: the main thread's service of
 // synchronised calls from workers, the main form, the program's icon, the
 // default title and the default display of a failure. The rules behind the
-// texts are the toolkit-free ones of window/WindowRules. Main thread only.
+// texts are the toolkit-free ones of window/WindowTexts. Main thread only.
 
 #include <QIcon>
 #include <QString>
@@ -31,11 +31,11 @@ public:
 // The shipped icon (packaging/readekl.svg), drawn at the usual sizes.
 QIcon ProgramIcon();
 
-// DefaultTitle of window/WindowRules for a Qt string.
+// DefaultTitle of window/WindowTexts for a Qt string.
 QString DefaultTitle(const QString& fileName);
 // The title of this process's message boxes.
 QString ApplicationTitle();
-// FailureBoxText of window/WindowRules, decoded from CP1251 for display; CR LF
+// FailureBoxText of window/WindowTexts, decoded from CP1251 for display; CR LF
 // line breaks become Qt's.
 QString ExceptionBoxText(std::string_view message);
 // The default display of a failure: a modal critical box with an OK button. The

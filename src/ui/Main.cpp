@@ -20,8 +20,9 @@
 #include "ui/FormLayout.h"
 #include "ui/QtText.h"
 #include "window/FindText.h"
+#include "window/HandleExceptions.h"
 #include "window/MainForm.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 
@@ -474,8 +475,7 @@ void TfmMain::SelectLineAt(const QPoint& at) {
 }
 
 void TfmMain::btnClearEKLClick(QObject*) {
-    if (!Confirm(FState.ClearQuestion())) return;
-    ShowJobEnd(FState.Clear(RunEcrThread));
+    ShowJobEnd(FState.Clear(Confirm, RunEcrThread));
 }
 
 bool Confirm(const std::u16string& question) {
@@ -495,8 +495,12 @@ void TfmMain::Layout() {
     MenuBar1->setGeometry(0, 0, width(), MenuBar1->height());
     AlignBottom(*Panel1);
     AlignClient(*Memo1, MenuBar1->height(), Panel1->height());
-    for (const auto& [button, place] : PanelButtons()) button->setGeometry(Rect(PlaceInPanel(place, width())));
-    lblStatus->setGeometry(Rect(PanelStatusBounds(width())));
+    std::vector<TPanelButton> places;
+    for (const auto& [button, place] : PanelButtons()) {
+        button->setGeometry(Rect(PlaceInPanel(place, width())));
+        places.push_back(place);
+    }
+    lblStatus->setGeometry(Rect(PanelStatusBounds(places, width())));
     ElideStatus();
 }
 

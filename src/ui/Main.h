@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/StringList.h"
 #include "ui_Main.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"

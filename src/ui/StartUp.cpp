@@ -10,7 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "window/WindowRules.h"
+#include "window/ReadeklCommandLine.h"
 
 namespace {
 

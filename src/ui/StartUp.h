@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "window/WindowRules.h"
+#include "window/ReadeklCommandLine.h"
 
 // The exit status when the program ends here (after writing to out or err),
 // or nullopt when the window may start, with the arguments in parsed. Qt's own

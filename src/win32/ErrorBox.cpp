@@ -6,7 +6,7 @@
 #include "win32/Application.h"
 #include "win32/FormControls.h"
 #include "window/DisplayText.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 std::u16string ApplicationTitle() {
     // A path longer than this buffer is cut; the title needs only the name.

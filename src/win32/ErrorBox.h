@@ -1,6 +1,6 @@
 #pragma once
 // The default display of a failure: the title is the executable's name by the
-// title rule of window/WindowRules, the text a message in CP1251 decoded with
+// title rule of window/WindowTexts, the text a message in CP1251 decoded with
 // the period rule. The box is the system's (MessageBoxW), modal to the main
 // form. Main thread only.
 

@@ -17,8 +17,9 @@
 #include "win32/Settings.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
+#include "window/HandleExceptions.h"
 #include "window/MainForm.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 TfmMain* fmMain = nullptr;
 
@@ -180,8 +181,9 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
     // The controls take the new fonts before the old ones are freed.
     const TFont oldFont = std::move(FFont), oldMemoFont = std::move(FMemoFont);
     MakeFonts();
-    for (HWND control : {Handle, btnReadEKL, btnClearEKL, lblStatus})
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+    for (HWND control : {Handle, lblStatus}) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
+    for (const auto& [button, place] : PanelButtons())
+        ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
     ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), TRUE);
     if (HDC dc = ::GetDC(Memo1)) {
         const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
@@ -264,8 +266,8 @@ void TfmMain::ShowBox(const TJobBox& box) {
 void TfmMain::btnClearEKLClick(HWND) {
     // The question's box ignores a close: asked to close meanwhile, the window
     // clears nothing, whatever the answer.
-    if (!Confirm(FState.ClearQuestion()) || FCloseAfterClick) return;
-    ShowJobEnd(FState.Clear(JobRunner()));
+    ShowJobEnd(FState.Clear([this](const std::u16string& question) { return Confirm(question) && !FCloseAfterClick; },
+                            JobRunner()));
 }
 
 void TfmMain::ShowStatus() {
@@ -553,12 +555,13 @@ void TfmMain::Layout(int clientWidth, int clientHeight) {
 }
 
 TBounds TfmMain::StatusBounds(int clientWidth) const {
-    return PanelStatusBounds(clientWidth, FScale(ClientWidth), FScale(MainForm::btnClearEKL),
-                             FScale(MainForm::btnReadEKL), FScale(MainForm::PanelMargin));
+    std::vector<TPanelButton> places;
+    for (const auto& [button, place] : PanelButtons()) places.push_back(FScale(place));
+    return PanelStatusBounds(places, clientWidth, FScale(ClientWidth), FScale(MainForm::PanelMargin));
 }
 
-std::array<std::pair<HWND, TPanelButton>, 2> TfmMain::PanelButtons() const {
-    return {{{btnReadEKL, MainForm::btnReadEKL}, {btnClearEKL, MainForm::btnClearEKL}}};
+std::vector<std::pair<HWND, TPanelButton>> TfmMain::PanelButtons() const {
+    return {{btnReadEKL, MainForm::btnReadEKL}, {btnClearEKL, MainForm::btnClearEKL}};
 }
 
 SIZE TfmMain::MinimumSize() const {

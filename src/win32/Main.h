@@ -14,15 +14,15 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "jobs/JournalFileText.h"
-#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "text/StringList.h"
 #include "win32/DpiScale.h"
 #include "win32/FindDialog.h"
 #include "win32/FormControls.h"
@@ -85,6 +85,10 @@ public:
     // The accelerator table of the window's shortcuts, one per command of
     // window/WindowCommands that has one.
     HACCEL Accelerators() const noexcept { return FAccelerators; }
+    // Each button of Panel1 with its place in the stored form, in the tab
+    // order: what lays them out, gives them the font at each DPI and makes
+    // the minimum size and the status's place.
+    std::vector<std::pair<HWND, TPanelButton>> PanelButtons() const;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -99,8 +103,6 @@ private:
     // client size at scale, and laid out again.
     void Rescale(TDpiScale scale, const RECT* suggested);
     void MakeFonts();
-    // Each button of Panel1 with its place in the stored form.
-    std::array<std::pair<HWND, TPanelButton>, 2> PanelButtons() const;
     // The status text's place in the panel at clientWidth, at FScale.
     TBounds StatusBounds(int clientWidth) const;
     SIZE MinimumSize() const;

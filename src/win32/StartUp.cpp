@@ -7,7 +7,7 @@
 #include "platform/WideText.h"
 #include "win32/ErrorBox.h"
 #include "win32/FormControls.h"
-#include "window/WindowRules.h"
+#include "window/ReadeklCommandLine.h"
 
 namespace {
 

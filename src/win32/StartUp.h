@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "window/WindowRules.h"
+#include "window/ReadeklCommandLine.h"
 
 // The exit status when the program ends here, or nullopt when the window may
 // start, with the arguments in parsed. An unknown option ends it with the usage

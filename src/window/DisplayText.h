@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 // Writes bytes decoded to out, which has room for bytes.size() units; returns
 // the end of what it wrote.

@@ -7,7 +7,7 @@
 
 #include "platform/CodePage.h"
 #include "window/DisplayText.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 

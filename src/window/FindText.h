@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 // The start of the first match of what at or after from (forward), or the
 // start of the last match that ends at or before from (backward); nullopt

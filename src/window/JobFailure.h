@@ -7,11 +7,11 @@
 
 #include "jobs/EcrThreads.h"
 
-// job's failure (FatalError, after WaitFor, or failure when the job never
-// ran) explained; line breaks stay CR LF. The server's and the connection's
-// messages are in the system's code page; the job's own and the file
-// system's (which name files) in UTF-8.
-std::u16string JobFailureMessage(const TEcrInLineThread& job, const Exception& failure);
+// A job's failure (its End() after WaitFor, or a failure before it ran)
+// explained; line breaks stay CR LF. The server's and the connection's
+// messages are in CP1251, the register's code page on every system; the
+// job's own and the file system's (which name files) in UTF-8.
+std::u16string JobFailureMessage(const TEcrInLineThread& job, const TEcrJobEnd& end);
 // The same with the failure box's period rule: the box's text.
-std::u16string JobFailureText(const TEcrInLineThread& job, const Exception& failure);
+std::u16string JobFailureText(const TEcrInLineThread& job, const TEcrJobEnd& end);
 

@@ -1,6 +1,6 @@
 #include "window/JobRunner.h"
 
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 void TJobRunner::Start(TEcrBaseThread* job) {
     if (!job) {
@@ -41,7 +41,7 @@ void TJobRunner::Cancel(TEcrBaseThread& job) {
     if (job.Done()) return;
     job.Stop();
     job.WaitFor();
-    job.FatalError.reset();
+    job.StoppedBy(TEcrEnd::Cancelled);
 }
 
 void TJobRunner::Close(TEcrBaseThread* job) {

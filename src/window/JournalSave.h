@@ -11,7 +11,7 @@
 
 #include "jobs/EcrThreads.h"
 #include "jobs/JournalFileText.h"
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 // Writes lines to path: a regular file is replaced (or made), anything else
 // (a FIFO, a device) is refused, since a wait for its reader would freeze the

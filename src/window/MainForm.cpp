@@ -20,10 +20,14 @@ int PanelMinimumWidth(std::span<const TPanelButton> buttons, int storedWidth) {
     return leftEnd + MainForm::PanelMargin + (rightExtent == 0 ? 0 : rightExtent);
 }
 
-TBounds PanelStatusBounds(int panelWidth, int storedWidth, const TPanelButton& leftButton,
-                          const TPanelButton& rightButton, int margin) {
-    const TBounds left = PlaceInPanel(leftButton, panelWidth, storedWidth);
-    const TBounds right = PlaceInPanel(rightButton, panelWidth, storedWidth);
-    const int from = left.Left + left.Width + margin;
-    return {from, left.Top, std::max(0, right.Left - margin - from), left.Height};
+TBounds PanelStatusBounds(std::span<const TPanelButton> buttons, int panelWidth, int storedWidth, int margin) {
+    int from = margin, to = panelWidth - margin, top = margin, height = 0;
+    for (const TPanelButton& button : buttons) {
+        const TBounds at = PlaceInPanel(button, panelWidth, storedWidth);
+        if (button.Anchor == TPanelButton::akLeft) from = std::max(from, at.Left + at.Width + margin);
+        else to = std::min(to, at.Left - margin);
+        if (height == 0 || at.Top < top) top = at.Top;
+        height = std::max(height, at.Height);
+    }
+    return {from, top, std::max(0, to - from), height};
 }

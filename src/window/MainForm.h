@@ -39,9 +39,10 @@ TBounds PlaceInPanel(const TPanelButton& button, int panelWidth, int storedWidth
 // the left edge, then PanelMargin, then those that keep the right edge.
 int PanelMinimumWidth(std::span<const TPanelButton> buttons, int storedWidth = MainForm::ClientWidth);
 
-// The panel's status text at panelWidth: the space between "Clear EKL" and
-// "Read EKL", PanelMargin from each (none when they are closer). A front end
-// that draws at another scale passes the buttons and the margin scaled.
-TBounds PanelStatusBounds(int panelWidth, int storedWidth = MainForm::ClientWidth,
-                          const TPanelButton& left = MainForm::btnClearEKL,
-                          const TPanelButton& right = MainForm::btnReadEKL, int margin = MainForm::PanelMargin);
+// The panel's status text at panelWidth: the space between the buttons that
+// keep the left edge and those that keep the right edge, margin from each
+// (none when they are closer), in the row of the buttons; a front end passes
+// every button of its panel. One that draws at another scale passes the
+// buttons and the margin scaled.
+TBounds PanelStatusBounds(std::span<const TPanelButton> buttons, int panelWidth,
+                          int storedWidth = MainForm::ClientWidth, int margin = MainForm::PanelMargin);

@@ -12,7 +12,7 @@
 #include "window/DisplayText.h"
 #include "window/JobFailure.h"
 #include "window/JournalSave.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 
@@ -28,16 +28,22 @@ std::u16string OneLine(std::u16string text) {
     return text;
 }
 
-// Runs job under run; its failure (or one before it ran) explained, empty for none.
-std::u16string RunJob(const TRunUnderDialog& run, TEcrInLineThread& job, const std::string& caption) {
+// Runs job under run: how it ended, a failure before it ran (the dialog's) as
+// Failed.
+TEcrJobEnd RunJob(const TRunUnderDialog& run, TEcrInLineThread& job, const std::string& caption) {
     try {
         run(job, caption);
     } catch (const Exception& e) {
-        return JobFailureMessage(job, e);
+        if (!job.FatalError) return {TEcrEnd::Failed, e.Message()};
     } catch (const std::exception& e) {
-        return JobFailureMessage(job, Exception(e.what()));
+        if (!job.FatalError) return {TEcrEnd::Failed, e.what()};
     }
-    return {};
+    return job.End();
+}
+
+// end's failure explained, empty for none.
+std::u16string FailureOf(const TEcrInLineThread& job, const TEcrJobEnd& end) {
+    return end.IsFailure() ? JobFailureMessage(job, end) : std::u16string();
 }
 
 }  // namespace
@@ -55,24 +61,24 @@ std::string TMainState::ReadCaption() const { return ::ReadCaption(FEcr); }
 std::string TMainState::ClearCaption() const { return ::ClearCaption(FEcr); }
 std::u16string TMainState::ClearQuestion() const { return WideDisplayText(::ClearQuestion(FEcr, WholeShown())); }
 
-void TMainState::ReadEnded(TReadEnd end, TStringList lines) {
-    if (end == TReadEnd::Failed) return ReadFailed();
+void TMainState::ReadEnded(TEcrEnd end, TStringList lines) {
+    switch (end) {
+    case TEcrEnd::Completed:
+    case TEcrEnd::Cancelled:
+    case TEcrEnd::TimedOut:
+        break;
+    case TEcrEnd::ConnectionFailed:
+    case TEcrEnd::ServerError:
+    case TEcrEnd::Failed:
+        return ReadFailed();
+    }
     FShownLines = std::move(lines);
     FHasShownLines = true;
     FLastFailed = false;
     FClearedSince = false;
-    FShownWhole = end == TReadEnd::Whole;
+    FShownWhole = end == TEcrEnd::Completed;
     const std::u16string count = Lines(FShownLines.Count());
-    switch (end) {
-    case TReadEnd::Whole:
-        FStatus = count + u" read";
-        break;
-    case TReadEnd::Cancelled:
-        FStatus = count + std::u16string(Dash) + u"read cancelled";
-        break;
-    case TReadEnd::Failed:
-        break;
-    }
+    FStatus = FShownWhole ? count + u" read" : count + std::u16string(Dash) + u"read cancelled";
 }
 
 void TMainState::ReadFailed() {
@@ -84,28 +90,31 @@ void TMainState::ReadFailed() {
 TJobEnd TMainState::Read(const TRunUnderDialog& run) {
     TEcrReadEKLThread job;
     job.Ecr = FEcr;
-    if (std::u16string failure = RunJob(run, job, ReadCaption()); !failure.empty()) {
+    const TEcrJobEnd end = RunJob(run, job, ReadCaption());
+    if (end.IsFailure()) {
         ReadFailed();
-        return {.Box = {TBoxKind::Error, FailureBoxText(std::move(failure))}};
+        return {.Box = {TBoxKind::Error, FailureBoxText(JobFailureMessage(job, end))}};
     }
     // A job stopped before its end was cancelled: what it read is a part.
-    ReadEnded(job.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(job.Lines));
+    ReadEnded(end.How, std::move(job.Lines));
     return {.Fill = true, .Box = {}};
 }
 
-TJobEnd TMainState::Clear(const TRunUnderDialog& run) {
+TJobEnd TMainState::Clear(const TAskYesNo& ask, const TRunUnderDialog& run) {
+    if (!ask(ClearQuestion())) return {};
     TEcrClearEKLThread job;
     job.Ecr = FEcr;
-    const std::u16string failure = RunJob(run, job, ClearCaption());
+    const TEcrJobEnd end = RunJob(run, job, ClearCaption());
+    const std::u16string failure = FailureOf(job, end);
     const std::u16string ekl = u"the EKL of " + Ascii(EcrName(FEcr));
     // Only an answer of the server says for sure that the request did nothing.
-    const bool unsure = job.ClearSent && job.ServerErrorCode == 0;
+    const bool unsure = job.ClearSent && end.ServerErrorCode == 0;
     const std::u16string unsureText = std::u16string(MayOrMayNotCleared);
-    if (failure.empty() && !job.Terminated()) {
+    if (end.How == TEcrEnd::Completed) {
         Cleared();
         return {};
     }
-    if (failure.empty()) {  // cancelled
+    if (end.Stopped()) {
         if (!unsure) {
             FStatus = u"Clear cancelled" + std::u16string(Dash) + u"EKL not cleared";
             return {};
@@ -191,13 +200,13 @@ std::u16string TMainState::ArchiveReport(std::u16string_view fileView, const TAr
     const std::u16string failure = OneLine(end.Failure), file(fileView);
     const std::u16string ekl = u"The EKL of " + Ascii(EcrName(FEcr));
     if (!end.Exported) {
-        if (end.Cancelled) return u"Archive cancelled: nothing was cleared.";
+        if (end.Job.Stopped()) return u"Archive cancelled: nothing was cleared.";
         return u"Nothing was cleared: " + failure;
     }
-    if (end.Failure.empty() && !end.Cancelled) return ekl + u" is exported into " + file + u" and cleared.";
-    const std::u16string why = end.Cancelled ? std::u16string(u"cancelled") : failure;
+    if (end.Cleared()) return ekl + u" is exported into " + file + u" and cleared.";
+    const std::u16string why = end.Job.Stopped() ? std::u16string(u"cancelled") : failure;
     // The server never answered the clear: it may have acted on it all the same.
-    if (end.ClearSent && end.ServerErrorCode == 0)
+    if (end.ClearSent && end.Job.ServerErrorCode == 0)
         return ekl + u" is exported into " + file + u"; the clear was sent but not answered, so the EKL " +
                std::u16string(MayOrMayNotCleared) + u" (" + why + u").";
     return ekl + u" is exported into " + file + u", but not cleared (" + why + u").";
@@ -212,6 +221,7 @@ TJobEnd TMainState::Archive(const std::string& path, std::u16string_view file, T
     try {
         sink.emplace(path, encoding, lineEnd);
     } catch (const Exception& e) {  // refused before the question: EArchiveRefused, EFileBusy, EFileError
+        end.Job = {TEcrEnd::Failed, e.Message()};
         end.Failure = WideUtf8Text(e.Message());
     }
     if (sink) {
@@ -226,16 +236,15 @@ TJobEnd TMainState::Archive(const std::string& path, std::u16string_view file, T
     if (sink) {
         job.Ecr = FEcr;
         job.Sink = &*sink;
-        end.Failure = RunJob(run, job, ArchiveCaption());
-        end.ServerErrorCode = job.ServerErrorCode;
+        end.Job = RunJob(run, job, ArchiveCaption());
+        end.Failure = FailureOf(job, end.Job);
     }
     // A later placement that failed leaves FILE without this run's last lines.
     end.Exported = job.Exported && !(sink && sink->Failed);
     end.ClearSent = job.ClearSent;
-    end.Cancelled = job.Terminated() && end.Failure.empty();
     TJobEnd shown;
     if (end.Exported) {
-        ReadEnded(TReadEnd::Whole, std::move(job.Lines));
+        ReadEnded(TEcrEnd::Completed, std::move(job.Lines));
         shown.Fill = true;
     }
     const std::u16string lines = Lines(FShownLines.Count());
@@ -243,8 +252,9 @@ TJobEnd TMainState::Archive(const std::string& path, std::u16string_view file, T
         Cleared();
         FStatus = lines + u" exported" + std::u16string(Dash) + u"EKL cleared";
     } else if (!end.Exported) {
-        FStatus = (end.Cancelled ? u"Archive cancelled" : u"Archive failed") + std::u16string(Dash) + u"nothing cleared";
-    } else if (end.ClearSent && end.ServerErrorCode == 0) {
+        FStatus = (end.Job.Stopped() ? u"Archive cancelled" : u"Archive failed") + std::u16string(Dash) +
+                  u"nothing cleared";
+    } else if (end.ClearSent && end.Job.ServerErrorCode == 0) {
         FStatus = lines + u" exported" + std::u16string(Dash) + u"the EKL " + std::u16string(MayOrMayNotCleared);
     } else {
         FStatus = lines + u" exported" + std::u16string(Dash) + u"EKL not cleared";

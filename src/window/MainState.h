@@ -6,8 +6,8 @@
 // the front end's progress dialog. Main thread only.
 //
 // Every text it hands a front end is UTF-16 (std::u16string), as both
-// toolkits show it: the system's code page (the server's and the jobs' texts,
-// in std::string) and UTF-8 (file names) are decoded here and nowhere above,
+// toolkits show it: CP1251, the register's code page on every system (the
+// server's and the jobs' texts, in std::string), and UTF-8 (file names) are decoded here and nowhere above,
 // so the two can never be mixed up in one string.
 
 #include <cstddef>
@@ -19,12 +19,8 @@
 #include "jobs/EcrThreads.h"
 #include "jobs/JournalFileText.h"
 
-#include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
-
-// How a read ended: all of the EKL read, stopped by the operator with the lines
-// read until then, or failed (the text area kept what it showed).
-enum class TReadEnd { Whole, Cancelled, Failed };
+#include "text/StringList.h"
 
 // 24308 as a person reads it: "24,308".
 std::string GroupedNumber(std::size_t n);
@@ -33,13 +29,12 @@ std::string GroupedNumber(std::size_t n);
 struct TArchiveEnd {
     bool Exported = false;    // the file holds the EKL
     bool ClearSent = false;   // the clear request went out
-    bool Cancelled = false;   // the operator stopped the job
     bool Asked = false;       // the question came (no refusal before it)
-    std::uint8_t ServerErrorCode = 0;  // the code the server answered the failure with, else 0
+    TEcrJobEnd Job{};         // how the job ended; a refusal before the question is Failed
     std::u16string Failure;   // the failure's message, explained; empty for none
 
     // Exported and then cleared.
-    bool Cleared() const noexcept { return Exported && Failure.empty() && !Cancelled; }
+    bool Cleared() const noexcept { return Exported && Job.How == TEcrEnd::Completed; }
 };
 
 // The box a front end shows after a job: its icon and its text; none when the
@@ -76,10 +71,11 @@ public:
 
     // Read EKL: the read job under run; a failure keeps the text area.
     TJobEnd Read(const TRunUnderDialog& run);
-    // Clear EKL, once the operator said yes to ClearQuestion(): the clear job
-    // under run. A cancel or a lost connection after the request went out
-    // may or may not have cleared the EKL, and the box says so.
-    TJobEnd Clear(const TRunUnderDialog& run);
+    // Clear EKL: asks ClearQuestion() (No the default; No means no job and
+    // the status stays), then the clear job under run. A cancel or a lost
+    // connection after the request went out may or may not have cleared the
+    // EKL, and the box says so.
+    TJobEnd Clear(const TAskYesNo& ask, const TRunUnderDialog& run);
 
     // The name Save and Archive suggest: the register and now, as ekl
     // --output-dir names its files (jobs/JournalFileName).
@@ -108,9 +104,11 @@ public:
                  std::string_view utf8LineEnd, const TRunUnderDialog& run);
     std::string SaveCaption() const;
 
-    // A read ended Whole or Cancelled; lines: what it read, which the text
-    // area now shows and Save writes.
-    void ReadEnded(TReadEnd end, TStringList lines);
+    // A read ended: Completed (the whole EKL) or stopped (Cancelled, TimedOut:
+    // the lines read until then), and lines is what it read, which the text
+    // area now shows and Save writes; or failed, and the text area kept what
+    // it showed (ReadFailed).
+    void ReadEnded(TEcrEnd end, TStringList lines);
     // A read failed: the text area, and what Save writes, stay as they were.
     void ReadFailed();
     // A clear was answered by the server.

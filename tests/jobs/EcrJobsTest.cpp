@@ -126,7 +126,8 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     ASSERT_TRUE(refused.FatalError);
     EXPECT_EQ(typeid(*refused.FatalError), typeid(Exception));
     EXPECT_EQ(FatalMessage(refused), "ECR Server error code: 2\r\nCOP_REQ error: ");
-    EXPECT_FALSE(refused.ConnectionFailed);
+    EXPECT_EQ(refused.End().How, TEcrEnd::ServerError);
+    EXPECT_EQ(refused.End().ServerErrorCode, 2);
 
     // Code 13 ends only the data requests; in the reply to COP_REQ it is a failure.
     FakeEcrServer thirteen;
@@ -147,7 +148,7 @@ TEST(ReadEKLJob, FailuresBecomePlainExceptions) {
     run2.Run(dropped, dropping.Port());
     EXPECT_EQ(FatalMessage(dropped), "Error in connection with ECR Server:\r\nSocket - Graceful close!");
     EXPECT_EQ(typeid(*dropped.FatalError), typeid(Exception));
-    EXPECT_TRUE(dropped.ConnectionFailed);
+    EXPECT_EQ(dropped.End().How, TEcrEnd::ConnectionFailed);
     EXPECT_EQ(run2.doneCalls, 1);
 }
 

@@ -16,7 +16,7 @@
 #include "FullBacklogListener.h"
 #include "SystemCodes.h"
 #include "TestSockets.h"
-#include "platform/VisibleText.h"
+#include "text/VisibleText.h"
 #include "transport/BlockTransfer.h"
 
 using namespace std::chrono_literals;

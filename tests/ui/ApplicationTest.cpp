@@ -1,5 +1,6 @@
 #include "ui/Application.h"
-#include "window/WindowRules.h"
+#include "window/HandleExceptions.h"
+#include "window/WindowTexts.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -208,6 +208,7 @@ TEST(ProgressDialog, EveryWayOfClosingStopsAJobOnAStalledServer) {
         EXPECT_TRUE(job.Done());
         EXPECT_TRUE(job.Finished());
         EXPECT_EQ(job.FatalError, nullptr);
+        EXPECT_EQ(job.End().How, TEcrEnd::Cancelled);
         EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
         EXPECT_FALSE(job.Commands.Client.Connected());
         EXPECT_TRUE(server.WaitIdle());

@@ -59,6 +59,12 @@ protected:
         TApplication::SetMainForm(nullptr);
     }
 
+    // The status's whole text: the tooltip holds it where the label cuts it,
+    // as it does when the panel's buttons leave it little room.
+    QString Status() const {
+        return form->lblStatus->toolTip().isEmpty() ? form->lblStatus->text() : form->lblStatus->toolTip();
+    }
+
     // A server on the window's endpoint that gives every connection script.
     FakeEcrServer& Server() {
         server.emplace(WindowPort);
@@ -155,10 +161,10 @@ TEST_F(MainWindow, CancelledReadShowsTheLinesReadSoFar) {
 
 TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) {
     const QString& dash = Dash;
-    EXPECT_EQ(form->lblStatus->text(), "");
+    EXPECT_EQ(Status(), "");
     // A cancelled read: the lines so far, "read cancelled", and a question that warns.
     ReadFourLinesAndCancel();
-    EXPECT_EQ(form->lblStatus->text(), "4 lines" + dash + "read cancelled");
+    EXPECT_EQ(Status(), "4 lines" + dash + "read cancelled");
     QString question;
     auto no = [&](QMessageBox& box) {
         question = box.text();
@@ -178,7 +184,7 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
     Server().Reply(0).Reply(22);
     server->Run();
     ClickAndCollectError(form->btnReadEKL);
-    EXPECT_EQ(form->lblStatus->text(), "Read failed" + dash + "text area unchanged");
+    EXPECT_EQ(Status(), "Read failed" + dash + "text area unchanged");
     EXPECT_EQ(form->Memo1->toPlainText(), "a\nb\nc\nd\n");
     askClearAndAnswerNo();
     EXPECT_EQ(question, "The text area does not hold the whole EKL. Clear the EKL of ECR 1?");
@@ -188,17 +194,21 @@ TEST_F(MainWindow, StatusSaysHowTheReadEndedAndTheClearQuestionWarnsAfterAPart) 
     Server().Reply(0).Reply(0, "35;1;x;y;z;00;");
     server->Run();
     form->btnReadEKL->click();
-    EXPECT_EQ(form->lblStatus->text(), "3 lines read");
+    EXPECT_EQ(Status(), "3 lines read");
     askClearAndAnswerNo();
     EXPECT_EQ(question, "Clear the EKL of ECR 1?");
     server.reset();
     Server().Reply(0).Reply(0);
     server->Run();
     EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
-    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
-    // Between the buttons, clear of both.
-    EXPECT_GE(form->lblStatus->geometry().left(), form->btnClearEKL->geometry().right());
-    EXPECT_LE(form->lblStatus->geometry().right(), form->btnReadEKL->geometry().left());
+    EXPECT_EQ(Status(), "EKL cleared");
+    // Between the buttons of either edge, clear of each.
+    for (const auto& [button, place] : form->PanelButtons()) {
+        if (place.Anchor == TPanelButton::akLeft)
+            EXPECT_GT(form->lblStatus->geometry().left(), button->geometry().right()) << button->text().toStdString();
+        else
+            EXPECT_LT(form->lblStatus->geometry().right(), button->geometry().left()) << button->text().toStdString();
+    }
 }
 
 TEST_F(MainWindow, EcrNNamesItsRegisterAndReadsAndClearsOnlyIt) {
@@ -249,7 +259,7 @@ TEST_F(MainWindow, ALongTextGetsAVerticalScrollBarAShortOneNone) {
     QApplication::processEvents();
     EXPECT_TRUE(form->Memo1->verticalScrollBar()->isVisible());
     EXPECT_FALSE(form->Memo1->horizontalScrollBar()->isVisible());  // the lines still wrap
-    EXPECT_EQ(form->lblStatus->text(), "2,000 lines read");
+    EXPECT_EQ(Status(), "2,000 lines read");
 }
 
 namespace {
@@ -442,11 +452,11 @@ TEST_F(MainWindow, FindSelectsTheLastOfFourHundredThousandLinesInEitherCaseAndF3
     // F3: no later place, so it goes round to the first, and the strip says so.
     press(Qt::Key_F3, Qt::NoModifier);
     EXPECT_EQ(form->Memo1->textCursor().selectionStart(), text.indexOf(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 400000 ")));
-    EXPECT_EQ(form->lblStatus->text(), "Find: passed the end, went on from the top");
+    EXPECT_EQ(Status(), "Find: passed the end, went on from the top");
     // Shift+F3 from there goes round the other way, back to the last line.
     press(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(form->Memo1->textCursor().selectionStart(), cursor.selectionStart());
-    EXPECT_EQ(form->lblStatus->text(), "Find: passed the top, went on from the end");
+    EXPECT_EQ(Status(), "Find: passed the top, went on from the end");
     // A text that is nowhere: a box, the selection stays.
     QString notFound;
     {
@@ -625,7 +635,7 @@ TEST_F(MainWindow, ArchiveOfAGrowingJournalLosesNothingAndSaysSo) {
     const std::string bytes = FileBytes(file);
     EXPECT_EQ(QString::fromStdString(bytes), form->Memo1->toPlainText());
     EXPECT_NE(bytes.find("Added sale 4\n"), std::string::npos);
-    EXPECT_EQ(form->lblStatus->text(), QString::number(form->Memo1->toPlainText().count(QChar(u'\n'))) + " lines exported" + Dash +
+    EXPECT_EQ(Status(), QString::number(form->Memo1->toPlainText().count(QChar(u'\n'))) + " lines exported" + Dash +
                                            "EKL cleared");
     form->btnReadEKL->click();
     EXPECT_EQ(form->Memo1->toPlainText(), "");  // cleared: nothing left to read
@@ -650,7 +660,7 @@ TEST_F(MainWindow, ArchiveRefusesAFileWithAnEarlierExportBeforeItAsksAnything) {
     archive->trigger();
     EXPECT_EQ(boxes, QStringList{"Nothing was cleared: refusing to archive into " + file +
                                  ": it holds an earlier export; choose another name or move the old file away"});
-    EXPECT_EQ(form->lblStatus->text(), "Archive failed" + Dash + "nothing cleared");
+    EXPECT_EQ(Status(), "Archive failed" + Dash + "nothing cleared");
     EXPECT_EQ(FileBytes(file), "yesterday\n");
     EXPECT_EQ(server->Connections(), 0);
 }
@@ -680,7 +690,7 @@ TEST_F(MainWindow, EveryJobEndsWithAStatusOfItsOwnAndAnUnsureClearSaysSo) {
     Server().Reply(0).Reply(0);
     server->Run();
     EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "");
-    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    EXPECT_EQ(Status(), "EKL cleared");
     server.reset();
     Server().Reply(0).Reply(22);
     server->Run();
@@ -699,18 +709,18 @@ TEST_F(MainWindow, EveryJobEndsWithAStatusOfItsOwnAndAnUnsureClearSaysSo) {
         form->ArchiveEKLClick();
     }
     EXPECT_EQ(report, "Nothing was cleared: ECR Server error code: 22 Command to ECR is not executed");
-    EXPECT_EQ(form->lblStatus->text(), "Archive failed" + Dash + "nothing cleared");
+    EXPECT_EQ(Status(), "Archive failed" + Dash + "nothing cleared");
     // A failed clear after a read.
     server.reset();
     Server().Reply(0).Reply(0, "35;1;x;00;");
     server->Run();
     form->btnReadEKL->click();
-    EXPECT_EQ(form->lblStatus->text(), "1 line read");
+    EXPECT_EQ(Status(), "1 line read");
     server.reset();
     Server().Reply(0).Reply(22);
     server->Run();
     EXPECT_EQ(ClickAndCollectError(form->btnClearEKL), "ECR Server error code: 22\nCommand to ECR is not executed.");
-    EXPECT_EQ(form->lblStatus->text(), "Clear failed" + Dash + "EKL not cleared");
+    EXPECT_EQ(Status(), "Clear failed" + Dash + "EKL not cleared");
     // A clear cancelled once its request went out: a box and the strip say so.
     server.reset();
     Server().Reply(0).Expect().Stall();
@@ -793,14 +803,23 @@ TEST_F(MainWindow, LayoutFollowsTheFormDescription) {
     EXPECT_EQ(form->btnClearEKL->geometry(), QRect(6, 6, 75, 25));
 }
 
-TEST_F(MainWindow, TabRunsReadClearMemoAndTheMemoPassesTabOn) {
+TEST_F(MainWindow, TabRunsThePanelsButtonsThenTheMemoAndTheMemoPassesTabOn) {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->btnReadEKL->setFocus();
-    QWidget* order[] = {form->btnClearEKL, form->Memo1, form->btnReadEKL};
-    for (QWidget* next : order) {
+    // Every button of the panel is one of PanelButtons(), which lays them out
+    // and makes the minimum size; Tab takes them in its order, then the memo.
+    std::vector<QWidget*> order;
+    for (const auto& [button, place] : form->PanelButtons()) order.push_back(button);
+    const QList<QPushButton*> panel = form->Panel1->findChildren<QPushButton*>();
+    EXPECT_EQ(static_cast<qsizetype>(order.size()), panel.size());
+    for (QPushButton* button : panel)
+        EXPECT_NE(std::find(order.begin(), order.end(), button), order.end()) << button->text().toStdString();
+    order.push_back(form->Memo1);
+    order.push_back(order.front());
+    order.front()->setFocus();
+    for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
     }
     EXPECT_EQ(form->Memo1->toPlainText(), "");  // no tab character typed
     // Return inserts a line break.

@@ -118,6 +118,7 @@ TEST_F(ProgressDialog, EveryWayOfClosingStopsTheJobWithoutAFailure) {
         EXPECT_EQ(FailureOf([&] { RunEcrThread(job, "Clear EKL - ECR 1"); }), "");
         EXPECT_TRUE(job.Terminated());
         EXPECT_EQ(job.FatalError, nullptr);
+        EXPECT_EQ(job.End().How, TEcrEnd::Cancelled);
     }
 }
 

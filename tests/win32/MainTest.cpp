@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -99,23 +100,35 @@ TEST_F(MainWindow, NewFillReplacesOneUnderWayAndAnEmptyOneEmptiesTheText) {
     EXPECT_EQ(Memo(), L"");
 }
 
-TEST_F(MainWindow, AtItsMinimumSizeNoTwoButtonsOverlapNorLeaveTheWindow) {
+namespace {
+
+// Every child control of window of the class kind ("Button", "Static"), in
+// the order of creation, however many it has.
+std::vector<HWND> ChildrenOf(HWND window, const wchar_t* kind) {
+    std::vector<HWND> found;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        ::GetClassNameW(child, name, 16);
+        if (std::wstring(name) == kind) found.push_back(child);
+    }
+    return found;
+}
+
+// The window made as small as it lets itself be: no two of its buttons
+// overlap, nor leave it.
+void ExpectButtonsApartAtTheMinimumSize(HWND window) {
     MINMAXINFO limits{};
-    ::SendMessageW(form.Handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    ::SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     ASSERT_GT(limits.ptMinTrackSize.x, 0);
-    ::SetWindowPos(form.Handle, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y,
+    ::SetWindowPos(window, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client{};
-    ::GetClientRect(form.Handle, &client);
-    // Every button of the window, however many it has, in client coordinates.
+    ::GetClientRect(window, &client);
     std::vector<RECT> buttons;
-    for (HWND child = ::GetWindow(form.Handle, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t kind[16] = {};
-        ::GetClassNameW(child, kind, 16);
-        if (std::wstring(kind) != L"Button") continue;
+    for (HWND button : ChildrenOf(window, L"Button")) {
         RECT r{};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, form.Handle, reinterpret_cast<POINT*>(&r), 2);
+        ::GetWindowRect(button, &r);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
         buttons.push_back(r);
     }
     ASSERT_GE(buttons.size(), 2u);
@@ -127,6 +140,24 @@ TEST_F(MainWindow, AtItsMinimumSizeNoTwoButtonsOverlapNorLeaveTheWindow) {
             EXPECT_FALSE(::IntersectRect(&both, &buttons[i], &buttons[j])) << i << " and " << j;
         }
     }
+}
+
+}  // namespace
+
+TEST_F(MainWindow, AtItsMinimumSizeNoTwoButtonsOverlapNorLeaveTheWindow) { ExpectButtonsApartAtTheMinimumSize(form.Handle); }
+
+TEST_F(MainWindow, EveryButtonIsInThePanelsListWhichIsTheTabOrderBeforeTheMemo) {
+    // PanelButtons() lays the buttons out, rescales their font and makes the
+    // minimum size: a button left out of it would keep a freed font.
+    std::vector<HWND> order;
+    for (const auto& [button, place] : form.PanelButtons()) order.push_back(button);
+    const std::vector<HWND> buttons = ChildrenOf(form.Handle, L"Button");
+    EXPECT_EQ(buttons, order);  // created in the list's order
+    order.push_back(form.Memo1);
+    order.push_back(order.front());
+    // What Tab moves to, as the message loop's IsDialogMessageW takes it.
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_EQ(::GetNextDlgTabItem(form.Handle, order[i - 1], FALSE), order[i]) << i;
 }
 
 namespace {
@@ -179,20 +210,28 @@ TEST_F(MainWindow, OnAMonitorOfAnotherDpiScalesItsLayoutAndFonts) {
         EXPECT_TRUE(::EqualRect(&clear, &c.clear)) << clear.left << " " << clear.top << " " << clear.right << " " << clear.bottom;
         const RECT memo = BoundsIn(form.Handle, form.Memo1);
         EXPECT_EQ(memo.bottom, client.bottom - ::MulDiv(36, c.dpi, 96));
-        EXPECT_EQ(FontHeight(form.btnReadEKL), c.font);
-        EXPECT_EQ(FontHeight(form.btnClearEKL), c.font);
+        // Every button in the status's font of this DPI (one left out would
+        // keep the font freed by the change), the memo in its own.
+        const auto formFont = ::SendMessageW(form.lblStatus, WM_GETFONT, 0, 0);
+        EXPECT_EQ(FontHeight(form.lblStatus), c.font);
+        for (HWND button : ChildrenOf(form.Handle, L"Button")) {
+            EXPECT_EQ(::SendMessageW(button, WM_GETFONT, 0, 0), formFont) << ::GetDlgCtrlID(button);
+            EXPECT_EQ(FontHeight(button), c.font) << ::GetDlgCtrlID(button);
+        }
         EXPECT_EQ(FontHeight(form.Memo1), c.memoFont);
-        // At its smallest, the two buttons apart by the scaled margins: 6 + 75 +
-        // 6 + 75 + 7 stored pixels, or a little more in this test process,
-        // which is not DPI aware: its windows keep the 96-DPI frame, while the
-        // form asks for the frame of its DPI.
-        MINMAXINFO limits{};
-        ::SendMessageW(form.Handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-        ::SetWindowPos(form.Handle, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y,
-                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ::GetClientRect(form.Handle, &client);
-        EXPECT_GE(client.right, ::MulDiv(169, c.dpi, 96));
-        EXPECT_LE(client.right, ::MulDiv(169, c.dpi, 96) + 4);
+        ExpectButtonsApartAtTheMinimumSize(form.Handle);
+        // And no wider than they need: the buttons of either edge the scaled
+        // margin apart, or a little more in this test process, which is not
+        // DPI aware: its windows keep the 96-DPI frame, while the form asks
+        // for the frame of its DPI.
+        int leftEnd = 0, rightStart = INT_MAX;
+        for (const auto& [button, place] : form.PanelButtons()) {
+            const RECT r = BoundsIn(form.Handle, button);
+            if (place.Anchor == TPanelButton::akLeft) leftEnd = std::max<int>(leftEnd, r.right);
+            else rightStart = std::min<int>(rightStart, r.left);
+        }
+        EXPECT_GE(rightStart - leftEnd, ::MulDiv(6, c.dpi, 96));
+        EXPECT_LE(rightStart - leftEnd, ::MulDiv(6, c.dpi, 96) + 4);
         ::SetWindowPos(form.Handle, nullptr, 0, 0, 1000, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }

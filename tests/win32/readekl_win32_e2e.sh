@@ -175,8 +175,13 @@ clear)
     start_readekl
     click_memo
     xdotool type "kept"
-    # Tab runs Read, Clear, memo; Enter on the focused "Clear EKL" asks, and
-    # Enter there takes the default, No: nothing goes to the server.
+    # Tab runs the panel's buttons in their order of creation ("Read EKL",
+    # "Clear EKL", then any other), then the memo; Enter on the focused "Clear
+    # EKL" asks, and Enter there takes the default, No: nothing goes to the
+    # server.
+    buttons=()
+    while name=$(probe text TfmMain "BUTTON:${#buttons[@]}"); do buttons+=("Button $name"); done
+    [ "${#buttons[@]}" -ge 2 ] || fail "the panel's buttons: ${buttons[*]}"
     xdotool key Tab
     wait_for 20 focus_is TfmMain "Button Read EKL" || fail "Tab from the memo: $(probe focus TfmMain)"
     # Back into the memo: its text is not selected, so a key adds to it.
@@ -185,7 +190,7 @@ clear)
     xdotool type "!"
     wait_for 20 memo_is "kept!" || fail "a key after Tab replaced the memo's text: $(probe_text TfmMain EDIT:0)"
     xdotool key Tab
-    for next in "Button Clear EKL" "Edit kept!" "Button Read EKL" "Button Clear EKL"; do
+    for next in "${buttons[@]:1}" "Edit kept!" "${buttons[0]}" "${buttons[1]}"; do
         xdotool key Tab
         wait_for 20 focus_is TfmMain "$next" || fail "Tab: $(probe focus TfmMain), not $next"
     done

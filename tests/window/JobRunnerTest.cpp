@@ -18,7 +18,7 @@
 #include "JobSupport.h"
 #include "jobs/EcrReadEKLThread.h"
 #include "window/JournalSave.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 using namespace std::chrono_literals;
 
@@ -163,6 +163,7 @@ TEST(JobRunner, CloseStopsAJobOnAStalledServerWithoutAFailure) {
     EXPECT_TRUE(job.Done());
     EXPECT_TRUE(job.Finished());
     EXPECT_EQ(job.FatalError, nullptr);
+    EXPECT_EQ(job.End().How, TEcrEnd::Cancelled);
     EXPECT_EQ(job.Lines.Items(), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_FALSE(job.Commands.Client.Connected());
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");

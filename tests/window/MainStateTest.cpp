@@ -13,7 +13,7 @@
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "window/DisplayText.h"
-#include "window/WindowRules.h"
+#include "window/WindowTexts.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TRunUnderDialog RunAgainst(std::uint16_t port, bool stopFirst = false, std::stri
         if (stopFirst) job.Stop();
         job.Resume();
         job.WaitFor();
-        if (job.Terminated()) job.FatalError.reset();  // a cancel's failure is dropped
+        if (job.Terminated()) job.StoppedBy(TEcrEnd::Cancelled);  // a cancel's failure is dropped
         if (job.FatalError) throw Exception(*job.FatalError);
     };
 }
@@ -83,8 +83,14 @@ TEST(MainState, EveryClearEndsWithAStatusAndABoxWhereTheEndIsUnsure) {
         c.script(server);
         server.Run();
         TMainState state;
-        state.ReadEnded(TReadEnd::Whole, TStringList());  // a status before: never left standing
-        const TJobEnd end = state.Clear(RunAgainst(server.Port(), c.stopFirst, c.stopAt));
+        state.ReadEnded(TEcrEnd::Completed, TStringList());  // a status before: never left standing
+        std::u16string asked;
+        const auto yes = [&asked](const std::u16string& question) {
+            asked = question;
+            return true;
+        };
+        const TJobEnd end = state.Clear(yes, RunAgainst(server.Port(), c.stopFirst, c.stopAt));
+        EXPECT_EQ(asked, u"Clear the EKL of ECR 1?");
         EXPECT_EQ(state.Status(), c.status);
         EXPECT_FALSE(end.Fill);
         std::u16string box = c.box;
@@ -95,9 +101,17 @@ TEST(MainState, EveryClearEndsWithAStatusAndABoxWhereTheEndIsUnsure) {
             EXPECT_EQ(end.Box.Kind, c.kind);
         }
     }
-    // No server at all: the address and port, and nothing cleared.
+    // No runs nothing and leaves the status as it was.
     TMainState state;
-    const TJobEnd end = state.Clear(RunAgainst(closed.Port()));
+    state.ReadEnded(TEcrEnd::Completed, TStringList());
+    bool ran = false;
+    const TJobEnd no = state.Clear([](const std::u16string&) { return false; },
+                                   [&ran](TEcrBaseThread&, const std::string&) { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(state.Status(), u"0 lines read");
+    EXPECT_TRUE(no.Box.Text.empty());
+    // No server at all: the address and port, and nothing cleared.
+    const TJobEnd end = state.Clear([](const std::u16string&) { return true; }, RunAgainst(closed.Port()));
     EXPECT_EQ(state.Status(), u"Clear failed" + std::u16string(Dash) + u"EKL not cleared");
     EXPECT_NE(end.Box.Text.find(U16(" (127.0.0.1:" + std::to_string(closed.Port()) + ")")), std::u16string::npos)
         << std::string(end.Box.Text.begin(), end.Box.Text.end());
@@ -116,7 +130,7 @@ TEST(MainState, AFailedReadExplainsItselfAsEklDoesAndSaysSoInTheStatus) {
         server.Reply(c.code);
         server.Run();
         TMainState state;
-        state.ReadEnded(TReadEnd::Whole, TStringList());
+        state.ReadEnded(TEcrEnd::Completed, TStringList());
         const TJobEnd end = state.Read(RunAgainst(server.Port()));
         EXPECT_FALSE(end.Fill);
         EXPECT_EQ(end.Box.Kind, TBoxKind::Error);
@@ -137,7 +151,7 @@ TEST(MainState, ArchiveChecksTheFileBeforeItAsksAndNamesItInItsOwnCharacters) {
     std::ofstream(journal) << "yesterday\n";
     const std::u16string shown = WideUtf8Text(full);
     TMainState state;
-    state.ReadEnded(TReadEnd::Whole, TStringList());
+    state.ReadEnded(TEcrEnd::Completed, TStringList());
     int asked = 0;
     auto ask = [&](const std::u16string&) { return ++asked, true; };
     TJobEnd end = state.Archive(full, shown, TJournalEncoding::Utf8, "\n", ask, RunAgainst(server.Port()));
@@ -172,7 +186,7 @@ TEST(MainState, SaveSaysWhereItWroteAndAFailureNamesTheFileInItsOwnCharacters) {
     TMainState state;
     TStringList lines;
     lines.Add("\xd7\xc5\xca");
-    state.ReadEnded(TReadEnd::Whole, std::move(lines));
+    state.ReadEnded(TEcrEnd::Completed, std::move(lines));
     const auto folder = std::filesystem::temp_directory_path() / "mainstate-save";
     std::filesystem::create_directories(folder);
     const std::string file = Utf8(folder / u8"\u0436.txt");
@@ -202,27 +216,26 @@ TEST(MainState, TheStatusAndTheQuestionsSayHowTheLastReadEnded) {
         return list;
     };
     struct Step {
-        TReadEnd end;
+        TEcrEnd end;
         std::size_t lines;
         std::u16string status;
         bool whole;
         std::u16string saveQuestion;
         std::size_t shown;  // the lines Save writes
     } steps[] = {
-        {TReadEnd::Whole, 38, u"38 lines read", true, u"", 38},
-        {TReadEnd::Cancelled, 24308, u"24,308 lines \u2014 read cancelled", false,
+        {TEcrEnd::Completed, 38, u"38 lines read", true, u"", 38},
+        {TEcrEnd::Cancelled, 24308, u"24,308 lines \u2014 read cancelled", false,
          u"The last read was cancelled: the file will hold only the 24,308 lines read. Save them?", 24308},
-        {TReadEnd::Whole, 1, u"1 line read", true, u"", 1},
-        {TReadEnd::Failed, 0, u"Read failed \u2014 text area unchanged", false,
+        {TEcrEnd::Completed, 1, u"1 line read", true, u"", 1},
+        {TEcrEnd::Failed, 0, u"Read failed \u2014 text area unchanged", false,
          u"The last read failed: the file will hold the 1 line of the read before. Save them?", 1},
-        {TReadEnd::Whole, 1234, u"1,234 lines read", true, u"", 1234},
-        {TReadEnd::Cancelled, 0, u"0 lines \u2014 read cancelled", false,
+        {TEcrEnd::Completed, 1234, u"1,234 lines read", true, u"", 1234},
+        {TEcrEnd::Cancelled, 0, u"0 lines \u2014 read cancelled", false,
          u"The last read was cancelled: the file will hold only the 0 lines read. Save them?", 0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.lines);
-        if (step.end == TReadEnd::Failed) state.ReadFailed();
-        else state.ReadEnded(step.end, lines(step.lines));
+        state.ReadEnded(step.end, lines(step.lines));
         EXPECT_EQ(state.Status(), step.status);
         EXPECT_EQ(state.WholeShown(), step.whole);
         EXPECT_EQ(state.ClearQuestion(), WideDisplayText(ClearQuestion(1, step.whole)));
@@ -249,15 +262,19 @@ TEST(MainState, TheArchivesQuestionAndBoxSayWhatHappened) {
         std::u16string box;
     } cases[] = {
         {{.Exported = true, .ClearSent = true, .Failure = u""}, u"The EKL of ECR 2 is exported into F and cleared."},
-        {{.Exported = true, .ClearSent = true, .ServerErrorCode = 22, .Failure = u"ECR Server error code: 22\r\nCommand"},
+        {{.Exported = true,
+          .ClearSent = true,
+          .Job = {TEcrEnd::ServerError, "", 22},
+          .Failure = u"ECR Server error code: 22\r\nCommand"},
          u"The EKL of ECR 2 is exported into F, but not cleared (ECR Server error code: 22 Command)."},
-        {{.Exported = true, .ClearSent = true, .Failure = u"Socket - Graceful close!"},
+        {{.Exported = true, .ClearSent = true, .Job = {TEcrEnd::ConnectionFailed}, .Failure = u"Socket - Graceful close!"},
          u"The EKL of ECR 2 is exported into F; the clear was sent but not answered, so the EKL may or may not "
          u"have been cleared (Socket - Graceful close!)."},
-        {{.Exported = true, .Cancelled = true, .Failure = u""}, u"The EKL of ECR 2 is exported into F, but not cleared (cancelled)."},
-        {{.Cancelled = true, .Failure = u""}, u"Archive cancelled: nothing was cleared."},
-        {{.ServerErrorCode = 2, .Failure = u"\u0427\u0415\u041a"}, u"Nothing was cleared: \u0427\u0415\u041a"},
-        {{.Failure = u"refusing to archive into F: it holds an earlier export"},
+        {{.Exported = true, .Job = {TEcrEnd::Cancelled}, .Failure = u""},
+         u"The EKL of ECR 2 is exported into F, but not cleared (cancelled)."},
+        {{.Job = {TEcrEnd::Cancelled}, .Failure = u""}, u"Archive cancelled: nothing was cleared."},
+        {{.Job = {TEcrEnd::ServerError, "", 2}, .Failure = u"\u0427\u0415\u041a"}, u"Nothing was cleared: \u0427\u0415\u041a"},
+        {{.Job = {TEcrEnd::Failed}, .Failure = u"refusing to archive into F: it holds an earlier export"},
          u"Nothing was cleared: refusing to archive into F: it holds an earlier export"},
     };
     for (const auto& c : cases) EXPECT_EQ(state.ArchiveReport(u"F", c.end), c.box);

@@ -1,4 +1,4 @@
-#include "platform/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ShortString.h"
+#include "text/ShortString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/StringList.h"
+#include "text/StringList.h"
 
 #include <cstring>
 #include <limits>

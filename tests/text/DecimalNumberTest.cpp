@@ -1,4 +1,4 @@
-#include "platform/DecimalNumber.h"
+#include "text/DecimalNumber.h"
 
 #include <gtest/gtest.h>
 
