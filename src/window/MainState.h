@@ -103,6 +103,21 @@ public:
     TJobBox Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
                  std::string_view utf8LineEnd);
 
+    // Open export…: the lines of the file at path (shown as file; window/
+    // JournalOpen) become the shown lines, which Find, Print and Save then
+    // work on; Clear and Archive still act on the register. A failure shows
+    // in an error box and leaves the text area as it was.
+    TJobEnd Open(const std::string& path, std::u16string_view file);
+    // The file the text area shows, as shown, or empty while it shows a read
+    // (or nothing): the text area is read-only while it shows a file.
+    const std::u16string& OpenedFile() const noexcept { return FOpenedFile; }
+    // The main window's title: the register's (window/WindowRules' MainTitle),
+    // with the file's last part before it while a file is shown.
+    std::u16string Title() const;
+    // What a printout's header names (window/PrintPages): "EKL of ECR 1", or
+    // the file shown.
+    std::u16string PrintTitle() const;
+
     // A read ended Whole or Cancelled; lines: what it read, which the text
     // area now shows and Save writes.
     void ReadEnded(TReadEnd end, TStringList lines);
@@ -137,6 +152,7 @@ private:
     bool FHasShownLines = false;
     std::u16string FStatus;
     TStringList FShownLines;
+    std::u16string FOpenedFile;  // the file the shown lines came from; empty for a read
 };
 
 // The words the window, ekl and the archive use for a clear that went out
