@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 #include "ui/ButtonKeys.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "ui/JournalPrint.h"
 #include "ui/QtText.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"
@@ -24,6 +27,14 @@
 namespace {
 
 QRect Rect(const TBounds& b) { return QRect(b.Left, b.Top, b.Width, b.Height); }
+
+// Where a file dialog starts: the last folder used while it is there, else
+// the documents, never the folder the program happens to run in.
+QString DialogFolder(const QSettings& settings) {
+    const QString last = settings.value(LastFolderKey).toString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !last.isEmpty() && QDir(last).exists() ? last : QDir(documents).exists() ? documents : QDir::homePath();
+}
 
 }  // namespace
 
@@ -43,6 +54,8 @@ TfmMain::TfmMain(std::uint8_t ecr, QWidget* parent) : QWidget(parent), FState(ec
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { ArchiveEKLClick(); }},
         {QKeySequence(Qt::Key_F3), [this] { FindNext(true); }},
         {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindNext(false); }},
+        {QKeySequence::Open, [this] { OpenExportClick(); }},
+        {QKeySequence::Print, [this] { PrintClick(); }},
     };
     for (const auto& [keys, action] : finds) {
         auto* shortcut = new QShortcut(keys, this);
@@ -77,6 +90,7 @@ void TfmMain::btnReadEKLClick(QObject*) { ShowJobEnd(FState.Read(RunEcrThread));
 
 void TfmMain::ShowJobEnd(const TJobEnd& end) {
     if (end.Fill) FillMemo(FState.ShownLines());
+    ShowShown();
     ShowStatus();
     ShowBox(end.Box);
 }
@@ -154,14 +168,8 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const Q
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
     // The button says what it starts.
     if (!replaces) dialog.setLabelText(QFileDialog::Accept, "Archive");
-    // The last folder used while it is there, else the documents: never the
-    // folder the program happens to run in.
     QSettings settings(SettingsOrganization, SettingsApplication);
-    const QString last = settings.value(LastFolderKey).toString();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last
-                        : QDir(documents).exists()             ? documents
-                                                               : QDir::homePath());
+    dialog.setDirectory(DialogFolder(settings));
     dialog.selectFile(QString::fromStdU16String(FState.SuggestedFileName()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
@@ -193,6 +201,59 @@ void TfmMain::SaveEKLAsClick() {
     const TJobBox box = FState.Save(path, QFile::decodeName(path.c_str()).toStdU16String(), encoding, "\n");
     ShowStatus();
     ShowBox(box);
+}
+
+void TfmMain::ShowShown() {
+    setWindowTitle(QString::fromStdU16String(FState.Title()));
+    Memo1->setReadOnly(!FState.OpenedFile().empty());
+}
+
+void TfmMain::OpenExportClick() {
+    QFileDialog dialog(this, "Open export");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"EKL exports (*.txt)", "All files (*)"});
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QSettings settings(SettingsOrganization, SettingsApplication);
+    dialog.setDirectory(DialogFolder(settings));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
+    OpenExport(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+}
+
+void TfmMain::OpenExport(const std::string& path) {
+    TJobEnd end;
+    {
+        // A long export takes a moment to read and to show.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TRestore {
+            ~TRestore() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        end = FState.Open(path, QFile::decodeName(path.c_str()).toStdU16String());
+        if (end.Fill) FillMemo(FState.ShownLines());
+    }
+    end.Fill = false;
+    ShowJobEnd(end);
+}
+
+void TfmMain::PrintClick() {
+    if (!FState.HasShownLines()) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(std::u16string(NothingToPrint)),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle("Print");
+    if (dialog.exec() != QDialog::Accepted) return;
+    Print(printer);
+}
+
+void TfmMain::Print(QPrinter& printer) {
+    const std::size_t pages = PrintJournal(printer, FState.ShownLines(), FState.PrintTitle());
+    FState.Printed(pages);
+    ShowStatus();
 }
 
 void TfmMain::ShowStatus() { PaintStatus(QString::fromStdU16String(FState.Status())); }

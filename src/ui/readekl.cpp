@@ -1,5 +1,6 @@
 // readekl: the main window on a register's electronic journal (ECR 1 unless told).
 #include <QApplication>
+#include <QTimer>
 #include <QScreen>
 
 #include <optional>
@@ -20,5 +21,10 @@ int main(int argc, char** argv) {
     // Centred on the screen.
     form.move(form.screen()->availableGeometry().center() - form.rect().center());
     form.show();
+    // readekl FILE: opened once the window is up, so a failure's box has it as its owner.
+    if (!arguments.File.empty())
+        QTimer::singleShot(0, &form, [&form, file = arguments.File] {
+            HandleExceptions([&] { form.OpenExport(file); }, ShowException);
+        });
     return app.exec();
 }

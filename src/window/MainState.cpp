@@ -81,6 +81,10 @@ TJobEnd TMainState::Open(const std::string& path, std::u16string_view file) {
     return {.Fill = true, .Box = {}};
 }
 
+void TMainState::Printed(std::size_t pages) {
+    FStatus = Lines(FShownLines.Count()) + u" printed on " + Ascii(GroupedNumber(pages)) + (pages == 1 ? u" page" : u" pages");
+}
+
 std::u16string TMainState::PrintTitle() const {
     return FOpenedFile.empty() ? u"EKL of " + Ascii(EcrName(FEcr)) : FOpenedFile;
 }

@@ -118,6 +118,9 @@ public:
     // the file shown.
     std::u16string PrintTitle() const;
 
+    // Print… printed pages of the shown lines: the status says so.
+    void Printed(std::size_t pages);
+
     // A read ended Whole or Cancelled; lines: what it read, which the text
     // area now shows and Save writes.
     void ReadEnded(TReadEnd end, TStringList lines);
@@ -154,6 +157,10 @@ private:
     TStringList FShownLines;
     std::u16string FOpenedFile;  // the file the shown lines came from; empty for a read
 };
+
+// The box of Print before anything was read or opened.
+inline constexpr std::u16string_view NothingToPrint =
+    u"Nothing read yet: Print prints the lines of the last read or of an opened export.";
 
 // The words the window, ekl and the archive use for a clear that went out
 // unanswered.
