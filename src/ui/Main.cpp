@@ -251,7 +251,14 @@ void TfmMain::PrintClick() {
 }
 
 void TfmMain::Print(QPrinter& printer) {
-    const std::size_t pages = PrintJournal(printer, FState.ShownLines(), FState.PrintTitle());
+    std::size_t pages = 0;
+    try {
+        pages = PrintJournal(printer, FState.ShownLines(), FState.PrintTitle());
+    } catch (...) {
+        FState.PrintFailed();  // the box after it says why
+        ShowStatus();
+        throw;
+    }
     FState.Printed(pages);
     ShowStatus();
 }

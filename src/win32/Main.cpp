@@ -1,11 +1,13 @@
 #include "win32/Main.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <iterator>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
+#include "win32/JournalPrint.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
 #include "window/MainForm.h"
@@ -86,6 +89,25 @@ void MemoMenu(HWND memo, LPARAM at) {
     }
 }
 
+// The user's documents folder, or empty when the system names none.
+std::wstring DocumentsFolder() {
+    wchar_t documents[MAX_PATH] = {};
+    return SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)) ? documents
+                                                                                                       : L"";
+}
+
+// The box for a print dialog that failed with CommDlgExtendedError's code.
+std::u16string PrintDialogFailure(DWORD code) {
+    const std::string hex = [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04lX", static_cast<unsigned long>(code));
+        return std::string(text);
+    }();
+    if (code == PDERR_NODEFAULTPRN || code == PDERR_NODEVICES)
+        return u"No printer is installed: Print needs one (a printer that writes a file will do).";
+    return u"The print dialog failed (error " + std::u16string(hex.begin(), hex.end()) + u").";
+}
+
 LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (msg == WM_CONTEXTMENU) {
         MemoMenu(memo, lParam);
@@ -141,6 +163,8 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
         {FCONTROL | FVIRTKEY, 'F', FindCommand},
         {FVIRTKEY, VK_F3, FindNextCommand},
         {FSHIFT | FVIRTKEY, VK_F3, FindPreviousCommand},
+        {FCONTROL | FVIRTKEY, 'O', OpenExportCommand},
+        {FCONTROL | FVIRTKEY, 'P', PrintCommand},
     };
     FAccelerators = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
     // The monitor Windows put the window on may have a DPI of its own.
@@ -205,6 +229,7 @@ TRunUnderDialog TfmMain::JobRunner() {
 
 void TfmMain::ShowJobEnd(const TJobEnd& end) {
     if (end.Fill) FillMemo(FState.ShownLines());
+    ShowShown();
     ShowStatus();
     ShowBox(end.Box);
 }
@@ -283,10 +308,9 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const w
     // The documents, never the folder a Start-menu shortcut starts in (Program
     // Files, which a user cannot write). From the second dialog on, Windows 7
     // and later start in the folder last chosen, since this one stays the same.
-    wchar_t documents[MAX_PATH] = {};
-    const bool known = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents));
+    const std::wstring documents = DocumentsFolder();
     OPENFILENAMEW dialog{};
-    dialog.lpstrInitialDir = known ? documents : nullptr;
+    dialog.lpstrInitialDir = documents.empty() ? nullptr : documents.c_str();
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Handle;
     dialog.lpstrFilter = Filters;
@@ -323,6 +347,85 @@ void TfmMain::SaveEKLAsClick() {
     const TJobBox box = FState.Save(path, WideUtf8Text(path), encoding, "\r\n");
     ShowStatus();
     ShowBox(box);
+}
+
+void TfmMain::ShowShown() {
+    ::SetWindowTextW(Handle, Wide(FState.Title()));
+    ::SendMessageW(Memo1, EM_SETREADONLY, FState.OpenedFile().empty() ? FALSE : TRUE, 0);
+}
+
+void TfmMain::OpenExportClick() {
+    static constexpr wchar_t Filters[] = L"EKL exports (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+    std::wstring file(32768, L'\0');  // the longest path the wide calls take
+    const std::wstring documents = DocumentsFolder();
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    dialog.lpstrFilter = Filters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = documents.empty() ? nullptr : documents.c_str();
+    dialog.lpstrTitle = L"Open export";
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&dialog)) return;  // cancelled (or failed: nothing opened either way)
+    file.resize(std::wcslen(file.c_str()));
+    OpenExport(Utf8FromWide(file));
+}
+
+void TfmMain::OpenExport(const std::string& path) {
+    // A long export takes a moment to read; the fill then goes in slices.
+    const HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const TJobEnd end = FState.Open(path, WideUtf8Text(path));
+    ::SetCursor(before);
+    ShowJobEnd(end);
+}
+
+void TfmMain::PrintClick() {
+    if (!FState.HasShownLines()) {
+        ::MessageBoxW(Handle, Wide(std::u16string(NothingToPrint)), Wide(ApplicationTitle()), MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    PRINTDLGW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    // The printer's DC back; no page range or selection to offer; no printer
+    // is said in the box below, not in one of the dialog's own besides.
+    dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_NOWARNING;
+    const BOOL chosen = ::PrintDlgW(&dialog);
+    const DWORD error = chosen ? 0 : ::CommDlgExtendedError();
+    // The caller frees what the dialog hands back, whatever the answer.
+    struct TDialogResults {
+        PRINTDLGW& Dialog;
+        ~TDialogResults() {
+            if (Dialog.hDC) ::DeleteDC(Dialog.hDC);
+            if (Dialog.hDevMode) ::GlobalFree(Dialog.hDevMode);
+            if (Dialog.hDevNames) ::GlobalFree(Dialog.hDevNames);
+        }
+    } results{dialog};
+    if (!chosen) {
+        if (error == 0) return;  // cancelled
+        ShowBox({TBoxKind::Error, PrintDialogFailure(error)});
+        return;
+    }
+    if (!dialog.hDC) {
+        ShowBox({TBoxKind::Error, PrintDialogFailure(PDERR_CREATEICFAILURE)});
+        return;
+    }
+    Print(dialog.hDC);
+}
+
+void TfmMain::Print(HDC dc) {
+    std::size_t pages = 0;
+    try {
+        pages = PrintJournal(dc, FState.ShownLines(), FState.PrintTitle());
+    } catch (...) {
+        FState.PrintFailed();  // the box after it says why
+        ShowStatus();
+        throw;
+    }
+    FState.Printed(pages);
+    ShowStatus();
 }
 
 void TfmMain::FillMemo(const TStringList& lines) {
@@ -461,6 +564,10 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this] { ArchiveEKLClick(); });
         else if (LOWORD(wParam) == FindCommand)
             RunClick([this] { FindClick(); });
+        else if (LOWORD(wParam) == OpenExportCommand)
+            RunClick([this] { OpenExportClick(); });
+        else if (LOWORD(wParam) == PrintCommand)
+            RunClick([this] { PrintClick(); });
         else if (LOWORD(wParam) == FindNextCommand || LOWORD(wParam) == FindPreviousCommand)
             RunClick([this, forward = LOWORD(wParam) == FindNextCommand] { FindNext(forward); });
         else if (LOWORD(wParam) == IDOK)

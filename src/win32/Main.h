@@ -73,8 +73,21 @@ public:
     // once the operator changed it.
     void FindClick();
     void FindNext(bool forward);
+    // "Open export…" (Ctrl+O): the system's open dialog, then OpenExport.
+    void OpenExportClick();
+    // Opens the export at path (UTF-8) read-only in Memo1 (TMainState::Open,
+    // window/JournalOpen): the title names it, Find, Print and Save work on
+    // its lines, Clear and Archive on the register. A failure shows in a box
+    // and leaves Memo1 as it was. readekl FILE comes here once the window shows.
+    void OpenExport(const std::string& path);
+    // "Print…" (Ctrl+P): the system's print dialog, then Print on the printer
+    // chosen; no printer, or a failure of the dialog, shows in a box.
+    void PrintClick();
+    // Prints the lines Memo1 shows (a read or an opened export) on dc
+    // (win32/JournalPrint); the status says how many pages.
+    void Print(HDC dc);
     // The accelerator table of the window's shortcuts (Ctrl+S, Ctrl+F, F3,
-    // Shift+F3).
+    // Shift+F3, Ctrl+O, Ctrl+P).
     HACCEL Accelerators() const noexcept { return FAccelerators; }
 
 private:
@@ -102,6 +115,8 @@ private:
     // A job's end: the text area, the status, then the box.
     void ShowJobEnd(const TJobEnd& end);
     void ShowBox(const TJobBox& box);
+    // The title and Memo1's read-only state for what it shows: a read, or a file.
+    void ShowShown();
     // Runs a job under the progress dialog as a job of this window (RunJob).
     TRunUnderDialog JobRunner();
     // The system's save dialog titled title: the chosen file (UTF-8) and its
@@ -138,6 +153,8 @@ bool Confirm(const std::u16string& question);
 inline constexpr int SaveEKLAsCommand = 110, ArchiveEKLCommand = 114;
 // Ctrl+F, F3 and Shift+F3.
 inline constexpr int FindCommand = 111, FindNextCommand = 112, FindPreviousCommand = 113;
+// Ctrl+O and Ctrl+P.
+inline constexpr int OpenExportCommand = 115, PrintCommand = 116;
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;

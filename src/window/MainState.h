@@ -118,8 +118,10 @@ public:
     // the file shown.
     std::u16string PrintTitle() const;
 
-    // Print… printed pages of the shown lines: the status says so.
+    // Print… printed pages of the shown lines, or failed (its box says why):
+    // the status says so.
     void Printed(std::size_t pages);
+    void PrintFailed() { FStatus = u"Print failed"; }
 
     // A read ended Whole or Cancelled; lines: what it read, which the text
     // area now shows and Save writes.

@@ -979,6 +979,13 @@ TEST_F(MainWindow, PrintWritesMonospacedPagesWithTheirHeadersAndAPdfReadsThemBac
     QString joined = text;
     joined.remove(QRegularExpression("\\s"));
     EXPECT_TRUE(joined.contains(QString(100, 'x') + "END")) << text.toStdString();
+    // A printer that cannot start (a folder that is not there): the box says
+    // so, and the status.
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(folder.filePath("missing/ekl.pdf"));
+    EXPECT_THROW(form->Print(nowhere), Exception);
+    EXPECT_EQ(QString::fromStdU16String(form->State().Status()), "Print failed");
     // A read prints under the register's name.
     Server().Reply(0).Reply(0, "35;1;a;00;");
     server->Run();
