@@ -23,10 +23,10 @@ std::size_t PrintJournal(QPrinter& printer, const TStringList& lines, const std:
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const int rowHeight = std::max(1, metrics.lineSpacing());
     const int columnWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    const TPrintPages pages(lines,
-                            {static_cast<std::size_t>(page.height() / rowHeight),
-                             static_cast<std::size_t>(page.width() / columnWidth)},
-                            title, PrintDate(LocalTimeOf(std::chrono::system_clock::now())));
+    const TPrintPages pages(
+        lines,
+        {static_cast<std::size_t>(page.height() / rowHeight), static_cast<std::size_t>(page.width() / columnWidth)},
+        title, PrintDate(LocalTimeOf(std::chrono::system_clock::now())));
     // The dialog's range, 1-based; 0 for all.
     std::size_t first = 0, last = pages.Count() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

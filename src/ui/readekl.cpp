@@ -1,7 +1,7 @@
 // readekl: the main window on a register's electronic journal (ECR 1 unless told).
 #include <QApplication>
-#include <QTimer>
 #include <QScreen>
+#include <QTimer>
 
 #include <optional>
 

@@ -29,8 +29,8 @@ public:
 };
 
 struct TOpenedJournal {
-    TStringList Lines;           // CP1251, as a read keeps them
-    TJournalEncoding Encoding;   // what the file was found to be written in
+    TStringList Lines;  // CP1251, as a read keeps them
+    TJournalEncoding Encoding;  // what the file was found to be written in
 };
 
 // The lines of a file's whole text. Throws ENotAnExport with the reason
