@@ -173,7 +173,8 @@ void WriteMessage(int fd, std::string_view text) noexcept {
 
 TInputFile::TInputFile(const std::string& path, TInputKind kind)
     // Without a wait for a FIFO's writer where only a regular file will do.
-    : FPath(path), FHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (kind == TInputKind::RegularOnly ? O_NONBLOCK : 0))) {
+    : FPath(path),
+      FHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (kind == TInputKind::RegularOnly ? O_NONBLOCK : 0))) {
     if (FHandle < 0) Fail("cannot read", path);
     if (kind == TInputKind::Any) return;
     struct stat st{};

@@ -238,8 +238,8 @@ void TfmMain::OpenExport(const std::string& path) {
 
 void TfmMain::PrintClick() {
     if (!FState.HasShownLines()) {
-        QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(std::u16string(NothingToPrint)),
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(),
+                        QString::fromStdU16String(std::u16string(NothingToPrint)), QMessageBox::Ok, this);
         box.exec();
         return;
     }

@@ -383,15 +383,17 @@ void TfmMain::OpenExport(const std::string& path) {
 
 void TfmMain::PrintClick() {
     if (!FState.HasShownLines()) {
-        ::MessageBoxW(Handle, Wide(std::u16string(NothingToPrint)), Wide(ApplicationTitle()), MB_ICONINFORMATION | MB_OK);
+        ::MessageBoxW(Handle, Wide(std::u16string(NothingToPrint)), Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
         return;
     }
     PRINTDLGW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Handle;
-    // The printer's DC back; no page range or selection to offer; no printer
+    // The printer's DC back; no page range or selection to offer; copies left
+    // to the driver (the dialog disables them where it has none); no printer
     // is said in the box below, not in one of the dialog's own besides.
-    dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_NOWARNING;
+    dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOWARNING;
     const BOOL chosen = ::PrintDlgW(&dialog);
     const DWORD error = chosen ? 0 : ::CommDlgExtendedError();
     // The caller frees what the dialog hands back, whatever the answer.
