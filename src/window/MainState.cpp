@@ -85,16 +85,19 @@ void TMainState::Printed(std::size_t pages) {
     FStatus = Lines(FShownLines.Count()) + u" printed on " + Ascii(GroupedNumber(pages)) + (pages == 1 ? u" page" : u" pages");
 }
 
+std::u16string TMainState::OpenedFileName() const {
+    const std::size_t slash = FOpenedFile.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? FOpenedFile : FOpenedFile.substr(slash + 1);
+}
+
 std::u16string TMainState::PrintTitle() const {
-    return FOpenedFile.empty() ? u"EKL of " + Ascii(EcrName(FEcr)) : FOpenedFile;
+    return FOpenedFile.empty() ? u"EKL of " + Ascii(EcrName(FEcr)) : OpenedFileName();
 }
 
 std::u16string TMainState::Title() const {
     const std::u16string title = MainTitle(FEcr);
     if (FOpenedFile.empty()) return title;
-    const std::size_t slash = FOpenedFile.find_last_of(u"/\\");
-    const std::u16string name = slash == std::u16string::npos ? FOpenedFile : FOpenedFile.substr(slash + 1);
-    return name + u" (read-only)" + std::u16string(Dash) + title;
+    return OpenedFileName() + u" (read-only)" + std::u16string(Dash) + title;
 }
 
 void TMainState::ReadEnded(TReadEnd end, TStringList lines) {

@@ -115,7 +115,7 @@ public:
     // with the file's last part before it while a file is shown.
     std::u16string Title() const;
     // What a printout's header names (window/PrintPages): "EKL of ECR 1", or
-    // the file shown.
+    // the shown file's last part.
     std::u16string PrintTitle() const;
 
     // Print… printed pages of the shown lines, or failed (its box says why):
@@ -150,6 +150,8 @@ public:
     std::u16string SaveQuestion() const;
 
 private:
+    std::u16string OpenedFileName() const;  // the last part of OpenedFile()
+
     std::uint8_t FEcr;
     bool FShownWhole = true;     // the read the text area shows ended Whole (or none yet)
     bool FLastFailed = false;    // the last read failed

@@ -41,10 +41,12 @@ TPrintPages::TPrintPages(const TStringList& lines, TPrintGeometry page, std::u16
 }
 
 std::u16string TPrintPages::Header(std::size_t page) const {
-    std::u16string header = FTitle + std::u16string(Dash) + FDate + std::u16string(Dash) + u"page " +
-                            Ascii(std::to_string(page + 1)) + u" of " + Ascii(std::to_string(Count()));
-    if (header.size() > FPage.Columns) header.resize(FPage.Columns);
-    return header;
+    const std::u16string tail = std::u16string(Dash) + FDate + std::u16string(Dash) + u"page " +
+                                Ascii(std::to_string(page + 1)) + u" of " + Ascii(std::to_string(Count()));
+    // A long title gives way first, so that the date and the page stay on it.
+    if (FTitle.size() + tail.size() <= FPage.Columns) return FTitle + tail;
+    if (tail.size() + 1 < FPage.Columns) return FTitle.substr(0, FPage.Columns - tail.size() - 1) + u"\u2026" + tail;
+    return (FTitle + tail).substr(0, FPage.Columns);
 }
 
 std::vector<std::u16string> TPrintPages::Rows(std::size_t page) const {

@@ -37,7 +37,8 @@ public:
     // At least 1: an empty journal prints one page with its header.
     std::size_t Count() const noexcept { return FStarts.size(); }
     // The header of page (0 to Count() - 1): "EKL of ECR 1 — 2027-01-03 08:00 —
-    // page 1 of 3", cut to the page's width at its start.
+    // page 1 of 3". On a page too narrow for it the title is cut ("…") before
+    // the date and the page; only a page narrower than those cuts them.
     std::u16string Header(std::size_t page) const;
     // The rows of page below its header, each at most Columns characters, the
     // journal's CP1251 decoded (a CR or LF inside a line as its picture, ␍ ␊).

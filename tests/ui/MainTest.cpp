@@ -965,7 +965,7 @@ TEST_F(MainWindow, PrintWritesMonospacedPagesWithTheirHeadersAndAPdfReadsThemBac
     EXPECT_GE(count, 2);  // 150 rows do not fit on an A4 page at 10 points
     EXPECT_EQ(QString::fromStdU16String(form->State().Status()), "150 lines printed on " + QString::number(count) + " pages");
     const QString text = QString::fromStdString(Poppler("pdftotext", pdf));
-    const QRegularExpression header(QRegularExpression::escape(journal) + Dash + "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d" + Dash + "page (\\d+) of (\\d+)");
+    const QRegularExpression header("ekl\\.txt" + Dash + "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d" + Dash + "page (\\d+) of (\\d+)");
     int headers = 0;
     for (auto match = header.globalMatch(text); match.hasNext(); ++headers) {
         const QRegularExpressionMatch m = match.next();

@@ -282,7 +282,7 @@ TEST(MainState, AnOpenedExportIsShownReadOnlyWhileClearAndArchiveStayOnTheRegist
     EXPECT_EQ(state.OpenedFile(), shown);
     EXPECT_EQ(state.Status(), u"2 lines opened from " + shown);
     EXPECT_EQ(state.Title(), u"\u0436\u0443\u0440\u043d\u0430\u043b.txt (read-only) \u2014 Read EKL \u2014 ECR 3");
-    EXPECT_EQ(state.PrintTitle(), shown);
+    EXPECT_EQ(state.PrintTitle(), u"\u0436\u0443\u0440\u043d\u0430\u043b.txt");
     EXPECT_EQ(state.SaveQuestion(), u"");  // the file is whole
     EXPECT_EQ(state.ClearQuestion(), u"The text area shows the file " + shown + u", not the EKL of ECR 3. Clear the EKL of ECR 3?");
     EXPECT_EQ(state.ArchiveQuestion(u"x.txt"), u"Export the EKL of ECR 3 into x.txt and clear it?");

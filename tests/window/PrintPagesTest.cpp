@@ -57,7 +57,11 @@ TEST(PrintPages, HeadersNameWhatIsPrintedTheDateAndThePage) {
     EXPECT_EQ(pages.Header(0), u"ekl-ecr1.txt \u2014 2027-01-03 08:05 \u2014 page 1 of 3");
     EXPECT_EQ(pages.Header(2), u"ekl-ecr1.txt \u2014 2027-01-03 08:05 \u2014 page 3 of 3");
     EXPECT_EQ(pages.Rows(0), std::vector<std::u16string>{u"\u0427\u0435\u043a \u2116 1\u240d"});
-    // Cut to a narrow page's width rather than run off it.
+    // On a narrow page a long title gives way to the date and the page; it
+    // never runs off the page.
+    const std::u16string tail = u" \u2014 2027-01-03 08:05 \u2014 page 1 of 3";
+    EXPECT_EQ(TPrintPages(lines, {3, 40}, u"ekl-ecr1-2027-01-03-020000.txt", u"2027-01-03 08:05").Header(0),
+              u"ekl-ec\u2026" + tail);  // 40 characters
     EXPECT_EQ(TPrintPages(lines, {3, 12}, u"EKL of ECR 1", u"2027-01-03 08:05").Header(0), u"EKL of ECR 1");
 }
 
