@@ -121,7 +121,9 @@ read)
     start_sim --fail 2:22
     click_read
     expect_failure_box $'ECR Server error code: 22\r\nCommand to ECR is not executed.'
-    memo_is "$(cat "$work/expected.txt")" || fail "a failed read changed the memo"
+    # Looked at again while the probe itself fails on a busy machine; a memo
+    # the read changed stays changed.
+    wait_for 50 memo_is "$(cat "$work/expected.txt")" || fail "a failed read changed the memo"
     wait_for 50 status_is "Read failed $dash text area unchanged" || fail "status: $(probe text TfmMain STATIC:0)"
     click_clear
     expect_question "The text area does not hold the whole EKL. Clear the EKL of ECR 1?"
