@@ -15,7 +15,7 @@ DEBIAN_PACKAGES := \
 	qt6-base-dev qt6-svg-dev fonts-liberation \
 	xvfb xauth x11-utils xdotool xclip \
 	clang clang-format libclang-rt-14-dev valgrind \
-	gnuplot-nox help2man dpkg-dev file desktop-file-utils \
+	gnuplot-nox help2man dpkg-dev file desktop-file-utils poppler-utils \
 	nettle-dev nlohmann-json3-dev systemd libxml2-utils \
 	locales libc-l10n dosfstools fusefat iproute2 util-linux \
 	g++-mingw-w64-x86-64-posix wine64 googletest zip wixl msitools imagemagick

@@ -72,11 +72,16 @@ bool WriteAll(int fd, std::string_view text, std::string_view name);
 // Windows a console takes the text as UTF-8, as with WriteAll.
 void WriteMessage(int fd, std::string_view text) noexcept;
 
+// What a TInputFile opens: any name, or a regular file only, refused at once
+// when it is a FIFO, a device or a folder (a window must not wait for a writer).
+enum class TInputKind { Any, RegularOnly };
+
 // A file read from its start to its end, which may be a FIFO or a device that
-// makes a reader wait. Throws EFileError "cannot read " + path.
+// makes a reader wait. Throws EFileError "cannot read " + path ("not a regular
+// file" for anything but one with TInputKind::RegularOnly).
 class TInputFile {
 public:
-    explicit TInputFile(const std::string& path);
+    explicit TInputFile(const std::string& path, TInputKind kind = TInputKind::Any);
     ~TInputFile();
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;

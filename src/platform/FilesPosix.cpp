@@ -171,8 +171,24 @@ void WriteMessage(int fd, std::string_view text) noexcept {
     }
 }
 
-TInputFile::TInputFile(const std::string& path) : FPath(path), FHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+TInputFile::TInputFile(const std::string& path, TInputKind kind)
+    // Without a wait for a FIFO's writer where only a regular file will do.
+    : FPath(path),
+      FHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (kind == TInputKind::RegularOnly ? O_NONBLOCK : 0))) {
     if (FHandle < 0) Fail("cannot read", path);
+    if (kind == TInputKind::Any) return;
+    struct stat st{};
+    if (::fstat(Fd(FHandle), &st) != 0) {
+        const int error = errno;
+        ::close(Fd(FHandle));
+        errno = error;
+        Fail("cannot read", path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(Fd(FHandle));
+        throw EFileError("cannot read " + path, "not a regular file");
+    }
+    ::fcntl(Fd(FHandle), F_SETFL, ::fcntl(Fd(FHandle), F_GETFL) & ~O_NONBLOCK);
 }
 
 TInputFile::~TInputFile() { ::close(Fd(FHandle)); }

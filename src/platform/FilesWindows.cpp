@@ -180,12 +180,19 @@ void WriteMessage(int fd, std::string_view text) noexcept {
     }
 }
 
-TInputFile::TInputFile(const std::string& path)
-    : FPath(path),
-      FHandle(reinterpret_cast<std::intptr_t>(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
+TInputFile::TInputFile(const std::string& path, TInputKind kind) : FPath(path) {
+    // A device's name (NUL, COM1, CON) opens the device, whose read may wait.
+    if (kind == TInputKind::RegularOnly && WindowsNameKind(path) != TWindowsName::File)
+        throw EFileError("cannot read " + path, "not a regular file");
+    FHandle = reinterpret_cast<std::intptr_t>(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ,
                                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {
+                                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (Handle(FHandle) == INVALID_HANDLE_VALUE) Fail("cannot read", path);
+    // A pipe's name or any other that is no file on a disk.
+    if (kind == TInputKind::RegularOnly && ::GetFileType(Handle(FHandle)) != FILE_TYPE_DISK) {
+        ::CloseHandle(Handle(FHandle));
+        throw EFileError("cannot read " + path, "not a regular file");
+    }
 }
 
 TInputFile::~TInputFile() { ::CloseHandle(Handle(FHandle)); }

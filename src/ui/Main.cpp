@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrintDialog>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -18,6 +19,7 @@
 #include "ui/ButtonKeys.h"
 #include "ui/EcrComm.h"
 #include "ui/FormLayout.h"
+#include "ui/JournalPrint.h"
 #include "ui/QtText.h"
 #include "window/FindText.h"
 #include "window/HandleExceptions.h"
@@ -34,6 +36,14 @@ constexpr TLineBreaks MemoBreaks{.Line = u"\u2028", .GroupSize = LinesPerBlock, 
 
 std::u16string_view Utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// Where a file dialog starts: the last folder used while it is there, else
+// the documents, never the folder the program happens to run in.
+QString DialogFolder(const QSettings& settings) {
+    const QString last = settings.value(LastFolderKey).toString();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !last.isEmpty() && QDir(last).exists() ? last : QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 }  // namespace
@@ -111,9 +121,6 @@ void TfmMain::MakeMenus() {
     MenuBar1->adjustSize();
     Action(TWindowCommand::Copy)->setEnabled(false);
     connect(Memo1, &QPlainTextEdit::copyAvailable, Action(TWindowCommand::Copy), &QAction::setEnabled);
-    // Not built yet.
-    Action(TWindowCommand::OpenExport)->setEnabled(false);
-    Action(TWindowCommand::Print)->setEnabled(false);
 }
 
 void TfmMain::RunCommand(TWindowCommand command) {
@@ -132,9 +139,6 @@ void TfmMain::RunCommand(TWindowCommand command) {
     case TWindowCommand::About: return ShowAbout();
     }
 }
-
-void TfmMain::OpenExportClick() {}
-void TfmMain::PrintClick() {}
 
 void TfmMain::ShowShortcuts() {
     QMessageBox box(QMessageBox::Information, ApplicationTitle(), QString::fromStdU16String(ShortcutList()),
@@ -165,6 +169,7 @@ void TfmMain::btnReadEKLClick(QObject*) { ShowJobEnd(FState.Read(RunEcrThread));
 
 void TfmMain::ShowJobEnd(const TJobEnd& end) {
     if (end.Fill) StartFill();
+    ShowShown();
     ShowStatus();
     ShowBox(end.Box);
 }
@@ -282,14 +287,8 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const Q
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
     // The button says what it starts.
     if (!replaces) dialog.setLabelText(QFileDialog::Accept, "Archive");
-    // The last folder used while it is there, else the documents: never the
-    // folder the program happens to run in.
     QSettings settings(SettingsOrganization, SettingsApplication);
-    const QString last = settings.value(LastFolderKey).toString();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.setDirectory(!last.isEmpty() && QDir(last).exists() ? last
-                        : QDir(documents).exists()             ? documents
-                                                               : QDir::homePath());
+    dialog.setDirectory(DialogFolder(settings));
     dialog.selectFile(QString::fromStdU16String(FState.SuggestedFileName()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
@@ -340,6 +339,64 @@ void TfmMain::ShowStatus() {
     PaintStatus(QString::fromStdU16String(
         FFilling ? FState.ShowingStatus(lines.Count() == 0 ? 1.0 : static_cast<double>(FFilled) / lines.Count())
                  : FState.Status()));
+}
+
+void TfmMain::ShowShown() {
+    setWindowTitle(QString::fromStdU16String(FState.Title()));
+    Memo1->setReadOnly(!FState.OpenedFile().empty());
+}
+
+void TfmMain::OpenExportClick() {
+    QFileDialog dialog(this, "Open export");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"EKL exports (*.txt)", "All files (*)"});
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QSettings settings(SettingsOrganization, SettingsApplication);
+    dialog.setDirectory(DialogFolder(settings));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    settings.setValue(LastFolderKey, QFileInfo(dialog.selectedFiles().first()).absolutePath());
+    OpenExport(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+}
+
+void TfmMain::OpenExport(const std::string& path) {
+    TJobEnd end;
+    {
+        // A long export takes a moment to read and to show.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TRestore {
+            ~TRestore() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        end = FState.Open(path, QFile::decodeName(path.c_str()).toStdU16String());
+    }
+    ShowJobEnd(end);
+}
+
+void TfmMain::PrintClick() {
+    if (!FState.HasShownLines()) {
+        QMessageBox box(QMessageBox::Information, ApplicationTitle(),
+                        QString::fromStdU16String(std::u16string(NothingToPrint)), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle("Print");
+    if (dialog.exec() != QDialog::Accepted) return;
+    Print(printer);
+}
+
+void TfmMain::Print(QPrinter& printer) {
+    std::size_t pages = 0;
+    try {
+        pages = PrintJournal(printer, FState.ShownLines(), FState.PrintTitle());
+    } catch (...) {
+        FState.PrintFailed();  // the box after it says why
+        ShowStatus();
+        throw;
+    }
+    FState.Printed(pages);
+    ShowStatus();
 }
 
 void TfmMain::PaintStatus(const QString& text) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPoint>
+#include <QPrinter>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -72,10 +73,19 @@ public:
     // when the fill reaches it.
     void FindClick();
     void FindNext(bool forward);
-    // "Open export…" (Ctrl+O) and "Print…" (Ctrl+P): not built yet, their
-    // entries disabled.
+    // "Open export…" (Ctrl+O): the open dialog, then OpenExport.
     void OpenExportClick();
+    // Opens the export at path (in the file system's encoding) read-only in
+    // Memo1 (TMainState::Open, window/JournalOpen): the title names it, Find,
+    // Print and Save work on its lines, Clear and Archive on the register. A
+    // failure shows in the error box and leaves Memo1 as it was. readekl FILE
+    // comes here once the window shows.
+    void OpenExport(const std::string& path);
+    // "Print…" (Ctrl+P): the print dialog (a printer, or a PDF file), then Print.
     void PrintClick();
+    // Prints the lines Memo1 shows (a read or an opened export) on printer
+    // (ui/JournalPrint); the status says how many pages.
+    void Print(QPrinter& printer);
     // Memo1's context menu: the edit's own entries, its Copy and Select All
     // the window's commands, then the commands of window/WindowCommands marked
     // for it ("Save EKL as…", "Archive EKL…", "Find…").
@@ -128,6 +138,8 @@ private:
     // A job's end: the text area, the status, then the box.
     void ShowJobEnd(const TJobEnd& end);
     void ShowBox(const TJobBox& box);
+    // The title and Memo1's read-only state for what it shows: a read, or a file.
+    void ShowShown();
     // The save dialog titled title: the chosen file (in the file system's
     // encoding) and its code page, or nullopt when cancelled; replaces: it asks
     // before an existing file is chosen.

@@ -1,11 +1,13 @@
 #include "win32/Main.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <iterator>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "win32/Application.h"
 #include "win32/EcrComm.h"
 #include "win32/ErrorBox.h"
+#include "win32/JournalPrint.h"
 #include "win32/Settings.h"
 #include "window/DisplayText.h"
 #include "window/FindText.h"
@@ -98,6 +101,46 @@ void MemoMenu(HWND memo, LPARAM at) {
     case Delete: ::SendMessageW(memo, WM_CLEAR, 0, 0); break;
     default: ::PostMessageW(::GetParent(memo), WM_COMMAND, chosen, 0); break;  // a window's command
     }
+}
+
+// The user's documents folder, or empty when the system names none.
+std::wstring DocumentsFolder() {
+    wchar_t documents[MAX_PATH] = {};
+    return SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)) ? documents
+                                                                                                       : L"";
+}
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Where a file dialog starts: the folder used last while it is there, else
+// the documents, never the folder a Start-menu shortcut starts in (Program
+// Files, which a user cannot write).
+std::wstring DialogFolder() {
+    const std::wstring last = StoredFolder();
+    return !last.empty() && IsFolder(last) ? last : DocumentsFolder();
+}
+
+// Remembers the folder of the file a dialog chose; offset: where its name starts.
+void StoreDialogFolder(const std::wstring& file, std::size_t offset) {
+    if (offset == 0 || offset > file.size()) return;
+    std::wstring chosen = file.substr(0, offset);
+    if (chosen.size() > 3 && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.pop_back();  // not of a root
+    StoreFolder(chosen);
+}
+
+// The box for a print dialog that failed with CommDlgExtendedError's code.
+std::u16string PrintDialogFailure(DWORD code) {
+    const std::string hex = [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%04lX", static_cast<unsigned long>(code));
+        return std::string(text);
+    }();
+    if (code == PDERR_NODEFAULTPRN || code == PDERR_NODEVICES)
+        return u"No printer is installed: Print needs one (a printer that writes a file will do).";
+    return u"The print dialog failed (error " + std::u16string(hex.begin(), hex.end()) + u").";
 }
 
 LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -248,6 +291,7 @@ TRunUnderDialog TfmMain::JobRunner() {
 
 void TfmMain::ShowJobEnd(const TJobEnd& end) {
     if (end.Fill) FillMemo(FState.ShownLines());
+    ShowShown();
     ShowStatus();
     ShowBox(end.Box);
 }
@@ -286,9 +330,6 @@ bool Confirm(const std::u16string& question) {
 void TfmMain::FindClick() {
     FFind.Show(Handle, CommandId(TWindowCommand::FindNext), CommandId(TWindowCommand::FindPrevious));
 }
-
-void TfmMain::OpenExportClick() {}
-void TfmMain::PrintClick() {}
 
 void TfmMain::RunCommand(TWindowCommand command) {
     switch (command) {
@@ -338,9 +379,6 @@ HMENU MakeMenuBar() {
             return nullptr;
         }
     }
-    // Not built yet.
-    for (const TWindowCommand command : {TWindowCommand::OpenExport, TWindowCommand::Print})
-        ::EnableMenuItem(bar, static_cast<UINT>(CommandId(command)), MF_BYCOMMAND | MF_GRAYED);
     return bar;
 }
 
@@ -386,11 +424,6 @@ UINT_PTR CALLBACK ArchiveButtonHook(HWND hook, UINT msg, WPARAM, LPARAM lParam) 
     return 0;  // the dialog's own handling goes on
 }
 
-bool IsFolder(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
@@ -400,16 +433,7 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const w
     std::wstring file(32768, L'\0');  // the longest path the wide calls take
     const std::wstring suggested = Wide(FState.SuggestedFileName());
     std::copy(suggested.begin(), suggested.end(), file.begin());
-    // The folder used last while it is there, else the documents, never the
-    // folder a Start-menu shortcut starts in (Program Files, which a user
-    // cannot write).
-    std::wstring folder = StoredFolder();
-    if (folder.empty() || !IsFolder(folder)) {
-        wchar_t documents[MAX_PATH] = {};
-        folder = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))
-                     ? documents
-                     : L"";
-    }
+    const std::wstring folder = DialogFolder();
     OPENFILENAMEW dialog{};
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lStructSize = sizeof dialog;
@@ -425,12 +449,7 @@ std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const w
     if (!replaces) dialog.lpfnHook = &ArchiveButtonHook;
     if (!::GetSaveFileNameW(&dialog)) return std::nullopt;  // cancelled (or failed: nothing written either way)
     file.resize(std::wcslen(file.c_str()));
-    // nFileOffset: where the name starts after the folder.
-    if (dialog.nFileOffset > 0 && dialog.nFileOffset <= file.size()) {
-        std::wstring chosen = file.substr(0, dialog.nFileOffset);
-        if (chosen.size() > 3 && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.pop_back();  // not of a root
-        StoreFolder(chosen);
-    }
+    StoreDialogFolder(file, dialog.nFileOffset);  // nFileOffset: where the name starts after the folder
     return std::pair{Utf8FromWide(file), dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8};
 }
 
@@ -455,6 +474,88 @@ void TfmMain::SaveEKLAsClick() {
     const TJobBox box = FState.Save(path, WideUtf8Text(path), encoding, "\r\n");
     ShowStatus();
     ShowBox(box);
+}
+
+void TfmMain::ShowShown() {
+    ::SetWindowTextW(Handle, Wide(FState.Title()));
+    ::SendMessageW(Memo1, EM_SETREADONLY, FState.OpenedFile().empty() ? FALSE : TRUE, 0);
+}
+
+void TfmMain::OpenExportClick() {
+    static constexpr wchar_t Filters[] = L"EKL exports (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+    std::wstring file(32768, L'\0');  // the longest path the wide calls take
+    const std::wstring folder = DialogFolder();
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    dialog.lpstrFilter = Filters;
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = L"Open export";
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&dialog)) return;  // cancelled (or failed: nothing opened either way)
+    file.resize(std::wcslen(file.c_str()));
+    StoreDialogFolder(file, dialog.nFileOffset);
+    OpenExport(Utf8FromWide(file));
+}
+
+void TfmMain::OpenExport(const std::string& path) {
+    // A long export takes a moment to read; the fill then goes in slices.
+    const HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const TJobEnd end = FState.Open(path, WideUtf8Text(path));
+    ::SetCursor(before);
+    ShowJobEnd(end);
+}
+
+void TfmMain::PrintClick() {
+    if (!FState.HasShownLines()) {
+        ::MessageBoxW(Handle, Wide(std::u16string(NothingToPrint)), Wide(ApplicationTitle()),
+                      MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    PRINTDLGW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle;
+    // The printer's DC back; no page range or selection to offer; copies left
+    // to the driver (the dialog disables them where it has none); no printer
+    // is said in the box below, not in one of the dialog's own besides.
+    dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOWARNING;
+    const BOOL chosen = ::PrintDlgW(&dialog);
+    const DWORD error = chosen ? 0 : ::CommDlgExtendedError();
+    // The caller frees what the dialog hands back, whatever the answer.
+    struct TDialogResults {
+        PRINTDLGW& Dialog;
+        ~TDialogResults() {
+            if (Dialog.hDC) ::DeleteDC(Dialog.hDC);
+            if (Dialog.hDevMode) ::GlobalFree(Dialog.hDevMode);
+            if (Dialog.hDevNames) ::GlobalFree(Dialog.hDevNames);
+        }
+    } results{dialog};
+    if (!chosen) {
+        if (error == 0) return;  // cancelled
+        ShowBox({TBoxKind::Error, PrintDialogFailure(error)});
+        return;
+    }
+    if (!dialog.hDC) {
+        ShowBox({TBoxKind::Error, PrintDialogFailure(PDERR_CREATEICFAILURE)});
+        return;
+    }
+    Print(dialog.hDC);
+}
+
+void TfmMain::Print(HDC dc) {
+    std::size_t pages = 0;
+    try {
+        pages = PrintJournal(dc, FState.ShownLines(), FState.PrintTitle());
+    } catch (...) {
+        FState.PrintFailed();  // the box after it says why
+        ShowStatus();
+        throw;
+    }
+    FState.Printed(pages);
+    ShowStatus();
 }
 
 void TfmMain::FillMemo(const TStringList& lines) {

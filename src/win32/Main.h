@@ -76,10 +76,19 @@ public:
     // once the operator changed it.
     void FindClick();
     void FindNext(bool forward);
-    // "Open export…" (Ctrl+O) and "Print…" (Ctrl+P): not built yet, their
-    // entries disabled.
+    // "Open export…" (Ctrl+O): the system's open dialog, then OpenExport.
     void OpenExportClick();
+    // Opens the export at path (UTF-8) read-only in Memo1 (TMainState::Open,
+    // window/JournalOpen): the title names it, Find, Print and Save work on
+    // its lines, Clear and Archive on the register. A failure shows in a box
+    // and leaves Memo1 as it was. readekl FILE comes here once the window shows.
+    void OpenExport(const std::string& path);
+    // "Print…" (Ctrl+P): the system's print dialog, then Print on the printer
+    // chosen; no printer, or a failure of the dialog, shows in a box.
     void PrintClick();
+    // Prints the lines Memo1 shows (a read or an opened export) on dc
+    // (win32/JournalPrint); the status says how many pages.
+    void Print(HDC dc);
     // Runs command, as its menu entry and its shortcut do.
     void RunCommand(TWindowCommand command);
     // The accelerator table of the window's shortcuts, one per command of
@@ -115,6 +124,8 @@ private:
     // A job's end: the text area, the status, then the box.
     void ShowJobEnd(const TJobEnd& end);
     void ShowBox(const TJobBox& box);
+    // The title and Memo1's read-only state for what it shows: a read, or a file.
+    void ShowShown();
     // Runs a job under the progress dialog as a job of this window (RunJob).
     TRunUnderDialog JobRunner();
     // The system's save dialog titled title: the chosen file (UTF-8) and its
@@ -152,7 +163,7 @@ inline constexpr int CommandBaseId = 200;
 constexpr int CommandId(TWindowCommand command) { return CommandBaseId + static_cast<int>(command); }
 
 // The menu bar of window/WindowCommands, each entry with its shortcut's text
-// after a tab; "Open export…" and "Print…" greyed.
+// after a tab.
 HMENU MakeMenuBar();
 
 // The main window, once the start-up has created it.

@@ -22,6 +22,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         TApplication::SetMainForm(form.Handle);
         TApplication::SetAccelerators(form.Accelerators());
         form.Show(showCommand);
+        // readekl FILE: opened once the window shows, a failure's box over it.
+        if (!arguments.File.empty()) form.OpenExport(arguments.File);
         const int status = application.Run();
         TApplication::SetAccelerators(nullptr);
         fmMain = nullptr;

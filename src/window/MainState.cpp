@@ -11,6 +11,7 @@
 #include "platform/LocalTime.h"
 #include "window/DisplayText.h"
 #include "window/JobFailure.h"
+#include "window/JournalOpen.h"
 #include "window/JournalSave.h"
 #include "window/WindowTexts.h"
 
@@ -59,7 +60,51 @@ std::string GroupedNumber(std::size_t n) {
 
 std::string TMainState::ReadCaption() const { return ::ReadCaption(FEcr); }
 std::string TMainState::ClearCaption() const { return ::ClearCaption(FEcr); }
-std::u16string TMainState::ClearQuestion() const { return WideDisplayText(::ClearQuestion(FEcr, WholeShown())); }
+std::u16string TMainState::ClearQuestion() const {
+    const std::u16string question = WideDisplayText(::ClearQuestion(FEcr, WholeShown()));
+    // The text area then holds no read of the register at all.
+    if (!FOpenedFile.empty())
+        return u"The text area shows the file " + FOpenedFile + u", not the EKL of " + Ascii(EcrName(FEcr)) + u". " +
+               question;
+    return question;
+}
+
+TJobEnd TMainState::Open(const std::string& path, std::u16string_view file) {
+    TOpenedJournal opened;
+    try {
+        opened = OpenJournalFile(path);
+    } catch (const Exception& e) {
+        // The file system's messages and the path are UTF-8.
+        FStatus = u"Open failed" + std::u16string(Dash) + u"text area unchanged";
+        return {.Box = {TBoxKind::Error, FailureBoxText(WideUtf8Text(e.Message()))}};
+    }
+    FShownLines = std::move(opened.Lines);
+    FHasShownLines = true;
+    FShownWhole = true;  // the file is whole; Save asks nothing
+    FLastFailed = false;
+    FOpenedFile = std::u16string(file);
+    FStatus = Lines(FShownLines.Count()) + u" opened from " + FOpenedFile;
+    return {.Fill = true, .Box = {}};
+}
+
+void TMainState::Printed(std::size_t pages) {
+    FStatus = Lines(FShownLines.Count()) + u" printed on " + Ascii(GroupedNumber(pages)) + (pages == 1 ? u" page" : u" pages");
+}
+
+std::u16string TMainState::OpenedFileName() const {
+    const std::size_t slash = FOpenedFile.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? FOpenedFile : FOpenedFile.substr(slash + 1);
+}
+
+std::u16string TMainState::PrintTitle() const {
+    return FOpenedFile.empty() ? u"EKL of " + Ascii(EcrName(FEcr)) : OpenedFileName();
+}
+
+std::u16string TMainState::Title() const {
+    const std::u16string title = MainTitle(FEcr);
+    if (FOpenedFile.empty()) return title;
+    return OpenedFileName() + u" (read-only)" + std::u16string(Dash) + title;
+}
 
 void TMainState::ReadEnded(TEcrEnd end, TStringList lines) {
     switch (end) {
@@ -74,6 +119,7 @@ void TMainState::ReadEnded(TEcrEnd end, TStringList lines) {
     }
     FShownLines = std::move(lines);
     FHasShownLines = true;
+    FOpenedFile.clear();
     FLastFailed = false;
     FClearedSince = false;
     FShownWhole = end == TEcrEnd::Completed;

@@ -104,6 +104,26 @@ public:
                  std::string_view utf8LineEnd, const TRunUnderDialog& run);
     std::string SaveCaption() const;
 
+    // Open export…: the lines of the file at path (shown as file; window/
+    // JournalOpen) become the shown lines, which Find, Print and Save then
+    // work on; Clear and Archive still act on the register. A failure shows
+    // in an error box and leaves the text area as it was.
+    TJobEnd Open(const std::string& path, std::u16string_view file);
+    // The file the text area shows, as shown, or empty while it shows a read
+    // (or nothing): the text area is read-only while it shows a file.
+    const std::u16string& OpenedFile() const noexcept { return FOpenedFile; }
+    // The main window's title: the register's (window/WindowTexts' MainTitle),
+    // with the file's last part before it while a file is shown.
+    std::u16string Title() const;
+    // What a printout's header names (window/PrintPages): "EKL of ECR 1", or
+    // the shown file's last part.
+    std::u16string PrintTitle() const;
+
+    // Print… printed pages of the shown lines, or failed (its box says why):
+    // the status says so.
+    void Printed(std::size_t pages);
+    void PrintFailed() { FStatus = u"Print failed"; }
+
     // A read ended: Completed (the whole EKL) or stopped (Cancelled, TimedOut:
     // the lines read until then), and lines is what it read, which the text
     // area now shows and Save writes; or failed, and the text area kept what
@@ -133,6 +153,8 @@ public:
     std::u16string SaveQuestion() const;
 
 private:
+    std::u16string OpenedFileName() const;  // the last part of OpenedFile()
+
     std::uint8_t FEcr;
     bool FShownWhole = true;     // the read the text area shows ended Whole (or none yet)
     bool FLastFailed = false;    // the last read failed
@@ -140,7 +162,12 @@ private:
     bool FHasShownLines = false;
     std::u16string FStatus;
     TStringList FShownLines;
+    std::u16string FOpenedFile;  // the file the shown lines came from; empty for a read
 };
+
+// The box of Print before anything was read or opened.
+inline constexpr std::u16string_view NothingToPrint =
+    u"Nothing read yet: Print prints the lines of the last read or of an opened export.";
 
 // The words the window, ekl and the archive use for a clear that went out
 // unanswered.

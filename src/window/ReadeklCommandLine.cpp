@@ -7,7 +7,7 @@
 #include "window/WindowCommands.h"
 
 std::string ReadeklHelp(std::string_view companion, std::string_view exitOne) {
-    std::string help = "Usage: readekl [--ecr N] [--help | --version]\n"
+    std::string help = "Usage: readekl [--ecr N] [FILE] [--help | --version]\n"
                        "Reads the EKL (electronic journal) of ECR 1 from the ECR Server at ";
     help += EcrServer::DefaultHost;
     help += ",\nport " + std::to_string(EcrServer::DefaultPort) +
@@ -15,6 +15,9 @@ std::string ReadeklHelp(std::string_view companion, std::string_view exitOne) {
             "question). It reads no settings; ";
     help += companion;
     help += "\n"
+            "FILE, an export that ekl read -o, ekl archive or Save wrote (UTF-8 or\n"
+            "CP1251), opens read-only in the window, as Open export... (Ctrl+O) does;\n"
+            "Print... (Ctrl+P) prints what the window shows.\n"
             "\n"
             "      --ecr N    work on ECR N instead (1 to " + std::to_string(EcrCommand::MaxEcrNumber) + ")\n"
             "  -h, --help     show this help and exit\n"
@@ -32,10 +35,15 @@ std::string ReadeklHelp(std::string_view companion, std::string_view exitOne) {
 TReadeklArguments ParseReadeklArguments(const std::vector<std::string>& arguments,
                                         std::span<const TToolkitOption> toolkit) {
     TReadeklArguments parsed;
-    bool ecrGiven = false;
+    bool ecrGiven = false, fileGiven = false, optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view arg = arguments[i];
-        if (arg == "--help" || arg == "-h") parsed.Help = true;
+        if (optionsEnded || (!arg.starts_with("-") && !arg.empty())) {
+            if (fileGiven) throw EReadeklUsage("unexpected argument '" + std::string(arg) + "'");
+            fileGiven = true;
+            parsed.File = arg;
+        } else if (arg == "--") optionsEnded = true;
+        else if (arg == "--help" || arg == "-h") parsed.Help = true;
         else if (arg == "--version") parsed.Version = true;
         else if (arg == "--ecr" || arg.starts_with("--ecr=")) {
             if (ecrGiven) throw EReadeklUsage("option --ecr is given twice");

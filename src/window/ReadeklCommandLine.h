@@ -20,6 +20,7 @@ std::string ReadeklHelp(std::string_view companion, std::string_view exitOne);
 struct TReadeklArguments {
     bool Help = false, Version = false;
     std::uint8_t Ecr = EcrCommand::EcrNumber;  // the register the window works on
+    std::string File;  // an export to open at the start (Open export…), empty for none
 };
 
 // A command line readekl refuses: answered with the message, the usage line
@@ -37,7 +38,8 @@ struct TToolkitOption {
 };
 
 // Parses the arguments (without the program's name); toolkit's options pass
-// through. Raises EReadeklUsage for anything else it does not know.
+// through; one argument that is no option (or any after "--") is the FILE to
+// open. Raises EReadeklUsage for anything else it does not know.
 TReadeklArguments ParseReadeklArguments(const std::vector<std::string>& arguments,
                                         std::span<const TToolkitOption> toolkit = {});
-inline constexpr std::string_view ReadeklUsageLine = "usage: readekl [--ecr N] [--help | --version]\n";
+inline constexpr std::string_view ReadeklUsageLine = "usage: readekl [--ecr N] [FILE] [--help | --version]\n";

@@ -20,10 +20,10 @@ for name in Maintainer Section Description; do
   [ -n "$(field $name)" ] || fail "$name is empty"
 done
 
-# Depends comes from dpkg-shlibdeps: the C and C++ runtimes and Qt Widgets
-# for the window must be there, each with a version bound.
+# Depends comes from dpkg-shlibdeps: the C and C++ runtimes, Qt Widgets and
+# Qt Print Support for the window must be there, each with a version bound.
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6widgets6; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6printsupport6; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//' | grep -q "^$lib (>= " \
     || fail "Depends lacks $lib with a version: $depends"
 done

@@ -1,5 +1,7 @@
 #include "ui/Main.h"
 
+#include <sys/stat.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -979,10 +984,10 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandOnceWithItsShortcut) {
     const QString e = QString::fromUtf8("\xe2\x80\xa6");  // …
     const std::vector<std::pair<QString, std::vector<TMenuEntry>>> expected = {
         {"File",
-         {{"Open export" + e, "Ctrl+O", false},  // not built yet
+         {{"Open export" + e, "Ctrl+O", true},
           {"Save EKL as" + e, "Ctrl+S", true},
           {"Archive EKL" + e, "Ctrl+Shift+S", true},
-          {"Print" + e, "Ctrl+P", false},
+          {"Print" + e, "Ctrl+P", true},
           {"Quit", "Ctrl+Q", true}}},
         {"Edit",
          {{"Copy", "Ctrl+C", false},  // nothing selected
@@ -1103,4 +1108,199 @@ TEST_F(MainWindow, OpensWhereItWasClosedLastAndNeverOffTheScreen) {
     form->show();
     EXPECT_TRUE(screen.intersects(form->frameGeometry())) << form->x() << "," << form->y();
     EXPECT_EQ(form->size(), closedAt.size());
+}
+
+namespace {
+
+// Answers the open dialog with file.
+ModalWatch AnswerOpenDialog(const QString& file) {
+    return WhenModal<QFileDialog>([=](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Open export");
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
+        d.selectFile(file);
+        static_cast<QDialog&>(d).accept();
+    });
+}
+
+// Presses key with modifiers in the active main window, as the operator does.
+void Press(QWidget& form, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, key, modifiers);
+}
+
+// A program of poppler-utils on a PDF: its standard output.
+std::string Poppler(const char* program, const QString& pdf) {
+    QProcess process;
+    process.start(program, std::string_view(program) == "pdfinfo" ? QStringList{pdf} : QStringList{pdf, "-"});
+    EXPECT_TRUE(process.waitForFinished(60000)) << program;
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
+
+TEST_F(MainWindow, OpenShowsAnExportReadOnlyInEitherCodePageAndClearStillActsOnTheRegister) {
+    QTemporaryDir folder;
+    // Чек № 1 / итого, as ekl read -o writes it and as --raw does.
+    const QString utf8 = folder.filePath(QString::fromUtf8("\xd0\xb6\xd1\x83\xd1\x80\xd0\xbd\xd0\xb0\xd0\xbb.txt"));
+    const QString cp1251 = folder.filePath("raw.txt");
+    std::ofstream(QFile::encodeName(utf8).toStdString(), std::ios::binary)
+        << "\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 1\n\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n";
+    std::ofstream(QFile::encodeName(cp1251).toStdString(), std::ios::binary) << "\xd7\xe5\xea \xb9 2\r\n\xe8\xf2\xee\xe3\xee\r\n";
+    const struct {
+        QString file, text;
+    } cases[] = {
+        {utf8, QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 1\n\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n")},
+        {cp1251, QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 2\n\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        {
+            auto answer = AnswerOpenDialog(c.file);
+            Press(*form, Qt::Key_O, Qt::ControlModifier);
+        }
+        EXPECT_EQ(form->Memo1->toPlainText(), c.text);
+        EXPECT_TRUE(form->Memo1->isReadOnly());
+        EXPECT_EQ(form->windowTitle(), QFileInfo(c.file).fileName() + " (read-only)" + Dash + "Read EKL" + Dash + "ECR 1");
+        EXPECT_EQ(QString::fromStdU16String(form->State().Status()), "2 lines opened from " + c.file);
+        // Find works on it, either case, Cyrillic too.
+        {
+            auto answer = WhenModal<QInputDialog>([&](QInputDialog& d) {
+                d.setTextValue(QString::fromUtf8("\xd0\x98\xd0\xa2\xd0\x9e\xd0\x93\xd0\x9e"));  // ИТОГО
+                d.accept();
+            });
+            Press(*form, Qt::Key_F, Qt::ControlModifier);
+        }
+        EXPECT_EQ(form->Memo1->textCursor().selectedText(), QString::fromUtf8("\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe"));
+    }
+    // Clear clears the register, not the file, and says which it is first.
+    Server().Reply(0).Reply(0);
+    server->Run();
+    QString question;
+    {
+        auto yes = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            question = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        form->btnClearEKL->click();
+    }
+    EXPECT_EQ(question, "The text area shows the file " + cp1251 + ", not the EKL of ECR 1. Clear the EKL of ECR 1?");
+    ASSERT_TRUE(server->WaitIdle());
+    EXPECT_EQ(server->Received(), std::string("\x05\x05\x01\x00\x01\x00\x05\x05\x0b\x00\x01\x00", 12));
+    EXPECT_EQ(form->lblStatus->text(), "EKL cleared");
+    EXPECT_EQ(form->Memo1->toPlainText(), cases[1].text);
+    EXPECT_EQ(FileBytes(cp1251), "\xd7\xe5\xea \xb9 2\r\n\xe8\xf2\xee\xe3\xee\r\n");
+    // Save writes the opened lines as ekl does.
+    const QString saved = folder.filePath("saved.txt");
+    {
+        auto answer = AnswerSaveDialog(saved);
+        Press(*form, Qt::Key_S, Qt::ControlModifier);
+    }
+    EXPECT_EQ(FileBytes(saved), "\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 2\n\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\n");
+    // What is no export, or is not there: a box, the text area as it was.
+    const QString binary = folder.filePath("binary.bin");
+    std::ofstream(QFile::encodeName(binary).toStdString(), std::ios::binary) << std::string("\x7f" "ELF\0\0", 6);
+    const QString fifo = folder.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);  // would make a reader wait
+    const std::pair<QString, QString> refused[] = {
+        {binary, binary + " is not an EKL export: it holds a NUL byte, as binary files do."},
+        {folder.filePath("missing.txt"), "cannot read " + folder.filePath("missing.txt") + ": No such file or directory."},
+        {fifo, "cannot read " + fifo + ": not a regular file."},
+    };
+    for (const auto& [file, message] : refused) {
+        QString error;
+        {
+            auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+                error = b.text();
+                b.button(QMessageBox::Ok)->click();
+            });
+            form->OpenExport(QFile::encodeName(file).toStdString());
+        }
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(form->Memo1->toPlainText(), cases[1].text);
+        EXPECT_EQ(QString::fromStdU16String(form->State().Status()), "Open failed" + Dash + "text area unchanged");
+    }
+    // A read shows the register again, editable.
+    server.reset();
+    Server().Reply(0).Reply(0, "35;1;a;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    EXPECT_EQ(form->Memo1->toPlainText(), "a\n");
+    EXPECT_FALSE(form->Memo1->isReadOnly());
+    EXPECT_EQ(form->windowTitle(), "Read EKL" + Dash + "ECR 1");
+}
+
+TEST_F(MainWindow, PrintWritesMonospacedPagesWithTheirHeadersAndAPdfReadsThemBack) {
+    {
+        bool told = false;
+        auto box = WhenModal<QMessageBox>([&](QMessageBox& b) {
+            told = b.text() == QString::fromStdU16String(std::u16string(NothingToPrint));
+            b.button(QMessageBox::Ok)->click();
+        });
+        Press(*form, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(told);
+    }
+    // 150 receipts, opened from an export, the last of them longer than a
+    // page is wide.
+    QTemporaryDir folder;
+    const QString journal = folder.filePath("ekl.txt");
+    {
+        std::ofstream out(QFile::encodeName(journal).toStdString(), std::ios::binary);
+        out << "\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 1\n";  // Чек № 1
+        for (int i = 2; i < 150; ++i) out << "line " << i << "\n";
+        out << std::string(100, 'x') << "END\n";
+    }
+    form->OpenExport(QFile::encodeName(journal).toStdString());
+    {
+        bool shown = false;
+        auto cancel = WhenModal<QPrintDialog>([&](QPrintDialog& d) {
+            shown = true;
+            d.reject();
+        });
+        Press(*form, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(shown);
+    }
+    const QString pdf = folder.filePath("ekl.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    form->Print(printer);
+    const std::string info = Poppler("pdfinfo", pdf);
+    const QRegularExpressionMatch pages = QRegularExpression("Pages: +(\\d+)").match(QString::fromStdString(info));
+    ASSERT_TRUE(pages.hasMatch()) << info;
+    const int count = pages.captured(1).toInt();
+    EXPECT_GE(count, 2);  // 150 rows do not fit on an A4 page at 10 points
+    EXPECT_EQ(QString::fromStdU16String(form->State().Status()), "150 lines printed on " + QString::number(count) + " pages");
+    const QString text = QString::fromStdString(Poppler("pdftotext", pdf));
+    const QRegularExpression header("ekl\\.txt" + Dash + "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d" + Dash + "page (\\d+) of (\\d+)");
+    int headers = 0;
+    for (auto match = header.globalMatch(text); match.hasNext(); ++headers) {
+        const QRegularExpressionMatch m = match.next();
+        EXPECT_EQ(m.captured(1).toInt(), headers + 1);
+        EXPECT_EQ(m.captured(2).toInt(), count);
+    }
+    EXPECT_EQ(headers, count) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("line 149"));
+    // The long line wrapped, nothing of it cut off.
+    QString joined = text;
+    joined.remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(joined.contains(QString(100, 'x') + "END")) << text.toStdString();
+    // A printer that cannot start (a folder that is not there): the box says
+    // so, and the status.
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat);
+    nowhere.setOutputFileName(folder.filePath("missing/ekl.pdf"));
+    EXPECT_THROW(form->Print(nowhere), Exception);
+    EXPECT_EQ(QString::fromStdU16String(form->State().Status()), "Print failed");
+    // A read prints under the register's name.
+    Server().Reply(0).Reply(0, "35;1;a;00;");
+    server->Run();
+    form->btnReadEKL->click();
+    form->Print(printer);
+    EXPECT_TRUE(QRegularExpression("^EKL of ECR 1" + Dash + "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d" + Dash + "page 1 of 1\\s+a\\s*$")
+                    .match(QString::fromStdString(Poppler("pdftotext", pdf)))
+                    .hasMatch());
 }

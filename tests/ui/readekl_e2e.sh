@@ -89,3 +89,21 @@ xdotool key Return
 wait_for 100 test -s "$work/saved.txt" || { echo "Save wrote no file"; cat "$work/readekl.err"; exit 1; }
 cmp "$work/ekl.txt" "$work/saved.txt" || { echo "Save did not write what ekl read -o writes"; exit 1; }
 echo "Save EKL as wrote the bytes of ekl read -o: $(wc -c <"$work/saved.txt") bytes"
+
+# readekl FILE opens an export read-only: its title names the file, and its
+# text is the journal's.
+kill "${pids[-1]}" 2>/dev/null || true
+"$readekl" "$work/ekl.txt" 2>"$work/readekl-file.err" &
+pids+=($!)
+find_file_window() {
+    window=$(xdotool search --name '^ekl\.txt \(read-only\) [^a-z]+ Read EKL [^a-z]+ ECR 1$' 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+wait_for 200 find_file_window || { echo "readekl FILE showed no window named for the file"; cat "$work/readekl-file.err"; exit 1; }
+wait_for 50 xdotool getwindowgeometry "$window" >/dev/null
+if ! wait_for 200 copy_matches; then
+    echo "readekl FILE does not show the file's journal:"
+    diff "$work/expected.txt" "$work/window.txt" | head -n 20
+    exit 1
+fi
+echo "readekl FILE shows the export: $(wc -l <"$work/window.txt") lines"

@@ -25,7 +25,7 @@ run() {
 for option in --help -h; do
     run -- "$option"
     [ "$status" = 0 ] || fail "$option: status $status"
-    [[ "$out" == "Usage: readekl [--ecr N] [--help | --version]"* ]] || fail "$option: $out"
+    [[ "$out" == "Usage: readekl [--ecr N] [FILE] [--help | --version]"* ]] || fail "$option: $out"
     [ -z "$err" ] || fail "$option wrote to stderr: $err"
 done
 # The window's shortcuts, each of its commands that has one.
@@ -64,8 +64,8 @@ run WAYLAND_DISPLAY=nowhere XDG_RUNTIME_DIR="$work" --
 
 # An unknown option or a bad --ecr is refused before any window, with the usage
 # line; Qt's own options are Qt's.
-usage="usage: readekl [--ecr N] [--help | --version]"
-for args in "--bogus" "-x" "--ecr 0" "--ecr 256" "--ecr" "journal.txt" "--ecr 2 --ecr 3"; do
+usage="usage: readekl [--ecr N] [FILE] [--help | --version]"
+for args in "--bogus" "-x" "--ecr 0" "--ecr 256" "--ecr" "one.txt two.txt" "--ecr 2 --ecr 3"; do
     # shellcheck disable=SC2086
     run QT_QPA_PLATFORM=offscreen -- $args
     [ "$status" = 2 ] || fail "$args: status $status"

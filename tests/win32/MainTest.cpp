@@ -16,6 +16,7 @@
 
 #include "FakeEcrServer.h"
 #include "ModalDriver.h"
+#include "platform/WideText.h"
 #include "win32/Application.h"
 #include "win32/ErrorBox.h"
 #include "win32/Settings.h"
@@ -297,23 +298,33 @@ TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
 
 namespace {
 
-// Answers this thread's dialogs as they show: the save dialog titled "Archive
-// EKL" takes File and OK; any other dialog (a message box) has its text
-// recorded and is answered No, or OK when it has no No.
+// Answers this thread's dialogs as they show: the file dialogs titled
+// "Archive EKL" and "Open export" take File and OK, the print dialog is
+// cancelled; any other dialog (a message box) has its text recorded and is
+// answered No (Yes when Yes is set), or OK when it has no No.
 struct TDialogScript {
     static inline std::wstring File;
     static inline std::vector<std::wstring> Boxes;
     static inline std::wstring Button, Folder;  // the save dialog's OK button and the folder it opened in
     static inline HWND Last = nullptr;
+    static inline bool Yes = false;
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         HWND dialog = ::FindWindowW(L"#32770", nullptr);
         if (!dialog || dialog == Last || !::IsWindowVisible(dialog) || !::IsWindowEnabled(dialog)) return;
         Last = dialog;
-        if (TextOf(dialog) == L"Archive EKL") {
-            Button = TextOf(::GetDlgItem(dialog, IDOK));
-            wchar_t folder[MAX_PATH] = L"";
-            ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-            Folder = folder;
+        if (TextOf(dialog) == L"Print") {
+            Boxes.push_back(L"(the print dialog)");
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+            return;
+        }
+        if (TextOf(dialog) == L"Archive EKL" || TextOf(dialog) == L"Open export") {
+            if (TextOf(dialog) == L"Archive EKL") {
+                Button = TextOf(::GetDlgItem(dialog, IDOK));
+                wchar_t folder[MAX_PATH] = L"";
+                ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+                Folder = folder;
+            }
             // The file name box: cmb13 in the Explorer-style dialog, edt1 in the old one.
             for (const int box : {0x47c, 0x480}) ::SetDlgItemTextW(dialog, box, File.c_str());
             ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -323,7 +334,7 @@ struct TDialogScript {
         wchar_t text[1024] = L"";
         ::GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
         Boxes.push_back(text);
-        const int answer = ::GetDlgItem(dialog, IDNO) ? IDNO : IDOK;
+        const int answer = Yes && ::GetDlgItem(dialog, IDYES) ? IDYES : ::GetDlgItem(dialog, IDNO) ? IDNO : IDOK;
         ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(dialog, answer)));
     }
@@ -514,9 +525,8 @@ TEST_F(MainWindow, MenuBarHoldsEveryCommandOnceWithItsShortcutAndGreysWhatIsNotB
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());  // each command once
     EXPECT_EQ(ids.size(), 12u);
-    for (const TWindowCommand command : {TWindowCommand::OpenExport, TWindowCommand::Print})
-        EXPECT_TRUE(::GetMenuState(bar, static_cast<UINT>(CommandId(command)), MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(::GetMenuState(bar, static_cast<UINT>(CommandId(TWindowCommand::SaveEKLAs)), MF_BYCOMMAND) & MF_GRAYED);
+    for (const TWindowCommand command : {TWindowCommand::OpenExport, TWindowCommand::SaveEKLAs, TWindowCommand::Print})
+        EXPECT_FALSE(::GetMenuState(bar, static_cast<UINT>(CommandId(command)), MF_BYCOMMAND) & MF_GRAYED);
     // The menu bar lies above the client area, which keeps the stored size.
     RECT client{};
     ::GetClientRect(form.Handle, &client);
@@ -627,4 +637,143 @@ TEST_F(MainWindow, OpensWhereItWasClosedLastAndNeverOffTheScreen) {
     ::GetWindowRect(last.Handle, &r);
     EXPECT_TRUE(::IntersectRect(&both, &r, &area)) << r.left << " " << r.top;
     EXPECT_EQ(r.right - r.left, 520);
+// A file of bytes, made anew.
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+}
+
+std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
+
+}  // namespace
+
+TEST_F(MainWindow, OpenShowsAnExportReadOnlyInEitherCodePageAndClearStillActsOnTheRegister) {
+    std::unique_ptr<FakeEcrServer> server;
+    try {
+        server = std::make_unique<FakeEcrServer>(4999);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "port 4999 is in use";
+    }
+    server->Reply(0).Reply(0);  // the clear
+    server->Run();
+    wchar_t temp[MAX_PATH] = L"";
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"readekl-open-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    // Чек № 1 / итого as ekl.exe read -o writes it (UTF-8, CR LF), and as --raw does.
+    const std::wstring utf8 = folder + L"\\\u0436\u0443\u0440\u043d\u0430\u043b.txt", raw = folder + L"\\raw.txt";
+    WriteBytes(utf8, "\xd0\xa7\xd0\xb5\xd0\xba \xe2\x84\x96 1\r\n\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xbe\r\n");
+    WriteBytes(raw, "\xd7\xe5\xea \xb9 2\r\n\xe8\xf2\xee\xe3\xee\r\n");
+    const struct {
+        std::wstring file, name, text;
+    } cases[] = {
+        {utf8, L"\u0436\u0443\u0440\u043d\u0430\u043b.txt", L"\u0427\u0435\u043a \u2116 1\r\n\u0438\u0442\u043e\u0433\u043e\r\n"},
+        {raw, L"raw.txt", L"\u0427\u0435\u043a \u2116 2\r\n\u0438\u0442\u043e\u0433\u043e\r\n"},
+    };
+    TDialogScript::Boxes.clear();
+    TDialogScript::Last = nullptr;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TDialogScript::Tick);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        TDialogScript::File = c.file;
+        ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::OpenExport), 0);
+        ASSERT_TRUE(ProcessUntil([&] { return !form.Filling(); }, 10s));
+        EXPECT_EQ(Memo(), c.text);
+        EXPECT_NE(::GetWindowLongW(form.Memo1, GWL_STYLE) & ES_READONLY, 0);
+        EXPECT_EQ(TextOf(form.Handle), c.name + L" (read-only) \u2014 Read EKL \u2014 ECR 1");
+        EXPECT_EQ(Wide(form.State().Status()), L"2 lines opened from " + c.file);
+    }
+    EXPECT_TRUE(TDialogScript::Boxes.empty()) << Narrow(TDialogScript::Boxes.empty() ? L"" : TDialogScript::Boxes[0]);
+    // Find works on it, either case, Cyrillic too.
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::Find), 0);
+    HWND find = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] { return (find = ::FindWindowW(L"#32770", L"Find")) != nullptr; }, 10s));
+    TDialogScript::Last = find;  // left to this test
+    ::SetDlgItemTextW(find, 0x480, L"\u0418\u0422\u041e\u0413\u041e");  // ИТОГО
+    ::SendMessageW(find, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(find, IDOK)));
+    DWORD from = 0, to = 0;
+    ProcessUntil([&] {
+        ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        return to != from;
+    }, 5s);
+    EXPECT_EQ(from, cases[1].text.find(L"\u0438\u0442\u043e\u0433\u043e"));
+    EXPECT_EQ(to, from + 5);
+    ::SendMessageW(find, WM_CLOSE, 0, 0);
+    // Clear clears the register, not the file, and says which it is first.
+    TDialogScript::Boxes.clear();
+    TDialogScript::Yes = true;
+    ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnClearEKL), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.btnClearEKL));
+    TDialogScript::Yes = false;
+    ASSERT_FALSE(TDialogScript::Boxes.empty());
+    EXPECT_EQ(TDialogScript::Boxes[0], L"The text area shows the file " + raw + L", not the EKL of ECR 1. Clear the EKL of ECR 1?");
+    ASSERT_TRUE(server->WaitIdle());
+    EXPECT_EQ(server->Received(), std::string("\x05\x05\x01\x00\x01\x00\x05\x05\x0b\x00\x01\x00", 12));
+    EXPECT_EQ(TextOf(form.lblStatus), L"EKL cleared");
+    EXPECT_EQ(Memo(), cases[1].text);
+    // Not there, or no export: a box, the text area as it was.
+    const std::wstring binary = folder + L"\\binary.bin";
+    WriteBytes(binary, std::string("MZ\x90\0\x03\0", 6));
+    const std::pair<std::wstring, std::wstring> refused[] = {
+        {binary, binary + L" is not an EKL export: it holds a NUL byte, as binary files do."},
+        {folder + L"\\missing.txt", L"cannot read " + folder + L"\\missing.txt: "},
+        {L"NUL", L"cannot read NUL: not a regular file."},
+    };
+    for (const auto& [file, message] : refused) {
+        SCOPED_TRACE(Narrow(file));
+        TDialogScript::Boxes.clear();
+        form.OpenExport(Narrow(file));
+        ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+        EXPECT_EQ(TDialogScript::Boxes[0].substr(0, message.size()), message) << Narrow(TDialogScript::Boxes[0]);
+        EXPECT_EQ(Memo(), cases[1].text);
+        EXPECT_EQ(TextOf(form.lblStatus), L"Open failed \u2014 text area unchanged");
+    }
+    ::KillTimer(nullptr, timer);
+    for (const auto& c : cases) ::DeleteFileW(c.file.c_str());
+    ::DeleteFileW(binary.c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(MainWindow, PrintAsksForAPrinterAndAFailedPrintoutSaysWhichCallFailed) {
+    TDialogScript::Boxes.clear();
+    TDialogScript::Last = nullptr;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &TDialogScript::Tick);
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::Print), 0);
+    ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+    EXPECT_EQ(TDialogScript::Boxes[0], Wide(std::u16string(NothingToPrint)));
+    wchar_t temp[MAX_PATH] = L"";
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring file = std::wstring(temp) + L"readekl-print-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    std::string journal;
+    for (int i = 0; i < 150; ++i) journal += "line " + std::to_string(i) + "\r\n";
+    WriteBytes(file, journal);
+    form.OpenExport(Narrow(file));
+    const std::wstring opened = Wide(form.State().Status());
+    // Wine has no printer here (no print system behind it): its print dialog
+    // shows all the same (cancelled here: nothing printed), where Windows
+    // would fail it with PDERR_NODEFAULTPRN and the box says so.
+    TDialogScript::Boxes.clear();
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::Print), 0);
+    ::KillTimer(nullptr, timer);
+    ASSERT_EQ(TDialogScript::Boxes.size(), 1u);
+    EXPECT_TRUE(TDialogScript::Boxes[0] == L"(the print dialog)" ||
+                TDialogScript::Boxes[0] == L"No printer is installed: Print needs one (a printer that writes a file will do).")
+        << Narrow(TDialogScript::Boxes[0]);
+    EXPECT_EQ(Wide(form.State().Status()), opened);
+    // A DC that is no printer's: StartDocW fails, the failure names it, and
+    // the status says nothing was printed.
+    const HDC screen = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    try {
+        form.Print(screen);
+        ADD_FAILURE() << "printed on the screen's DC";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Printing failed: StartDocW failed", 0), 0u) << e.what();
+    }
+    ::DeleteDC(screen);
+    EXPECT_EQ(TextOf(form.lblStatus), L"Print failed");
+    ::DeleteFileW(file.c_str());
 }

@@ -123,7 +123,9 @@ read)
     start_sim --fail 2:22
     click_read
     expect_failure_box $'ECR Server error code: 22\r\nCommand to ECR is not executed.'
-    memo_is "$(cat "$work/expected.txt")" || fail "a failed read changed the memo"
+    # Looked at again while the probe itself fails on a busy machine; a memo
+    # the read changed stays changed.
+    wait_for 50 memo_is "$(cat "$work/expected.txt")" || fail "a failed read changed the memo"
     wait_for 50 status_is "Read failed $dash text area unchanged" || fail "status: $(probe text TfmMain STATIC:0)"
     click_clear
     expect_question "The text area does not hold the whole EKL. Clear the EKL of ECR 1?"
@@ -444,6 +446,23 @@ unsure)
     echo "unsure: a cancelled clear says it may or may not have cleared, a refused one that it did not"
     ;;
 
+open)
+    # readekl FILE: an export that ekl read --raw wrote (CP1251, CR LF) opens
+    # read-only, with the file's name in the title and the journal in the memo.
+    start_sim
+    expected_journal
+    if is_exe "$ekl"; then "$wine" "$ekl" read --raw --port 4999 -o "Z:${work//\//\\}\\export.txt"
+    else "$ekl" read --raw --port 4999 -o "$work/export.txt"; fi
+    [ -s "$work/export.txt" ] || fail "ekl read --raw -o wrote nothing"
+    "$wine" "$readekl" "Z:${work//\//\\}\\export.txt" 2>"$work/readekl.err" &
+    pids+=($!)
+    wait_for 300 eval '[ "$(probe text TfmMain)" = "export.txt (read-only) $dash Read EKL $dash ECR 1" ]' ||
+        fail "title: $(probe text TfmMain)"
+    wait_for 300 memo_is "$(cat "$work/expected.txt")" ||
+        { probe_text TfmMain EDIT:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the export's journal"; }
+    echo "open: readekl FILE shows the export, $(wc -l <"$work/expected.txt") lines"
+    ;;
+
 options)
     # An unknown option or a bad --ecr: the usage line and status 2, no window.
     for args in "--bogus" "--ecr 0" "--ecr"; do
@@ -451,7 +470,7 @@ options)
         # shellcheck disable=SC2086
         "$wine" "$readekl" $args >"$work/out" 2>"$work/options.err" || status=$?
         [ "$status" = 2 ] || fail "$args: status $status"
-        grep -q '^usage: readekl \[--ecr N\] \[--help | --version\]' "$work/options.err" || fail "$args: $(cat "$work/options.err")"
+        grep -q '^usage: readekl \[--ecr N\] \[FILE\] \[--help | --version\]' "$work/options.err" || fail "$args: $(cat "$work/options.err")"
         ! probe bounds TfmMain >/dev/null || fail "$args opened a window"
     done
     "$wine" "$readekl" --help >"$work/out" 2>/dev/null || fail "--help failed"

@@ -279,3 +279,47 @@ TEST(MainState, TheArchivesQuestionAndBoxSayWhatHappened) {
     };
     for (const auto& c : cases) EXPECT_EQ(state.ArchiveReport(u"F", c.end), c.box);
 }
+
+TEST(MainState, AnOpenedExportIsShownReadOnlyWhileClearAndArchiveStayOnTheRegister) {
+    FakeEcrServer server;
+    server.Reply(0).Reply(0, "35;1;a;00;");  // the read after it
+    server.Run();
+    const auto folder = std::filesystem::temp_directory_path() / ("mainstate-open-" + std::to_string(server.Port()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path journal = folder / u8"\u0436\u0443\u0440\u043d\u0430\u043b.txt";  // журнал.txt
+    std::ofstream(journal, std::ios::binary) << "\xd0\xa7\xd0\xb5\xd0\xba 1\r\n\r\n";  // Чек 1, in UTF-8 with CR LF
+    const std::u16string shown = WideUtf8Text(Utf8(journal));
+    TMainState state(3);
+    state.ReadEnded(TEcrEnd::Cancelled, TStringList());
+
+    TJobEnd end = state.Open(Utf8(journal), shown);
+    EXPECT_TRUE(end.Fill);
+    EXPECT_EQ(end.Box.Text, u"");
+    EXPECT_EQ(state.ShownLines().Items(), (std::vector<std::string>{"\xd7\xe5\xea 1", ""}));
+    EXPECT_EQ(state.OpenedFile(), shown);
+    EXPECT_EQ(state.Status(), u"2 lines opened from " + shown);
+    EXPECT_EQ(state.Title(), u"\u0436\u0443\u0440\u043d\u0430\u043b.txt (read-only) \u2014 Read EKL \u2014 ECR 3");
+    EXPECT_EQ(state.PrintTitle(), u"\u0436\u0443\u0440\u043d\u0430\u043b.txt");
+    EXPECT_EQ(state.SaveQuestion(), u"");  // the file is whole
+    EXPECT_EQ(state.ClearQuestion(), u"The text area shows the file " + shown + u", not the EKL of ECR 3. Clear the EKL of ECR 3?");
+    EXPECT_EQ(state.ArchiveQuestion(u"x.txt"), u"Export the EKL of ECR 3 into x.txt and clear it?");
+
+    // A failed open keeps what is shown.
+    end = state.Open(Utf8(folder / "missing.txt"), u"missing.txt");
+    EXPECT_FALSE(end.Fill);
+    EXPECT_EQ(end.Box.Kind, TBoxKind::Error);
+    EXPECT_EQ(end.Box.Text.rfind(u"cannot read " + WideUtf8Text(Utf8(folder / "missing.txt")) + u": ", 0), 0u);
+    EXPECT_EQ(state.Status(), u"Open failed" + std::u16string(Dash) + u"text area unchanged");
+    EXPECT_EQ(state.ShownLines().Count(), 2u);
+    EXPECT_EQ(state.OpenedFile(), shown);
+
+    // A read of the register shows the register again.
+    TMainState reader;
+    reader.Open(Utf8(journal), shown);
+    reader.Read(RunAgainst(server.Port()));
+    EXPECT_EQ(reader.OpenedFile(), u"");
+    EXPECT_EQ(reader.Title(), u"Read EKL \u2014 ECR 1");
+    EXPECT_EQ(reader.ShownLines().Items(), std::vector<std::string>{"a"});
+    EXPECT_EQ(reader.PrintTitle(), u"EKL of ECR 1");
+    std::filesystem::remove_all(folder);
+}

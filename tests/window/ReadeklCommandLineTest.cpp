@@ -23,7 +23,7 @@ TEST(ReadeklCommandLine, ArgumentsTakeEcrAndTheToolkitsOptionsAndRefuseTheRest) 
         {{"--ecr", "1", "--ecr", "2"}, 0, "option --ecr is given twice"},
         {{"--bogus"}, 0, "unknown option '--bogus'"},
         {{"-platform"}, 0, "option -platform needs an argument"},
-        {{"journal.txt"}, 0, "unexpected argument 'journal.txt'"},
+        {{"journal.txt", "second.txt"}, 0, "unexpected argument 'second.txt'"},
         {{"--help", "--bogus"}, 0, "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {
@@ -39,6 +39,11 @@ TEST(ReadeklCommandLine, ArgumentsTakeEcrAndTheToolkitsOptionsAndRefuseTheRest) 
             EXPECT_EQ(ParseReadeklArguments(c.args, toolkit).Ecr, c.ecr);
         }
     }
+    // One FILE to open, before or after the options, or after "--".
+    EXPECT_EQ(ParseReadeklArguments({"journal.txt", "--ecr", "2"}).File, "journal.txt");
+    EXPECT_EQ(ParseReadeklArguments({"--ecr", "2", "journal.txt"}).Ecr, 2);
+    EXPECT_EQ(ParseReadeklArguments({"--", "-odd.txt"}).File, "-odd.txt");
+    EXPECT_EQ(ParseReadeklArguments({}).File, "");
     EXPECT_TRUE(ParseReadeklArguments({"-h"}).Help);
     EXPECT_TRUE(ParseReadeklArguments({"--version"}).Version);
 }
