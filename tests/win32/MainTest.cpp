@@ -637,6 +637,10 @@ TEST_F(MainWindow, OpensWhereItWasClosedLastAndNeverOffTheScreen) {
     ::GetWindowRect(last.Handle, &r);
     EXPECT_TRUE(::IntersectRect(&both, &r, &area)) << r.left << " " << r.top;
     EXPECT_EQ(r.right - r.left, 520);
+}
+
+namespace {
+
 // A file of bytes, made anew.
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
