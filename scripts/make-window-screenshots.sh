@@ -46,8 +46,10 @@ pids="$pids $!"
 window=
 while [ -z "$window" ]; do sleep 0.2; window=$(xdotool search --name '^Read EKL [^a-z]+ ECR [0-9]+$' 2>/dev/null | head -n 1); done
 sleep 1
-read_button() { xdotool mousemove --window "$window" 370 317 click 1; }
-clear_button() { xdotool mousemove --window "$window" 43 317 click 1; }
+# The buttons sit on the window's bottom edge, below the menu bar and the text.
+button_row() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo $((HEIGHT - 24)); }
+read_button() { xdotool mousemove --window "$window" 370 "$(button_row)" click 1; }
+clear_button() { xdotool mousemove --window "$window" 43 "$(button_row)" click 1; }
 read_button
 sleep 2
 shot readekl-status-and-scroll-bar.png
