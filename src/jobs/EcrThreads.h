@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@
 
 class TEcrBaseThread;
 
-// Receives each status text, on the main thread, while the worker waits.
+// Receives each status text, on the main thread, while the worker waits; with
+// QueueStatus, the newest text whenever the main thread comes to it, while the
+// worker goes on.
 using TEcrStatusEvent = std::function<void(TEcrBaseThread* Sender, const std::string& Text)>;
 
 // Where a job finds the ECR Server. The window always uses these defaults; the
@@ -50,7 +53,11 @@ public:
     // The error code the server answered when that was the failure (EEcrCommand),
     // else 0; written and read as FatalError.
     std::uint8_t ServerErrorCode = 0;
-    std::string Status;         // the last status text; worker, or main inside OnStatus
+    // OnStatus without the worker waiting for it (a runner that shows only the
+    // newest status): a main thread busy elsewhere never holds the job, and
+    // statuses in between are skipped. Set before Resume.
+    bool QueueStatus = false;
+    std::string Status;         // the last status text; worker, or main inside a synchronised OnStatus
 
 protected:
     virtual void Run() = 0;
@@ -61,7 +68,13 @@ protected:
 
 private:
     void Execute() final;
+    static void ServeQueuedStatus(void* job);
     std::atomic<bool> FDone{false};
+    // QueueStatus's newest text, handed over under its lock: the worker writes
+    // it, the main thread copies it into FShownStatus (its own) to call OnStatus.
+    std::mutex FStatusLock;
+    std::string FQueuedStatus;
+    std::string FShownStatus;
 };
 
 // Makes a new, suspended job of one concrete class: what a runner holds when it
