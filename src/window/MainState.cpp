@@ -81,15 +81,16 @@ void TMainState::ReadFailed() {
     FStatus = u"Read failed" + std::u16string(Dash) + u"text area unchanged";
 }
 
-TJobEnd TMainState::Read(const TRunUnderDialog& run) {
+TJobEnd TMainState::Read(const TRunUnderDialog& run, TReadFeed* feed) {
     TEcrReadEKLThread job;
     job.Ecr = FEcr;
+    job.Sink = feed;
     if (std::u16string failure = RunJob(run, job, ReadCaption()); !failure.empty()) {
         ReadFailed();
         return {.Box = {TBoxKind::Error, FailureBoxText(std::move(failure))}};
     }
     // A job stopped before its end was cancelled: what it read is a part.
-    ReadEnded(job.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(job.Lines));
+    ReadEnded(job.Terminated() ? TReadEnd::Cancelled : TReadEnd::Whole, std::move(feed ? feed->Lines : job.Lines));
     return {.Fill = true, .Box = {}};
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/StringList.h"
 #include "protocol/EcrSrvConstants.h"
+#include "window/ReadFeed.h"
 
 // How a read ended: all of the EKL read, stopped by the operator with the lines
 // read until then, or failed (the text area kept what it showed).
@@ -74,8 +75,10 @@ public:
     // the whole EKL.
     std::u16string ClearQuestion() const;
 
-    // Read EKL: the read job under run; a failure keeps the text area.
-    TJobEnd Read(const TRunUnderDialog& run);
+    // Read EKL: the read job under run; a failure keeps the text area. With a
+    // feed, the job's lines go through it (a front end takes their text while
+    // the read runs), and the shown lines are its Lines.
+    TJobEnd Read(const TRunUnderDialog& run, TReadFeed* feed = nullptr);
     // Clear EKL, once the operator said yes to ClearQuestion(): the clear job
     // under run. A cancel or a lost connection after the request went out
     // may or may not have cleared the EKL, and the box says so.
