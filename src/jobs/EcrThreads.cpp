@@ -1,5 +1,7 @@
 #include "jobs/EcrThreads.h"
 
+TEcrBaseThread::~TEcrBaseThread() { WaitFor(); }
+
 void TEcrBaseThread::Stop() { Terminate(); }
 
 void TEcrBaseThread::SetStatus(std::string_view text) {

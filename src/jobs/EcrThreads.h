@@ -36,6 +36,9 @@ struct TEcrEndpoint {
 class TEcrBaseThread : public TThread {
 public:
     TEcrBaseThread() = default;
+    // Waits for the worker; on the main thread that serves a status still
+    // queued (QueueStatus) while the members it uses are there.
+    ~TEcrBaseThread() override;
 
     // Asks the job to end early; does not wait.
     virtual void Stop();

@@ -8,8 +8,8 @@ namespace {
 
 // One queued call. A synchronised one lives on the stack of the worker that
 // waits for it; once Done is set the main thread touches it no more. An async
-// one is its thread's, whose WaitFor on the main thread serves it before the
-// object can go.
+// one is its thread's: WaitFor on the main thread serves it, and the thread's
+// end takes it out of the queue if nobody did.
 using SyncRequest = ThreadDetail::TSyncRequest;
 
 // The queue, the finish flags of threads and the wait of both sides meet on
@@ -181,6 +181,15 @@ TThread::TThread() = default;
 TThread::~TThread() {
     // The object outlives its worker: never destroy what a running Execute uses.
     WaitFor();
+    // Nor a call of its own still queued: a WaitFor off the main thread serves
+    // none, and the queue must not keep what is gone.
+    std::lock_guard lock(queueLock);
+    if (!FQueued.Queued) return;
+    SyncRequest* before = nullptr;
+    for (SyncRequest* r = queueHead; r != &FQueued; r = r->Next) before = r;
+    (before ? before->Next : queueHead) = FQueued.Next;
+    if (queueTail == &FQueued) queueTail = before;
+    if (!queueHead) queuePending.store(false);
 }
 
 void TThread::Resume() {

@@ -151,3 +151,28 @@ TEST(Thread, QueuedCallsNeverHoldTheWorkerAndTheNewestStateIsServedBeforeWaitFor
     EXPECT_GE(q.Calls, 1);
     EXPECT_FALSE(CheckSynchronize());  // nothing left queued
 }
+
+TEST(Thread, AQueuedCallNobodyServedGoesWithItsThread) {
+    // Waited for and destroyed off the main thread, which serves nothing: the
+    // queue must not keep the call of a thread that is gone.
+    std::atomic<bool> ran{false};
+    std::thread other([&] {
+        class Once : public TThread {
+        public:
+            explicit Once(std::atomic<bool>& ran) : FRan(ran) {}
+
+        protected:
+            void Execute() override {
+                QueueCall([](void* ran) { static_cast<std::atomic<bool>*>(ran)->store(true); }, &FRan);
+            }
+
+        private:
+            std::atomic<bool>& FRan;
+        } once(ran);
+        once.Resume();
+        once.WaitFor();
+    });
+    other.join();
+    EXPECT_FALSE(CheckSynchronize());
+    EXPECT_FALSE(ran);
+}
