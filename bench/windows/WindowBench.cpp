@@ -9,6 +9,12 @@
 //   fill=S      the difference: what the operator waits for after the job
 //   find=S      Find Next of the last line's text from the top (the worst-placed
 //               match) until it is selected
+//   search=S    of it, the search alone (window/FindText over the text read)
+//   save=S      Save of the lines read into a file (UTF-8), as the window runs
+//               it on its thread
+//   gap=S       the longest the window's thread took to answer a message sent
+//               from another thread every 20 ms, from the click to the text
+//               complete: the most the window was frozen
 //   private=MiB working=MiB peak=MiB  the process's private bytes (its
 //               commit charge) and working set after the read, and the peak
 //               working set
@@ -18,12 +24,17 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "win32/Application.h"
 #include "win32/Main.h"
+#include "window/FindText.h"
+#include "window/JournalSave.h"
 
 namespace {
 
@@ -46,6 +57,40 @@ bool Serve(Done done, std::chrono::seconds bound) {
 
 double MiB(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
+// Asks window every 20 ms from a thread of its own how long its thread takes
+// to answer (a sent message runs as soon as the thread looks at its queue),
+// until stopped; the longest answer is the most the window was frozen.
+class TAnswerWatch {
+public:
+    explicit TAnswerWatch(HWND window)
+        : FThread([this, window] {
+              while (!FStop.load()) {
+                  const auto asked = Clock::now();
+                  DWORD_PTR result = 0;
+                  ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+                  if (!FStop.load()) FLongest = std::max(FLongest, Clock::now() - asked);
+                  ::Sleep(20);
+              }
+              FDone.store(true);
+          }) {}
+    // The longest answer; stops the watch, answering its last question.
+    double Stop() {
+        FStop.store(true);
+        while (!FDone.load()) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) HandleMessage(msg);
+            ::Sleep(1);
+        }
+        FThread.join();
+        return std::chrono::duration<double>(FLongest).count();
+    }
+
+private:
+    std::atomic<bool> FStop{false}, FDone{false};
+    Clock::duration FLongest{};  // the watch's thread's until Stop joins it
+    std::thread FThread;
+};
+
 }  // namespace
 
 int wmain() {
@@ -57,6 +102,7 @@ int wmain() {
     Serve([] { return false; }, std::chrono::seconds(0));
 
     const auto clicked = Clock::now();
+    TAnswerWatch watch(form.Handle);
     // The click as the button sends it; its handler returns once the dialog has gone.
     ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnReadEKL), BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.btnReadEKL));
@@ -74,6 +120,7 @@ int wmain() {
         return 1;
     }
     const double complete = Since(clicked);
+    const double gap = watch.Stop();
 
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
@@ -105,9 +152,26 @@ int wmain() {
         std::fprintf(stderr, "readekl-bench-window: Find did not select the last line\n");
         return 1;
     }
-    std::printf("dialog=%.3f complete=%.3f fill=%.3f find=%.3f private=%.1f working=%.1f peak=%.1f lines=%zu memo=%d\n",
-                dialog, complete, complete - dialog, findSeconds, MiB(memory.PagefileUsage), MiB(memory.WorkingSetSize),
-                MiB(memory.PeakWorkingSetSize), lines.Count(), whole);
+    const auto searched = Clock::now();
+    const auto place = FindNextPlace(text, std::u16string(needle.begin(), needle.end()), 0, 0, true);
+    const double search = Since(searched);
+    if (!place || place->At != lastStart) {
+        std::fprintf(stderr, "readekl-bench-window: the search did not find the last line\n");
+        return 1;
+    }
+    wchar_t folder[MAX_PATH + 1] = L"", file[MAX_PATH + 1] = L"";
+    ::GetTempPathW(MAX_PATH + 1, folder);
+    ::GetTempFileNameW(folder, L"ekl", 0, file);
+    std::string path;
+    for (const wchar_t* c = file; *c; ++c) path += static_cast<char>(*c);  // the temporary folder's name is ASCII here
+    const auto saving = Clock::now();
+    SaveJournal(path, lines, TJournalEncoding::Utf8, "\r\n");
+    const double save = Since(saving);
+    ::DeleteFileW(file);
+    std::printf("dialog=%.3f complete=%.3f fill=%.3f find=%.3f search=%.3f save=%.3f gap=%.3f private=%.1f "
+                "working=%.1f peak=%.1f lines=%zu memo=%d\n",
+                dialog, complete, complete - dialog, findSeconds, search, save, gap, MiB(memory.PagefileUsage),
+                MiB(memory.WorkingSetSize), MiB(memory.PeakWorkingSetSize), lines.Count(), whole);
     ::SendMessageW(find, WM_CLOSE, 0, 0);
     ::DestroyWindow(form.Handle);
     fmMain = nullptr;

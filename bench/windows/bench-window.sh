@@ -5,8 +5,10 @@
 # endpoint, 127.0.0.1:4999, which must be free; readekl-bench-window.exe under
 # wine, on an X server of its own, presses "Read EKL" ROUNDS times for each. It
 # prints the median of each figure: click to the dialog's end, click to the text
-# complete (the status saying the read is done), the wait between the two,
-# Find of the last line from the top, and the memory held after the read. Then
+# complete (the status saying the read is done), the wait between the two, the
+# longest the window was frozen meanwhile, Find of the last line from the top
+# and its search alone, Save on the window's thread, and the memory held after
+# the read. Then
 # the ways of handing the text of the smallest size to the edit control, timed
 # alone (ekl-bench-edit-fill.exe). Wine is not Windows: figures of wine.
 set -eu
@@ -36,8 +38,8 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 figure() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$work/window-$2.txt" | median; }
 smallest=
 echo
-echo "| Win32 window under wine, lines | click to dialog's end s | click to text complete s | wait after the job s | Find of the last line s | private MiB after | working set MiB after | peak MiB |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| Win32 window under wine, lines | click to dialog's end s | click to text complete s | wait after the job s | longest freeze s | Find of the last line s | its search s | Save s | private MiB after | working set MiB after | peak MiB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for lines in $(echo "$sizes" | tr , ' '); do
     [ -n "$smallest" ] || smallest=$lines
     awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "Чек № %d  сумма %d.%02d руб.\n", i, i % 977, i % 100 }' >"$work/journal.txt"
@@ -55,8 +57,9 @@ for lines in $(echo "$sizes" | tr , ' '); do
         grep -q "lines=$lines " "$work/window-$lines.txt" || { echo "bench-window: the window read another count" >&2; exit 1; }
     done
     kill $simpid; wait $simpid 2>/dev/null || :; simpid=
-    printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n" "$lines" "$(figure dialog "$lines")" "$(figure complete "$lines")" \
-        "$(figure fill "$lines")" "$(figure find "$lines")" "$(figure private "$lines")" "$(figure working "$lines")" \
+    printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n" "$lines" "$(figure dialog "$lines")" \
+        "$(figure complete "$lines")" "$(figure fill "$lines")" "$(figure gap "$lines")" "$(figure find "$lines")" \
+        "$(figure search "$lines")" "$(figure save "$lines")" "$(figure private "$lines")" "$(figure working "$lines")" \
         "$(figure peak "$lines")"
 done
 
