@@ -38,9 +38,6 @@ constexpr UINT_PTR FillTimer = 1;
 // While a read runs: its text so far goes into the hidden text area.
 constexpr UINT_PTR ReadFillTimer = 2;
 constexpr UINT ReadFillPeriod = 20;  // ms
-// The next slice of a read's text, posted by the last: a timer waits while other
-// messages keep coming (the job's statuses), a posted message takes its turn.
-constexpr UINT WM_READFILL = WM_APP + 1;
 // A slice of a fill: about 5,000 journal lines. Each slice costs the control a
 // walk over all its lines besides, so smaller slices fill slower, and one piece
 // freezes the window (the README has the figures). A fill stops after
@@ -251,13 +248,9 @@ void TfmMain::TakeReadText() {
 void TfmMain::ReadFillTick() {
     if (!FFeed || !FNextMemo) return;
     TakeReadText();
-    // Whole slices only, one a turn: each append costs the control a walk over
+    // Whole slices only, one a tick: each append costs the control a walk over
     // its lines besides, and the dialog's input waits meanwhile.
-    if (FNextFill.size() - FNextFillAt < FillSliceUnits) return;
-    AppendSlice(FNextMemo, FNextFill, FNextFillAt);
-    TakeReadText();
-    if (FNextFill.size() - FNextFillAt >= FillSliceUnits && !FReadFillPosted)
-        FReadFillPosted = ::PostMessageW(Handle, WM_READFILL, 0, 0) != FALSE;
+    if (FNextFill.size() - FNextFillAt >= FillSliceUnits) AppendSlice(FNextMemo, FNextFill, FNextFillAt);
 }
 
 void TfmMain::ShowReadFill() {
@@ -594,10 +587,6 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         info->ptMinTrackSize = POINT{minimum.cx, minimum.cy};
         return 0;
     }
-    case WM_READFILL:
-        FReadFillPosted = false;
-        ReadFillTick();
-        return 0;
     case WM_TIMER:
         if (wParam == ReadFillTimer) {
             ReadFillTick();

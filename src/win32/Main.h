@@ -148,7 +148,6 @@ private:
     HWND FNextMemo = nullptr;
     std::u16string FNextFill;
     std::size_t FNextFillAt = 0;
-    bool FReadFillPosted = false;  // the next slice's message is on its way
 };
 
 // Asks question with Yes and No, No being the default; whether the answer was
