@@ -260,6 +260,9 @@ void TfmMain::ShowReadFill() {
     HWND old = Memo1;
     const bool focused = ::GetFocus() == old;
     ::SetWindowLongPtrW(FNextMemo, GWLP_ID, Memo1Id);
+    // From the top, the caret at the start, as a fill shows a text.
+    ::SendMessageW(FNextMemo, EM_SETSEL, 0, 0);
+    ::SendMessageW(FNextMemo, EM_LINESCROLL, 0, -::SendMessageW(FNextMemo, EM_GETFIRSTVISIBLELINE, 0, 0));
     RECT client{};
     ::GetClientRect(Handle, &client);
     const TBounds at = MemoBounds(client.right, client.bottom);
@@ -449,11 +452,16 @@ bool TfmMain::AppendSlice(HWND memo, std::u16string& text, std::size_t& at) {
     FInFill = true;
     if (at == 0) {
         ::SetWindowTextW(memo, slice);  // replaces the whole text
+    } else if (!::IsWindowVisible(memo)) {
+        // Hidden, nobody's view or selection to keep: only the append, since
+        // every message that finds a place costs the control a walk over its
+        // lines. The view goes back to the top when it is shown.
+        const int length = ::GetWindowTextLengthW(memo);
+        ::SendMessageW(memo, EM_SETSEL, length, length);
+        ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
     } else {
         // Appended behind whatever is there, the operator's view and selection
-        // kept; repainted only while the new lines can be in view. A hidden
-        // control is left alone: WM_SETREDRAW would mark it visible.
-        const bool visible = ::IsWindowVisible(memo);
+        // kept; repainted only while the new lines can be in view.
         const auto linesBefore = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
         const auto firstVisible = ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
         RECT view{};
@@ -461,14 +469,14 @@ bool TfmMain::AppendSlice(HWND memo, std::u16string& text, std::size_t& at) {
         const bool inView = linesBefore <= firstVisible + view.bottom / std::max(1, FMemoLineHeight) + 1;
         DWORD selStart = 0, selEnd = 0;
         ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-        if (visible) ::SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
+        ::SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
         const int length = ::GetWindowTextLengthW(memo);
         ::SendMessageW(memo, EM_SETSEL, length, length);
         ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
         ::SendMessageW(memo, EM_SETSEL, selStart, selEnd);
         ::SendMessageW(memo, EM_LINESCROLL, 0, firstVisible - ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
-        if (visible) ::SendMessageW(memo, WM_SETREDRAW, TRUE, 0);
-        if (visible && inView) ::InvalidateRect(memo, nullptr, TRUE);
+        ::SendMessageW(memo, WM_SETREDRAW, TRUE, 0);
+        if (inView) ::InvalidateRect(memo, nullptr, TRUE);
     }
     FInFill = false;
     text[end] = after;

@@ -290,6 +290,12 @@ TEST_F(MainWindow, AReadOfManyLinesSaysItIsDoneOnlyWithEveryLineShownAndCtrlEndR
     EXPECT_EQ(TDoneSampler::Early, 0) << "the status said done before the text was there";
     EXPECT_EQ(TextOf(form.lblStatus), L"40,000 lines read");
     EXPECT_EQ(Memo(), whole);
+    // Shown from the top, the caret at the start.
+    DWORD from = 0, to = 0;
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 0u);
+    EXPECT_EQ(::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
     // Ctrl+End: the caret at the text's end, its last line in view.
     ::SetFocus(form.Memo1);
     BYTE keys[256] = {};
@@ -299,7 +305,6 @@ TEST_F(MainWindow, AReadOfManyLinesSaysItIsDoneOnlyWithEveryLineShownAndCtrlEndR
     ::SendMessageW(form.Memo1, WM_KEYDOWN, VK_END, 0);
     keys[VK_CONTROL] = 0;
     ::SetKeyboardState(keys);
-    DWORD from = 0, to = 0;
     ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     EXPECT_EQ(from, whole.size());
     const auto lastLine = ::SendMessageW(form.Memo1, EM_LINEFROMCHAR, whole.size() - 3, 0);
