@@ -2,7 +2,8 @@
 # bench-windows.sh WINBUILD SIM LINES ROUNDS [CPUS]: `make bench-windows`. Reads a
 # generated journal of LINES lines from the native simulator SIM under wine with
 # the Winsock floor client, ekl.exe read -q and the read job with its status
-# (ekl-bench-job.exe), in alternating rounds, on LINES and on LINES/10 lines, and
+# (ekl-bench-job.exe; its statuses synchronised, and queued as the windows
+# queue them), in alternating rounds, on LINES and on LINES/10 lines, and
 # prints the median time of each whole process (wine's start included), the
 # microseconds per request of the difference of the two reads (the requests
 # alone), and the ratios to the floor of the same round. Then each client runs
@@ -69,6 +70,7 @@ pin "$run" "$ekl" read -q --port "$port" > "$work/ekl.txt"
 [ "$(wc -l < "$work/floor.txt")" -eq "$lines" ] && [ "$(wc -l < "$work/ekl.txt")" -eq "$lines" ] ||
     { echo "bench-windows: a client read another count of lines" >&2; exit 1; }
 pin "$run" "$job" "$port" | grep -q "lines=$lines " || { echo "bench-windows: the job read another count" >&2; exit 1; }
+pin "$run" "$job" "$port" --queued | grep -q "lines=$lines " || { echo "bench-windows: the job read another count" >&2; exit 1; }
 
 # client NAME PORT: the command line of client NAME (floor, ekl, job) on PORT.
 client() {
@@ -76,6 +78,7 @@ client() {
     floor) echo "$floor $2" ;;
     ekl) echo "$ekl read -q --port $2" ;;
     job) echo "$job $2" ;;
+    jobq) echo "$job $2 --queued" ;;
     esac
 }
 seconds() {
@@ -93,8 +96,9 @@ for round in $(seq "$rounds"); do
     f=$(seconds floor "$port") fs=$(seconds floor "$smallport")
     e=$(seconds ekl "$port") es=$(seconds ekl "$smallport")
     j=$(seconds job "$port") js=$(seconds job "$smallport")
-    echo "round $round: floor $f s ($fs s for $small lines), ekl.exe $e s ($es s), job $j s ($js s)"
-    echo "$f $e $j $fs $es $js" >> "$work/times"
+    q=$(seconds jobq "$port") qs=$(seconds jobq "$smallport")
+    echo "round $round: floor $f s ($fs s for $small lines), ekl.exe $e s ($es s), job $j s ($js s), queued $q s ($qs s)"
+    echo "$f $e $j $fs $es $js $q $qs" >> "$work/times"
 done
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
@@ -110,6 +114,8 @@ printf "| ekl.exe read -q | %.3f | %.2f | %.0f | %.2f | <= 1.2 |\n" "$(column '$
     "$(column '($2 - $5) / (n - m) * 1e6')" "$(column '($2 - $5) / ($1 - $4)')"
 printf "| read job + status (ekl-bench-job.exe) | %.3f | %.2f | %.0f | %.2f | |\n" "$(column '$3')" "$(column '$3 / $1')" \
     "$(column '($3 - $6) / (n - m) * 1e6')" "$(column '($3 - $6) / ($1 - $4)')"
+printf "| read job + queued status, as the windows (--queued) | %.3f | %.2f | %.0f | %.2f | <= 1.2 |\n" "$(column '$7')" "$(column '$7 / $1')" \
+    "$(column '($7 - $8) / (n - m) * 1e6')" "$(column '($7 - $8) / ($1 - $4)')"
 
 # calls NAME PORT: the wineserver calls of one run of client NAME on PORT: its
 # own process's threads', then its busiest thread's (the one that talks to the
@@ -159,3 +165,4 @@ echo "|---|---|---|---|---|---|"
 row "Winsock floor (ekl-floor.exe)" floor ""
 row "ekl.exe read -q" ekl "<= 5"
 row "read job + status (ekl-bench-job.exe)" job ""
+row "read job + queued status, as the windows (--queued)" jobq ""

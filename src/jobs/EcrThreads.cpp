@@ -1,11 +1,28 @@
 #include "jobs/EcrThreads.h"
 
+TEcrBaseThread::~TEcrBaseThread() { WaitFor(); }
+
 void TEcrBaseThread::Stop() { Terminate(); }
 
 void TEcrBaseThread::SetStatus(std::string_view text) {
     // assign keeps the string's capacity: no allocation per status after the first.
     Status.assign(text);
-    if (OnStatus) Synchronize([this] { OnStatus(this, Status); });
+    if (!OnStatus) return;
+    if (!QueueStatus) return Synchronize([this] { OnStatus(this, Status); });
+    {
+        const std::lock_guard lock(FStatusLock);
+        FQueuedStatus.assign(text);
+    }
+    QueueCall(&ServeQueuedStatus, this);
+}
+
+void TEcrBaseThread::ServeQueuedStatus(void* job) {
+    auto& self = *static_cast<TEcrBaseThread*>(job);
+    {
+        const std::lock_guard lock(self.FStatusLock);
+        self.FShownStatus.assign(self.FQueuedStatus);
+    }
+    self.OnStatus(&self, self.FShownStatus);
 }
 
 void TEcrBaseThread::StopAndWait() {

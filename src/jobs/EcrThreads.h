@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,9 @@ struct TEcrJobEnd {
     bool Stopped() const noexcept { return How == TEcrEnd::Cancelled || How == TEcrEnd::TimedOut; }
 };
 
-// Receives each status text, on the main thread, while the worker waits.
+// Receives each status text, on the main thread, while the worker waits; with
+// QueueStatus, the newest text whenever the main thread comes to it, while the
+// worker goes on.
 using TEcrStatusEvent = std::function<void(TEcrBaseThread* Sender, const std::string& Text)>;
 
 // Where a job finds the ECR Server. The window always uses these defaults; the
@@ -59,6 +62,9 @@ struct TEcrEndpoint {
 class TEcrBaseThread : public TThread {
 public:
     TEcrBaseThread() = default;
+    // Waits for the worker; on the main thread that serves a status still
+    // queued (QueueStatus) while the members it uses are there.
+    ~TEcrBaseThread() override;
 
     // Asks the job to end early; does not wait.
     virtual void Stop();
@@ -76,7 +82,11 @@ public:
     // A runner that stopped the job says why (Cancelled, TimedOut), after
     // WaitFor: the failure the stop caused, the closed connection, is dropped.
     void StoppedBy(TEcrEnd how) noexcept;
-    std::string Status;         // the last status text; worker, or main inside OnStatus
+    // OnStatus without the worker waiting for it (a runner that shows only the
+    // newest status): a main thread busy elsewhere never holds the job, and
+    // statuses in between are skipped. Set before Resume.
+    bool QueueStatus = false;
+    std::string Status;         // the last status text; worker, or main inside a synchronised OnStatus
     // Whether the job waits on an ECR Server, whose silence a progress dialog
     // shows (a job that only writes a file does not). Any thread.
     virtual bool TalksToServer() const noexcept { return true; }
@@ -90,11 +100,17 @@ protected:
 
 private:
     void Execute() final;
+    static void ServeQueuedStatus(void* job);
     std::atomic<bool> FDone{false};
     // How Run ended and the code of the server's error answer; written and
     // read as FatalError.
     TEcrEnd FHow = TEcrEnd::Completed;
     std::uint8_t FServerErrorCode = 0;
+    // QueueStatus's newest text, handed over under its lock: the worker writes
+    // it, the main thread copies it into FShownStatus (its own) to call OnStatus.
+    std::mutex FStatusLock;
+    std::string FQueuedStatus;
+    std::string FShownStatus;
 };
 
 // Makes a new, suspended job of one concrete class: what a runner holds when it

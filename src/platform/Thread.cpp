@@ -6,15 +6,11 @@
 
 namespace {
 
-// One queued call. It lives on the stack of the worker that waits for it; once
-// Done is set the main thread touches it no more.
-struct SyncRequest {
-    void (*Fn)(void*);
-    void* Context;
-    std::exception_ptr Error;
-    std::atomic<bool> Done{false};
-    SyncRequest* Next = nullptr;
-};
+// One queued call. A synchronised one lives on the stack of the worker that
+// waits for it; once Done is set the main thread touches it no more. An async
+// one is its thread's: WaitFor on the main thread serves it, and the thread's
+// end takes it out of the queue if nobody did.
+using SyncRequest = ThreadDetail::TSyncRequest;
 
 // The queue, the finish flags of threads and the wait of both sides meet on
 // this one lock and condition (ThreadHandoff: the system's own on Windows):
@@ -81,6 +77,10 @@ SyncRequest* PopRequest() {
     SyncRequest* r = queueHead;
     if (r) {
         queueHead = r->Next;
+        r->Next = nullptr;
+        // Taken to run: a QueueCall from now on queues it again, so a state
+        // that changes while it runs is not left unshown.
+        r->Queued = false;
         if (!queueHead) {
             queueTail = nullptr;
             queuePending.store(false);
@@ -89,15 +89,30 @@ SyncRequest* PopRequest() {
     return r;
 }
 
+// Appends r to the queue; queueLock must be held.
+void PushRequest(SyncRequest* r) {
+    if (queueTail) queueTail->Next = r;
+    else queueHead = r;
+    queueTail = r;
+    queuePending.store(true);
+}
+
 // Runs r with the lock released and marks it done; lock is held on entry and exit.
 void Serve(SyncRequest* r, std::unique_lock<THandoffLock>& lock) {
+    // Taken under the lock: an async call may be queued again while it runs.
+    void (*fn)(void*) = r->Fn;
+    void* context = r->Context;
+    const bool async = r->Async;
     lock.unlock();
+    std::exception_ptr error;
     try {
-        r->Fn(r->Context);
+        fn(context);
     } catch (...) {
-        r->Error = std::current_exception();
+        error = std::current_exception();
     }
     lock.lock();
+    if (async) return;
+    r->Error = error;
     r->Done.store(true, std::memory_order_release);
     ThreadHandoff::NotifyAll();
 }
@@ -166,6 +181,15 @@ TThread::TThread() = default;
 TThread::~TThread() {
     // The object outlives its worker: never destroy what a running Execute uses.
     WaitFor();
+    // Nor a call of its own still queued: a WaitFor off the main thread serves
+    // none, and the queue must not keep what is gone.
+    std::lock_guard lock(queueLock);
+    if (!FQueued.Queued) return;
+    SyncRequest* before = nullptr;
+    for (SyncRequest* r = queueHead; r != &FQueued; r = r->Next) before = r;
+    (before ? before->Next : queueHead) = FQueued.Next;
+    if (queueTail == &FQueued) queueTail = before;
+    if (!queueHead) queuePending.store(false);
 }
 
 void TThread::Resume() {
@@ -236,10 +260,7 @@ void TThread::SynchronizeCall(void (*fn)(void*), void* context) {
     request.Context = context;
     {
         std::unique_lock lock(queueLock);
-        if (queueTail) queueTail->Next = &request;
-        else queueHead = &request;
-        queueTail = &request;
-        queuePending.store(true);
+        PushRequest(&request);
         ThreadHandoff::NotifyAll();
     }
     if (!mainPolling.load())
@@ -249,4 +270,26 @@ void TThread::SynchronizeCall(void (*fn)(void*), void* context) {
         while (!request.Done.load(std::memory_order_acquire)) ThreadHandoff::Wait();
     }
     if (request.Error) std::rethrow_exception(request.Error);
+}
+
+void TThread::QueueCall(void (*fn)(void*), void* context) {
+    if (IsMainThread()) {
+        try {
+            fn(context);
+        } catch (...) {
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(queueLock);
+        if (FQueued.Queued) return;  // on its way: it will show the newest state
+        FQueued.Fn = fn;
+        FQueued.Context = context;
+        FQueued.Async = true;
+        FQueued.Queued = true;
+        PushRequest(&FQueued);
+        ThreadHandoff::NotifyAll();
+    }
+    if (!mainPolling.load())
+        if (auto hook = wakeHook.load()) hook();
 }

@@ -8,7 +8,7 @@
 // Which thread may call what:
 //   main thread (the one that ran static initialisation): construction, Resume,
 //     Terminate, WaitFor, destruction, CheckSynchronize;
-//   the worker (inside Execute): Terminated, Synchronize;
+//   the worker (inside Execute): Terminated, Synchronize, QueueCall;
 //   any thread: Terminated, Terminate, Finished.
 
 #include <atomic>
@@ -56,6 +56,21 @@ public:
     TWorkerSleeps& operator=(const TWorkerSleeps&) = delete;
 };
 
+namespace ThreadDetail {
+// One call queued for the main thread: on the stack of the worker that waits
+// for it (Synchronize), or a thread's own for the call it does not wait for
+// (QueueCall). Linked and unlinked under the queue's lock only.
+struct TSyncRequest {
+    void (*Fn)(void*) = nullptr;
+    void* Context = nullptr;
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+    bool Async = false;   // QueueCall's: nobody waits, nothing is rethrown
+    bool Queued = false;  // an async call in the queue, not yet taken to run
+    TSyncRequest* Next = nullptr;
+};
+}  // namespace ThreadDetail
+
 class TThread : public TObject {
 public:
     TThread();
@@ -90,6 +105,17 @@ protected:
         SynchronizeCall([](void* m) { (*static_cast<Fn*>(m))(); }, &method);
     }
 
+    // Queues fn(context) for the main thread and returns at once, for a
+    // worker that must not wait for a main thread busy with other work (a
+    // status only the newest of which counts). The main thread runs it when
+    // it next serves the queue, as it serves Synchronize's calls (WaitFor
+    // returns only after a call queued before the worker's end ran). One call
+    // of a thread is queued at a time: while it waits, QueueCall does nothing,
+    // so fn should look for the newest state when it runs; once it was taken
+    // to run, the next QueueCall queues it again. What fn throws is dropped.
+    // Allocates nothing; costs no system call while a wake is on its way.
+    void QueueCall(void (*fn)(void*), void* context);
+
 private:
     void SynchronizeCall(void (*fn)(void*), void* context);
     void ThreadProc();
@@ -99,4 +125,5 @@ private:
     bool FStarted = false;          // main thread only
     std::atomic<bool> FTerminated{false};  // set by the main thread, read by the worker
     std::atomic<bool> FFinished{false};    // set by the worker as its last act
+    ThreadDetail::TSyncRequest FQueued;    // QueueCall's; in the queue under its lock
 };

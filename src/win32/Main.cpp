@@ -36,12 +36,17 @@ using MainForm::ClientWidth, MainForm::ClientHeight, MainForm::Panel1Height;
 constexpr int MemoBorder = 2;  // the sunken edge, each side
 // Control ids; 1 and 2 are the dialog keys' IDOK and IDCANCEL.
 constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102, lblStatusId = 103;
+// The text area a read fills while it runs, hidden until the read ends.
+constexpr int NextMemoId = 104;
 
 constexpr UINT_PTR FillTimer = 1;
 // Posted to itself when a resize was held at the minimum size: the size is
 // set once more, so that a window system that asked for less (wine's X
 // window, resized by the X server) is given the size the window kept.
 constexpr UINT WM_KEEPMINIMUM = WM_APP + 1;
+// While a read runs: its text so far goes into the hidden text area.
+constexpr UINT_PTR ReadFillTimer = 2;
+constexpr UINT ReadFillPeriod = 20;  // ms
 // A slice of a fill: about 5,000 journal lines. Each slice costs the control a
 // walk over all its lines besides, so smaller slices fill slower, and one piece
 // freezes the window (the README has the figures). A fill stops after
@@ -190,16 +195,7 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     // is, cut at its end with an ellipsis where the panel is narrow.
     lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
                               StatusBounds(FScale(ClientWidth)), lblStatusId, FFont.get());
-    // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
-    // breaks the line. The selection stays shown while the Find dialog has the
-    // focus.
-    Memo1 = CreateControl(Handle, L"EDIT", u"",
-                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
-                          WS_EX_CLIENTEDGE, FScale(TBounds{0, 0, ClientWidth, ClientHeight - Panel1Height}),
-                          Memo1Id, FMemoFont.get());
-    // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
-    ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
-    ::SetWindowSubclass(Memo1, &MemoKeys, 0, 0);
+    Memo1 = MakeMemo(Memo1Id, true);
     // Virtual keys: 'A' to 'Z' are the letters' own codes, VK_F1 on the function keys.
     std::vector<ACCEL> keys;
     for (const TWindowCommandInfo& row : WindowCommands) {
@@ -228,6 +224,7 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
     for (const auto& [button, place] : PanelButtons())
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
     ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), TRUE);
+    if (FNextMemo) ::SendMessageW(FNextMemo, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), FALSE);
     if (HDC dc = ::GetDC(Memo1)) {
         const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
         TEXTMETRICW metrics{};
@@ -283,7 +280,106 @@ void TfmMain::Show(int showCommand) {
     ::UpdateWindow(Handle);
 }
 
-void TfmMain::btnReadEKLClick(HWND) { ShowJobEnd(FState.Read(JobRunner())); }
+HWND TfmMain::MakeMemo(int id, bool visible) {
+    // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
+    // breaks the line. The selection stays shown while the Find dialog has the
+    // focus.
+    const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                        ES_NOHIDESEL | (visible ? WS_VISIBLE : 0);
+    RECT client{};
+    ::GetClientRect(Handle, &client);
+    const TBounds bounds =
+        client.bottom > 0 ? MemoBounds(client.right, client.bottom)
+                          : FScale(TBounds{0, 0, ClientWidth, ClientHeight - Panel1Height});
+    HWND memo = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, bounds.Left, bounds.Top, bounds.Width,
+                                  bounds.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                  TApplication::Instance(), nullptr);
+    if (!memo) RaiseLastWindowError("Window creation");
+    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), FALSE);
+    // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
+    ::SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);
+    ::SetWindowSubclass(memo, &MemoKeys, 0, 0);
+    return memo;
+}
+
+void TfmMain::btnReadEKLClick(HWND) {
+    // The read's text goes into a hidden text area while the job runs (the
+    // edit control takes a long text slowly: some 20 us a line under wine,
+    // however it is handed over), which takes Memo1's place when the read ends
+    // with lines; a failed read leaves Memo1 as it was.
+    TReadFeed feed(u"\r\n");
+    FFeed = &feed;
+    FNextFill.clear();
+    FNextFillAt = 0;
+    FNextMemo = MakeMemo(NextMemoId, false);
+    ::SetTimer(Handle, ReadFillTimer, ReadFillPeriod, nullptr);
+    struct TEnds {
+        TfmMain& Form;
+        ~TEnds() { Form.EndReadFill(); }
+    } ends{*this};
+    TJobEnd end = FState.Read(JobRunner(), &feed);
+    if (end.Fill) ShowReadFill();
+    EndReadFill();  // before the box: nothing more to fill meanwhile
+    end.Fill = false;
+    ShowJobEnd(end);
+}
+
+void TfmMain::TakeReadText() {
+    const std::size_t from = FNextFill.size();
+    FFeed->Take(FNextFill);
+    // A NUL would end the control's text: shown as U+FFFD, as MemoText does.
+    std::replace(FNextFill.begin() + static_cast<std::ptrdiff_t>(from), FNextFill.end(), u'\0', u'\ufffd');
+}
+
+void TfmMain::ReadFillTick() {
+    if (!FFeed || !FNextMemo) return;
+    TakeReadText();
+    // Whole slices only, one a tick: each append costs the control a walk over
+    // its lines besides, and the dialog's input waits meanwhile.
+    if (FNextFill.size() - FNextFillAt >= FillSliceUnits) AppendSlice(FNextMemo, FNextFill, FNextFillAt);
+}
+
+void TfmMain::ShowReadFill() {
+    TakeReadText();
+    EndFill();
+    // The hidden text area takes Memo1's place in the tab order and the layout.
+    HWND old = Memo1;
+    const bool focused = ::GetFocus() == old;
+    ::SetWindowLongPtrW(FNextMemo, GWLP_ID, Memo1Id);
+    // From the top, the caret at the start, as a fill shows a text.
+    ::SendMessageW(FNextMemo, EM_SETSEL, 0, 0);
+    ::SendMessageW(FNextMemo, EM_LINESCROLL, 0, -::SendMessageW(FNextMemo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    RECT client{};
+    ::GetClientRect(Handle, &client);
+    const TBounds at = MemoBounds(client.right, client.bottom);
+    ::SetWindowPos(FNextMemo, old, at.Left, at.Top, at.Width, at.Height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Memo1 = FNextMemo;
+    FNextMemo = nullptr;
+    if (FFocus == old) FFocus = Memo1;
+    if (focused) ::SetFocus(Memo1);
+    ::DestroyWindow(old);
+    FFill = std::move(FNextFill);
+    FFillAt = FNextFillAt;
+    FNextFill.clear();
+    FFilling = true;
+    FMemoEdited = false;
+    // The rest, usually less than a slice: in at once, so the status says the
+    // read is done with the text there; a longer one in slices.
+    if (FillSlice()) return;
+    if (FFill.size() - FFillAt <= FillSliceUnits && FillSlice()) return;
+    ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
+    ShowStatus();  // that the text is still being shown
+}
+
+void TfmMain::EndReadFill() {
+    if (Handle) ::KillTimer(Handle, ReadFillTimer);
+    if (FNextMemo) ::DestroyWindow(FNextMemo);
+    FNextMemo = nullptr;
+    FFeed = nullptr;
+    FNextFill.clear();
+    FNextFill.shrink_to_fit();
+    FNextFillAt = 0;
+}
 
 TRunUnderDialog TfmMain::JobRunner() {
     return [this](TEcrBaseThread& job, const std::string& caption) { RunJob([&] { RunEcrThread(job, caption); }); };
@@ -571,43 +667,54 @@ void TfmMain::FillMemo(const TStringList& lines) {
 }
 
 bool TfmMain::FillSlice() {
-    // The slice ends at a line's end, so each slice adds whole lines.
-    std::size_t end = std::min(FFill.size(), FFillAt + FillSliceUnits);
-    if (end < FFill.size()) end = std::min(FFill.size(), FFill.find(u'\n', end - 1) + 1);
-    // The control takes a NUL-terminated string: the slice's end is made one
-    // for the call.
-    const char16_t after = FFill[end];
-    FFill[end] = u'\0';
-    const wchar_t* slice = reinterpret_cast<const wchar_t*>(FFill.data() + FFillAt);
-    FInFill = true;
-    if (FFillAt == 0) {
-        ::SetWindowTextW(Memo1, slice);  // replaces the whole text
-    } else {
-        // Appended behind whatever is there, the operator's view and selection
-        // kept; repainted only while the new lines can be in view.
-        const auto linesBefore = ::SendMessageW(Memo1, EM_GETLINECOUNT, 0, 0);
-        const auto firstVisible = ::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0);
-        RECT view{};
-        ::GetClientRect(Memo1, &view);
-        const bool inView = linesBefore <= firstVisible + view.bottom / std::max(1, FMemoLineHeight) + 1;
-        DWORD selStart = 0, selEnd = 0;
-        ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-        ::SendMessageW(Memo1, WM_SETREDRAW, FALSE, 0);
-        const int length = ::GetWindowTextLengthW(Memo1);
-        ::SendMessageW(Memo1, EM_SETSEL, length, length);
-        ::SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
-        ::SendMessageW(Memo1, EM_SETSEL, selStart, selEnd);
-        ::SendMessageW(Memo1, EM_LINESCROLL, 0, firstVisible - ::SendMessageW(Memo1, EM_GETFIRSTVISIBLELINE, 0, 0));
-        ::SendMessageW(Memo1, WM_SETREDRAW, TRUE, 0);
-        if (inView) ::InvalidateRect(Memo1, nullptr, TRUE);
-    }
-    FInFill = false;
-    FFill[end] = after;
-    FFillAt = end;
-    if (FFillAt < FFill.size()) return false;
+    if (!AppendSlice(Memo1, FFill, FFillAt)) return false;
     EndFill();
     ShowStatus();  // the text is there: now the status may say so
     return true;
+}
+
+bool TfmMain::AppendSlice(HWND memo, std::u16string& text, std::size_t& at) {
+    // The slice ends at a line's end, so each slice adds whole lines.
+    std::size_t end = std::min(text.size(), at + FillSliceUnits);
+    if (end < text.size()) end = std::min(text.size(), text.find(u'\n', end - 1) + 1);
+    // The control takes a NUL-terminated string: the slice's end is made one
+    // for the call.
+    const char16_t after = text[end];
+    text[end] = u'\0';
+    const wchar_t* slice = reinterpret_cast<const wchar_t*>(text.data() + at);
+    FInFill = true;
+    if (at == 0) {
+        ::SetWindowTextW(memo, slice);  // replaces the whole text
+    } else if (!::IsWindowVisible(memo)) {
+        // Hidden, nobody's view or selection to keep: only the append, since
+        // every message that finds a place costs the control a walk over its
+        // lines. The view goes back to the top when it is shown.
+        const int length = ::GetWindowTextLengthW(memo);
+        ::SendMessageW(memo, EM_SETSEL, length, length);
+        ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
+    } else {
+        // Appended behind whatever is there, the operator's view and selection
+        // kept; repainted only while the new lines can be in view.
+        const auto linesBefore = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+        const auto firstVisible = ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
+        RECT view{};
+        ::GetClientRect(memo, &view);
+        const bool inView = linesBefore <= firstVisible + view.bottom / std::max(1, FMemoLineHeight) + 1;
+        DWORD selStart = 0, selEnd = 0;
+        ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        ::SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
+        const int length = ::GetWindowTextLengthW(memo);
+        ::SendMessageW(memo, EM_SETSEL, length, length);
+        ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
+        ::SendMessageW(memo, EM_SETSEL, selStart, selEnd);
+        ::SendMessageW(memo, EM_LINESCROLL, 0, firstVisible - ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::SendMessageW(memo, WM_SETREDRAW, TRUE, 0);
+        if (inView) ::InvalidateRect(memo, nullptr, TRUE);
+    }
+    FInFill = false;
+    text[end] = after;
+    at = end;
+    return at == text.size();
 }
 
 void TfmMain::EndFill() {
@@ -642,9 +749,15 @@ void TfmMain::RunClick(F&& handler) {
     if (FCloseAfterClick && Handle) ::DestroyWindow(Handle);
 }
 
+TBounds TfmMain::MemoBounds(int clientWidth, int clientHeight) const {
+    return {0, 0, clientWidth, std::max(0, clientHeight - FScale(Panel1Height))};
+}
+
 void TfmMain::Layout(int clientWidth, int clientHeight) {
     const int panelTop = clientHeight - FScale(Panel1Height);
-    MoveControl(Memo1, {0, 0, clientWidth, std::max(0, panelTop)});
+    MoveControl(Memo1, MemoBounds(clientWidth, clientHeight));
+    // The same width, so that it wraps as Memo1 will.
+    if (FNextMemo) MoveControl(FNextMemo, MemoBounds(clientWidth, clientHeight));
     for (const auto& [button, place] : PanelButtons()) {
         TBounds at = PlaceInPanel(FScale(place), clientWidth, FScale(ClientWidth));
         at.Top += panelTop;  // Panel1 is a part of the layout, not a window
@@ -732,6 +845,10 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case WM_TIMER:
+        if (wParam == ReadFillTimer) {
+            ReadFillTick();
+            return 0;
+        }
         if (wParam != FillTimer) break;
         // The fill goes on while no other message waits, one turn at most.
         for (const auto until = std::chrono::steady_clock::now() + FillTurn;;) {
@@ -774,7 +891,7 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
-        Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = nullptr;
+        Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = FNextMemo = nullptr;
         return ::DefWindowProcW(window, msg, wParam, lParam);
     }
     return ::DefWindowProcW(window, msg, wParam, lParam);

@@ -7,7 +7,8 @@
 // Owns: its window, its menu bar and its controls and their fonts; the
 // accelerator table of its shortcuts (both made from window/WindowCommands);
 // its state (window/MainState); the text of a fill under way; a job only for
-// the length of one click. Main thread only. Closing the window (the operator's close, not
+// the length of one click, and during a read the hidden text area its text
+// goes into. Main thread only. Closing the window (the operator's close, not
 // the object's end) ends the program's message loop; the object outlives its
 // window.
 
@@ -27,6 +28,7 @@
 #include "win32/FindDialog.h"
 #include "win32/FormControls.h"
 #include "window/MainState.h"
+#include "window/ReadFeed.h"
 #include "window/WindowCommands.h"
 
 class TfmMain {
@@ -119,6 +121,20 @@ private:
     void ShowAbout();
     // Puts the next slice of the fill into Memo1; whether the fill is done.
     bool FillSlice();
+    // Puts the next slice of text, from at, into memo, and moves at past it;
+    // whether all of text is in.
+    bool AppendSlice(HWND memo, std::u16string& text, std::size_t& at);
+    // A text area like Memo1, hidden unless visible, at Memo1's place.
+    HWND MakeMemo(int id, bool visible);
+    TBounds MemoBounds(int clientWidth, int clientHeight) const;
+    // While a read runs: takes its text so far, and puts whole slices of it
+    // into FNextMemo.
+    void TakeReadText();
+    void ReadFillTick();
+    // The read ended with lines: FNextMemo takes Memo1's place, the rest of
+    // the text goes in (at once when it is short).
+    void ShowReadFill();
+    void EndReadFill();
     void EndFill();
     void ShowStatus();
     // A job's end: the text area, the status, then the box.
@@ -151,6 +167,12 @@ private:
     bool FFilling = false;    // a fill is under way
     bool FInFill = false;     // Memo1 changes by the fill, not by the operator
     bool FMemoEdited = false; // the operator changed Memo1's text since the fill
+    // The read under way: its lines (the click's), the hidden text area its
+    // text goes into, and that text with how much of it is in.
+    TReadFeed* FFeed = nullptr;
+    HWND FNextMemo = nullptr;
+    std::u16string FNextFill;
+    std::size_t FNextFillAt = 0;
 };
 
 // Asks question with Yes and No, No being the default; whether the answer was

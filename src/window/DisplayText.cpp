@@ -73,17 +73,33 @@ std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks,
     return size;
 }
 
+namespace {
+
+char16_t* WriteJournalLine(std::string_view line, char16_t* out) {
+    char16_t* const from = out;
+    out = WriteDisplayText(line, out);
+    // A CR or LF inside a line would break it in the text area: shown as
+    // a mark instead.
+    if (line.find_first_of("\r\n") != std::string::npos)
+        for (char16_t* at = from; at != out; ++at)
+            if (*at == u'\r' || *at == u'\n') *at = *at == u'\r' ? CrMark : LfMark;
+    return out;
+}
+
+}  // namespace
+
+void AppendJournalLine(std::string_view line, std::u16string_view lineBreak, std::u16string& text) {
+    const std::size_t at = text.size();
+    text.resize(at + line.size());
+    text.resize(static_cast<std::size_t>(WriteJournalLine(line, text.data() + at) - text.data()));
+    text.append(lineBreak);
+}
+
 char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out, TLineRange range) {
     const auto [first, end] = Bounds(lines, range);
     for (std::size_t n = first; n < end;) {
         const std::string_view line = lines[n];
-        char16_t* const from = out;
-        out = WriteDisplayText(line, out);
-        // A CR or LF inside a line would break it in the text area: shown as
-        // a mark instead.
-        if (line.find_first_of("\r\n") != std::string::npos)
-            for (char16_t* at = from; at != out; ++at)
-                if (*at == u'\r' || *at == u'\n') *at = *at == u'\r' ? CrMark : LfMark;
+        out = WriteJournalLine(line, out);
         const std::u16string_view lineBreak = EndsGroup(++n, breaks) ? breaks.Group : breaks.Line;
         out = std::copy(lineBreak.begin(), lineBreak.end(), out);
     }

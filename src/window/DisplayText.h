@@ -51,3 +51,6 @@ std::size_t JournalTextSize(const TStringList& lines, const TLineBreaks& breaks,
 // a line shows as CrMark or LfMark, never as a break.
 char16_t* WriteJournalText(const TStringList& lines, const TLineBreaks& breaks, char16_t* out, TLineRange range = {});
 std::u16string JournalText(const TStringList& lines, const TLineBreaks& breaks);
+// Appends one line decoded, with lineBreak, to text, as WriteJournalText
+// writes a line.
+void AppendJournalLine(std::string_view line, std::u16string_view lineBreak, std::u16string& text);

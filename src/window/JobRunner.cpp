@@ -9,6 +9,9 @@ void TJobRunner::Start(TEcrBaseThread* job) {
     }
     job->OnDone = [this](TObject*) { FView.PostDone(); };
     job->OnStatus = [this](TEcrBaseThread*, const std::string& text) { Status(text); };
+    // Only the newest status is painted: the worker need not wait for it, so
+    // a main thread busy painting or filling the text area never holds the job.
+    job->QueueStatus = true;
     FJob = job;
     FLastNews = TStatusPace::Clock::now();
     if (job->TalksToServer()) {
@@ -46,7 +49,12 @@ void TJobRunner::Cancel(TEcrBaseThread& job) {
 
 void TJobRunner::Close(TEcrBaseThread* job) {
     FJob = nullptr;  // no more waits to show
-    if (job) Cancel(*job);
+    if (job) {
+        Cancel(*job);
+        // A job that ended may have a status still queued: it comes in here,
+        // before the last one is painted.
+        job->WaitFor();
+    }
     if (FPace.Pending()) Paint();
 }
 

@@ -53,10 +53,12 @@ public:
     // no server (TalksToServer: the window's Save) has neither that status
     // nor the wait for a quiet server.
     void Start(TEcrBaseThread* job);
-    // The dialog closes: a job still running is stopped and waited for, and its
-    // failure dropped (a cancelled job's failure is only the closed
-    // connection); then the status still waiting is painted, so the last one
-    // is on screen when the dialog goes. Never refuses the close.
+    // The dialog closes: a job still running is stopped and its failure
+    // dropped (a cancelled job's failure is only the closed connection); the
+    // job is waited for, which serves a status it still queued (the job's
+    // statuses are queued: QueueStatus); then the status still waiting is
+    // painted, so the last one is on screen when the dialog goes. Never
+    // refuses the close.
     void Close(TEcrBaseThread* job);
     // The view's timer: paints the waiting status once its frame has come.
     void TimerFired();

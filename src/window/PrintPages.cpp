@@ -55,7 +55,7 @@ std::vector<std::u16string> TPrintPages::Rows(std::size_t page) const {
     for (; rows.size() < FBodyRows && line < FLines.Count(); ++line, at = 0) {
         std::u16string text = WideDisplayText(FLines[line]);
         for (char16_t& c : text)
-            if (c == u'\r' || c == u'\n') c = static_cast<char16_t>(0x2400 + c);
+            if (c == u'\r' || c == u'\n') c = c == u'\r' ? CrMark : LfMark;  // as the text area shows them
             else if (c == u'\0') c = u'\ufffd';  // a NUL would end the printer's string
         do {
             rows.push_back(text.substr(at, FPage.Columns));

@@ -118,3 +118,61 @@ TEST(Thread, BoundedWaitForServesCallsAndReportsWhetherTheWorkerEnded) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(w.Finished());
 }
+
+TEST(Thread, QueuedCallsNeverHoldTheWorkerAndTheNewestStateIsServedBeforeWaitForReturns) {
+    // The worker queues a call per step and never waits; the main thread is
+    // busy meanwhile. One call is queued at a time, and the last step's is
+    // served by WaitFor.
+    class Queuer : public TThread {
+    public:
+        std::atomic<int> Newest{0};
+        int Seen = 0, Calls = 0;  // main thread only: inside the queued call
+
+    protected:
+        void Execute() override {
+            for (int i = 1; i <= 1000; ++i) {
+                Newest.store(i);
+                QueueCall([](void* self) {
+                    auto& q = *static_cast<Queuer*>(self);
+                    q.Seen = q.Newest.load();
+                    ++q.Calls;
+                }, this);
+            }
+        }
+    } q;
+    q.Resume();
+    // A worker that waited for the main thread would never end here.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !q.Finished() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(q.Finished());
+    q.WaitFor();
+    EXPECT_EQ(q.Seen, 1000);
+    EXPECT_GE(q.Calls, 1);
+    EXPECT_FALSE(CheckSynchronize());  // nothing left queued
+}
+
+TEST(Thread, AQueuedCallNobodyServedGoesWithItsThread) {
+    // Waited for and destroyed off the main thread, which serves nothing: the
+    // queue must not keep the call of a thread that is gone.
+    std::atomic<bool> ran{false};
+    std::thread other([&] {
+        class Once : public TThread {
+        public:
+            explicit Once(std::atomic<bool>& ran) : FRan(ran) {}
+
+        protected:
+            void Execute() override {
+                QueueCall([](void* ran) { static_cast<std::atomic<bool>*>(ran)->store(true); }, &FRan);
+            }
+
+        private:
+            std::atomic<bool>& FRan;
+        } once(ran);
+        once.Resume();
+        once.WaitFor();
+    });
+    other.join();
+    EXPECT_FALSE(CheckSynchronize());
+    EXPECT_FALSE(ran);
+}

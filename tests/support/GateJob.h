@@ -19,6 +19,9 @@ public:
     std::string Failure;
     bool Gated = false;
     bool HoldUntilStopped = false;
+    // Each status waits until the main thread has taken it, as a job that
+    // reports slowly would have them taken, although the runner queues them.
+    bool OneByOne = false;
 
     void Open() {
         std::lock_guard lock(FLock);
@@ -34,6 +37,7 @@ public:
 protected:
     void Run() override {
         if (Gated) Wait([this] { return FOpen; });
+        if (OneByOne) QueueStatus = false;  // the worker's own, once it runs
         for (const auto& s : Statuses) SetStatus(s);
         if (!Failure.empty()) throw Exception(Failure);
         if (HoldUntilStopped) {

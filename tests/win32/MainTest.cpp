@@ -298,6 +298,77 @@ TEST_F(MainWindow, SessionEndWaitsWhileAJobTalksToTheRegister) {
 
 namespace {
 
+// Samples the window while a read runs and fills: the status may say the read
+// is done only while the text area holds every line.
+struct TDoneSampler {
+    static inline TfmMain* Form = nullptr;
+    static inline std::wstring Done;
+    static inline int Whole = 0, Early = 0, Showing = 0;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        const std::wstring status = TextOf(Form->lblStatus);
+        if (status.rfind(L"Showing ", 0) == 0) ++Showing;
+        if (status == Done && ::GetWindowTextLengthW(Form->Memo1) != Whole) ++Early;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, AReadOfManyLinesSaysItIsDoneOnlyWithEveryLineShownAndCtrlEndReachesTheLast) {
+    std::unique_ptr<FakeEcrServer> server;
+    try {
+        server = std::make_unique<FakeEcrServer>(4999);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "port 4999 is in use";
+    }
+    const TStringList lines = Lines(40000);  // some 600,000 characters: many slices
+    server->Reply(0);
+    const std::vector<std::string> items = lines.Items();
+    for (std::size_t i = 0; i < items.size(); i += 4) {
+        std::string reply = "35;" + std::to_string(i / 4 + 1) + ";";
+        for (std::size_t j = i; j < i + 4; ++j) reply += items[j] + ";";
+        server->Reply(0, reply);
+    }
+    server->Reply(0, "35;" + std::to_string(lines.Count() / 4 + 1) + ";00;");
+    server->Run();
+    ::SetWindowTextW(form.Memo1, L"the last read's text");
+    const std::wstring whole = Wide(MemoText(lines));
+    TDoneSampler::Form = &form;
+    TDoneSampler::Done = L"40,000 lines read";
+    TDoneSampler::Whole = static_cast<int>(whole.size());
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 5, &TDoneSampler::Tick);
+    ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnReadEKL), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.btnReadEKL));
+    ASSERT_TRUE(ProcessUntil([&] { return !form.Filling(); }, 120s));
+    TDoneSampler::Tick(nullptr, 0, 0, 0);
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(TDoneSampler::Early, 0) << "the status said done before the text was there";
+    EXPECT_EQ(TextOf(form.lblStatus), L"40,000 lines read");
+    EXPECT_EQ(Memo(), whole);
+    // Shown from the top, the caret at the start.
+    DWORD from = 0, to = 0;
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 0u);
+    EXPECT_EQ(::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    // Ctrl+End: the caret at the text's end, its last line in view.
+    ::SetFocus(form.Memo1);
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(form.Memo1, WM_KEYDOWN, VK_END, 0);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, whole.size());
+    const auto lastLine = ::SendMessageW(form.Memo1, EM_LINEFROMCHAR, whole.size() - 3, 0);
+    const auto firstVisible = ::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_LE(firstVisible, lastLine);
+    EXPECT_GT(firstVisible, lastLine - 40);
+}
+
+namespace {
+
 // Answers this thread's dialogs as they show: the file dialogs titled
 // "Archive EKL" and "Open export" take File and OK, the print dialog is
 // cancelled; any other dialog (a message box) has its text recorded and is

@@ -196,7 +196,9 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const auto until = start + std::chrono::seconds(std::atoi(argv[5]));
         std::chrono::milliseconds slowest{0};
-        while (::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0) != wanted) {
+        // Looked up again each time: the window may put another text area in
+        // the place of the one it showed (a read fills a hidden one).
+        for (; ::SendMessageW(control, WM_GETTEXTLENGTH, 0, 0) != wanted; control = Control(window, argv[3])) {
             if (Clock::now() > until) Fail("the text did not reach its length");
             slowest = std::max(slowest, Answer(window, std::chrono::seconds(60)));
             ::Sleep(20);

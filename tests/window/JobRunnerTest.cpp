@@ -100,12 +100,29 @@ TEST(JobRunner, BurstOfStatusesPaintsAboutOnceAFrameAndEndsWithTheLast) {
     for (const auto wait : view.Timers) EXPECT_LE(wait, TStatusPace::Frame);
 }
 
+TEST(JobRunner, StatusesNeverHoldTheJobWhileTheLoopIsBusyAndTheLastIsPaintedAtTheClose) {
+    // The dialog's thread is busy elsewhere (filling the text area, say) and
+    // serves nothing: the job still runs to its end, and the close paints its
+    // last status.
+    RecordingView view;
+    GateJob job;
+    for (int i = 1; i <= 3000; ++i) job.Statuses.push_back("Read EKL Line " + std::to_string(i));
+    view.Runner.Start(&job);
+    for (const auto until = std::chrono::steady_clock::now() + 60s; !job.Done() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(job.Done());
+    view.Runner.Close(&job);
+    EXPECT_EQ(view.LastPainted(), "Read EKL Line 3000");
+    EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
+}
+
 TEST(JobRunner, StatusThatWaitsIsPaintedByTheTimerNotBeforeItsFrame) {
     RecordingView view;
     GateJob job;
     job.Gated = true;
     job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
     job.HoldUntilStopped = true;
+    job.OneByOne = true;
     view.Runner.Start(&job);
     job.Open();
     // The first is painted at once, the second waits for the timer.
@@ -128,6 +145,7 @@ TEST(JobRunner, TimerThatFiresEarlyWaitsForTheFrame) {
         GateJob job;
         job.Statuses = {"Read EKL Line 1", "Read EKL Line 2"};
         job.HoldUntilStopped = true;
+        job.OneByOne = true;
         view.Runner.Start(&job);
         // Not view.Serve, which fires a due timer itself.
         ASSERT_TRUE(ServeUntil([&] { return view.TimerDue || view.LastPainted() == "Read EKL Line 2"; }));
@@ -209,7 +227,9 @@ TEST(JobRunner, AJobWithoutAServerSaysNeitherConnectingNorWaitingForOne) {
     view.Runner.Close(&job);
     EXPECT_EQ(FailureOf([&] { view.Runner.Finish(job); }), "");
     ASSERT_FALSE(view.Painted.empty());
-    EXPECT_EQ(view.Painted.front(), "Saving 1 line");
+    // Queued statuses: the newest is painted, so "Saving 1 line" may come
+    // with its count of MiB already.
+    EXPECT_EQ(view.Painted.front().rfind("Saving 1 line", 0), 0u) << view.Painted.front();
     for (const std::string& painted : view.Painted) EXPECT_NE(painted, ConnectingStatus);
     std::filesystem::remove(file);
 }

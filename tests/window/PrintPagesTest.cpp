@@ -56,7 +56,7 @@ TEST(PrintPages, HeadersNameWhatIsPrintedTheDateAndThePage) {
     ASSERT_EQ(pages.Count(), 3u);
     EXPECT_EQ(pages.Header(0), u"ekl-ecr1.txt \u2014 2027-01-03 08:05 \u2014 page 1 of 3");
     EXPECT_EQ(pages.Header(2), u"ekl-ecr1.txt \u2014 2027-01-03 08:05 \u2014 page 3 of 3");
-    EXPECT_EQ(pages.Rows(0), std::vector<std::u16string>{u"\u0427\u0435\u043a \u2116 1\u240d"});
+    EXPECT_EQ(pages.Rows(0), std::vector<std::u16string>{u"\u0427\u0435\u043a \u2116 1\u2190"});
     // On a narrow page a long title gives way to the date and the page; it
     // never runs off the page.
     const std::u16string tail = u" \u2014 2027-01-03 08:05 \u2014 page 1 of 3";
