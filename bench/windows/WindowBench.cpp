@@ -130,7 +130,7 @@ int wmain() {
     const std::size_t lastStart = text.rfind(u"\r\n", text.size() - 3) + 2;
     const std::wstring needle(text.begin() + static_cast<std::ptrdiff_t>(lastStart), text.end() - 2);
     ::SendMessageW(form.Memo1, EM_SETSEL, 0, 0);
-    ::SendMessageW(form.Handle, WM_COMMAND, FindCommand, 0);
+    ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::Find), 0);
     HWND find = nullptr;
     Serve([&] { return (find = ::FindWindowW(L"#32770", L"Find")) != nullptr; }, std::chrono::seconds(30));
     if (!find) {
