@@ -121,7 +121,14 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 TEST(ProgressDialog, ShowsMarkupInAStatusAsItIs) {
     GateJob job;
     job.Statuses = {"<b>x</b> <img src=\"file:///etc/hostname\">"};
+    // The dialog stays until the status was painted: a job that ended first
+    // would close it before any paint on a busy machine.
+    job.HoldUntilStopped = true;
     PaintRecorder recorder;
+    auto watch = WhenModal<TfmEcrComm>([&](TfmEcrComm& d) {
+        ProcessUntil([&] { return recorder.LastPainted() == QString::fromStdString(job.Statuses[0]); });
+        d.btnCancel->click();
+    });
     RunEcrThread(job, "Read EKL from ECR 1");
     EXPECT_EQ(recorder.LastPainted(), QString::fromStdString(job.Statuses[0]));
 }

@@ -21,10 +21,23 @@ wait_for() {
     return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 100 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# An X server that answers. Display numbers are the machine's while an X
+# server's abstract socket is its network namespace's, so on a machine where
+# others run X servers in namespaces of their own a display that Xvfb took may
+# not answer here: then another one.
+xvfb_answers() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    wait_for 100 test -s "$work/display" || return 1
+    export DISPLAY=":$(cat "$work/display")"
+    wait_for 50 xdpyinfo >/dev/null 2>&1 && return 0
+    kill "${pids[-1]}" 2>/dev/null || true
+    return 1
+}
+started=
+for _ in 1 2 3 4 5; do xvfb_answers && { started=yes; break; }; done
+[ -n "$started" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 "$sim" --port 4999 >"$work/sim.out" 2>"$work/sim.err" &
 pids+=($!)
@@ -81,12 +94,16 @@ echo "a triple click copies one line: $(cat "$work/line.txt")"
 # the bytes ekl read -o writes (UTF-8, the dialog's first choice).
 "$ekl" read --port 4999 -o "$work/ekl.txt"
 xdotool mousemove --window "$window" 100 100 click 1 key ctrl+s
-dialog_shown() { xdotool search --name '^Save EKL as$' >/dev/null 2>&1; }
+dialog=
+dialog_shown() { dialog=$(xdotool search --onlyvisible --name '^Save EKL as$' 2>/dev/null | head -n 1); [ -n "$dialog" ]; }
 wait_for 100 dialog_shown || { echo "Ctrl+S showed no save dialog"; cat "$work/readekl.err"; exit 1; }
+# The name goes in pasted, whole (typed keys can be lost on a busy machine).
+# Keys go to the window under the pointer (an X server without a window
+# manager), so the pointer rests on the dialog while it is there.
+printf '%s' "$work/saved.txt" | xclip -selection clipboard
 sleep 0.3
-xdotool type --delay 5 "$work/saved.txt"
-xdotool key Return
-wait_for 100 test -s "$work/saved.txt" || { echo "Save wrote no file"; cat "$work/readekl.err"; exit 1; }
+xdotool mousemove --window "$dialog" 200 20 key ctrl+a key ctrl+v key Return
+wait_for 100 test -s "$work/saved.txt" || { echo "Save wrote no file"; ls "$work"; cat "$work/readekl.err"; exit 1; }
 cmp "$work/ekl.txt" "$work/saved.txt" || { echo "Save did not write what ekl read -o writes"; exit 1; }
 echo "Save EKL as wrote the bytes of ekl read -o: $(wc -c <"$work/saved.txt") bytes"
 
