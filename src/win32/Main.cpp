@@ -567,7 +567,8 @@ void TfmMain::SaveEKLAsClick() {
     const auto file = AskFile(L"Save EKL as", true);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    const TJobBox box = FState.Save(path, WideUtf8Text(path), encoding, "\r\n");
+    // On a worker under the progress dialog: a long journal never freezes the window.
+    const TJobBox box = FState.Save(path, WideUtf8Text(path), encoding, "\r\n", JobRunner());
     ShowStatus();
     ShowBox(box);
 }

@@ -189,19 +189,6 @@ std::u16string TMainState::SaveQuestion() const {
     return {};
 }
 
-TJobBox TMainState::Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
-                         std::string_view utf8LineEnd) {
-    try {
-        SaveJournal(path, FShownLines, encoding, utf8LineEnd);
-    } catch (const Exception& e) {
-        // The file system's messages name the file in UTF-8.
-        FStatus = u"Save failed" + std::u16string(Dash) + u"nothing written";
-        return {TBoxKind::Error, FailureBoxText(WideUtf8Text(e.Message()))};
-    }
-    FStatus = Lines(FShownLines.Count()) + u" saved into " + std::u16string(file);
-    return {};
-}
-
 std::string TMainState::SaveCaption() const { return ::SaveCaption(FEcr); }
 
 TJobBox TMainState::Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,

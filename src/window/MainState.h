@@ -98,12 +98,9 @@ public:
                     TArchiveEnd* ended = nullptr);
 
     // Save: the shown lines into path (shown as file) as window/JournalSave
-    // writes them; the status says where, a failure comes as an error box and
-    // leaves an earlier file as it was.
-    TJobBox Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
-                 std::string_view utf8LineEnd);
-    // The same on a worker under run (window/JournalSave's job), so that the
-    // window never waits for the disk; a cancel writes nothing.
+    // writes them, on a worker under run (its job), so that the window never
+    // waits for the disk; the status says where, a failure comes as an error
+    // box and leaves an earlier file as it was, a cancel writes nothing.
     TJobBox Save(const std::string& path, std::u16string_view file, TJournalEncoding encoding,
                  std::string_view utf8LineEnd, const TRunUnderDialog& run);
     std::string SaveCaption() const;

@@ -209,10 +209,16 @@ TEST(MainState, SaveSaysWhereItWroteAndAFailureNamesTheFileInItsOwnCharacters) {
     const auto folder = std::filesystem::temp_directory_path() / "mainstate-save";
     std::filesystem::create_directories(folder);
     const std::string file = Utf8(folder / u8"\u0436.txt");
-    EXPECT_EQ(state.Save(file, WideUtf8Text(file), TJournalEncoding::Utf8, "\n").Text, u"");
+    // The job to its end, as the progress dialog runs it.
+    const TRunUnderDialog run = [](TEcrBaseThread& job, const std::string&) {
+        job.Resume();
+        job.WaitFor();
+        if (job.FatalError) throw Exception(*job.FatalError);
+    };
+    EXPECT_EQ(state.Save(file, WideUtf8Text(file), TJournalEncoding::Utf8, "\n", run).Text, u"");
     EXPECT_EQ(state.Status(), u"1 line saved into " + WideUtf8Text(file));
     const std::string missing = Utf8(folder / u8"\u043d\u0435\u0442" / "x.txt");  // нет/x.txt
-    const TJobBox box = state.Save(missing, WideUtf8Text(missing), TJournalEncoding::Utf8, "\n");
+    const TJobBox box = state.Save(missing, WideUtf8Text(missing), TJournalEncoding::Utf8, "\n", run);
     EXPECT_EQ(box.Kind, TBoxKind::Error);
     EXPECT_NE(box.Text.find(u"\u043d\u0435\u0442"), std::u16string::npos);
     EXPECT_EQ(state.Status(), u"Save failed" + std::u16string(Dash) + u"nothing written");
