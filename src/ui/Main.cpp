@@ -387,15 +387,14 @@ void TfmMain::PrintClick() {
 }
 
 void TfmMain::Print(QPrinter& printer) {
-    std::size_t pages = 0;
     try {
-        pages = PrintJournal(printer, FState.ShownLines(), FState.PrintTitle());
+        FState.Print([&](const TStringList& lines, const std::u16string& title) {
+            return PrintJournal(printer, lines, title);
+        });
     } catch (...) {
-        FState.PrintFailed();  // the box after it says why
         ShowStatus();
-        throw;
+        throw;  // the box says why
     }
-    FState.Printed(pages);
     ShowStatus();
 }
 

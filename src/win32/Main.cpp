@@ -520,33 +520,54 @@ UINT_PTR CALLBACK ArchiveButtonHook(HWND hook, UINT msg, WPARAM, LPARAM lParam) 
     return 0;  // the dialog's own handling goes on
 }
 
+// What Save's, Archive's and Open's dialogs share: the owner, the filters
+// (pairs of a name and a pattern, the list ended by an empty name), the title,
+// a buffer for the longest path the wide calls take that holds the suggested
+// name at first, and the folder the dialog starts in. Not copied: the fields
+// point into it.
+struct TFileDialog {
+    std::wstring File = std::wstring(32768, L'\0');
+    std::wstring Folder = DialogFolder();
+    OPENFILENAMEW Fields{};
+
+    TFileDialog(HWND owner, const wchar_t* filters, const wchar_t* title, std::wstring_view suggested = {}) {
+        std::copy(suggested.begin(), suggested.end(), File.begin());
+        Fields.lStructSize = sizeof Fields;
+        Fields.hwndOwner = owner;
+        Fields.lpstrFilter = filters;
+        Fields.nFilterIndex = 1;
+        Fields.lpstrFile = File.data();
+        Fields.nMaxFile = static_cast<DWORD>(File.size());
+        Fields.lpstrInitialDir = Folder.empty() ? nullptr : Folder.c_str();
+        Fields.lpstrTitle = title;
+    }
+    TFileDialog(const TFileDialog&) = delete;
+    TFileDialog& operator=(const TFileDialog&) = delete;
+
+    // Once the dialog said OK: the file chosen, in UTF-8; its folder is
+    // remembered for the next dialog (nFileOffset: where the name starts).
+    std::string Chosen() {
+        File.resize(std::wcslen(File.c_str()));
+        StoreDialogFolder(File, Fields.nFileOffset);
+        return Utf8FromWide(File);
+    }
+};
+
 }  // namespace
 
 std::optional<std::pair<std::string, TJournalEncoding>> TfmMain::AskFile(const wchar_t* title, bool replaces) {
     // Pairs of a name and a pattern, the list ended by an empty name.
     static constexpr wchar_t Filters[] =
         L"EKL in UTF-8 (*.txt)\0*.txt\0EKL in CP1251, as the register sends it (*.txt)\0*.txt\0";
-    std::wstring file(32768, L'\0');  // the longest path the wide calls take
-    const std::wstring suggested = Wide(FState.SuggestedFileName());
-    std::copy(suggested.begin(), suggested.end(), file.begin());
-    const std::wstring folder = DialogFolder();
-    OPENFILENAMEW dialog{};
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Handle;
-    dialog.lpstrFilter = Filters;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = title;
-    dialog.lpstrDefExt = L"txt";
-    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                   (replaces ? OFN_OVERWRITEPROMPT : OFN_ENABLEHOOK | OFN_ENABLESIZING);
-    if (!replaces) dialog.lpfnHook = &ArchiveButtonHook;
-    if (!::GetSaveFileNameW(&dialog)) return std::nullopt;  // cancelled (or failed: nothing written either way)
-    file.resize(std::wcslen(file.c_str()));
-    StoreDialogFolder(file, dialog.nFileOffset);  // nFileOffset: where the name starts after the folder
-    return std::pair{Utf8FromWide(file), dialog.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8};
+    TFileDialog dialog(Handle, Filters, title, Wide(FState.SuggestedFileName()));
+    dialog.Fields.lpstrDefExt = L"txt";
+    dialog.Fields.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                          (replaces ? OFN_OVERWRITEPROMPT : OFN_ENABLEHOOK | OFN_ENABLESIZING);
+    if (!replaces) dialog.Fields.lpfnHook = &ArchiveButtonHook;
+    if (!::GetSaveFileNameW(&dialog.Fields)) return std::nullopt;  // cancelled (or failed: nothing written either way)
+    std::string chosen = dialog.Chosen();
+    return std::pair{std::move(chosen),
+                     dialog.Fields.nFilterIndex == 2 ? TJournalEncoding::Cp1251 : TJournalEncoding::Utf8};
 }
 
 void TfmMain::ArchiveEKLClick() {
@@ -580,22 +601,10 @@ void TfmMain::ShowShown() {
 
 void TfmMain::OpenExportClick() {
     static constexpr wchar_t Filters[] = L"EKL exports (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-    std::wstring file(32768, L'\0');  // the longest path the wide calls take
-    const std::wstring folder = DialogFolder();
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Handle;
-    dialog.lpstrFilter = Filters;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrTitle = L"Open export";
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!::GetOpenFileNameW(&dialog)) return;  // cancelled (or failed: nothing opened either way)
-    file.resize(std::wcslen(file.c_str()));
-    StoreDialogFolder(file, dialog.nFileOffset);
-    OpenExport(Utf8FromWide(file));
+    TFileDialog dialog(Handle, Filters, L"Open export");
+    dialog.Fields.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&dialog.Fields)) return;  // cancelled (or failed: nothing opened either way)
+    OpenExport(dialog.Chosen());
 }
 
 void TfmMain::OpenExport(const std::string& path) {
@@ -643,15 +652,12 @@ void TfmMain::PrintClick() {
 }
 
 void TfmMain::Print(HDC dc) {
-    std::size_t pages = 0;
     try {
-        pages = PrintJournal(dc, FState.ShownLines(), FState.PrintTitle());
+        FState.Print([&](const TStringList& lines, const std::u16string& title) { return PrintJournal(dc, lines, title); });
     } catch (...) {
-        FState.PrintFailed();  // the box after it says why
         ShowStatus();
-        throw;
+        throw;  // the box says why
     }
-    FState.Printed(pages);
     ShowStatus();
 }
 

@@ -87,7 +87,14 @@ TJobEnd TMainState::Open(const std::string& path, std::u16string_view file) {
     return {.Fill = true, .Box = {}};
 }
 
-void TMainState::Printed(std::size_t pages) {
+void TMainState::Print(const TPrintLines& print) {
+    std::size_t pages = 0;
+    try {
+        pages = print(FShownLines, PrintTitle());
+    } catch (...) {
+        FStatus = u"Print failed";
+        throw;
+    }
     FStatus = Lines(FShownLines.Count()) + u" printed on " + Ascii(GroupedNumber(pages)) + (pages == 1 ? u" page" : u" pages");
 }
 

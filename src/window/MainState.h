@@ -120,10 +120,12 @@ public:
     // the shown file's last part.
     std::u16string PrintTitle() const;
 
-    // Print… printed pages of the shown lines, or failed (its box says why):
-    // the status says so.
-    void Printed(std::size_t pages);
-    void PrintFailed() { FStatus = u"Print failed"; }
+    // Print…: print, the front end's painter, puts the shown lines on paper
+    // under the header's title and gives the number of pages; the status says
+    // how many, or "Print failed" when it raised, which goes on to the front
+    // end's box.
+    using TPrintLines = std::function<std::size_t(const TStringList& lines, const std::u16string& title)>;
+    void Print(const TPrintLines& print);
 
     // A read ended: Completed (the whole EKL) or stopped (Cancelled, TimedOut:
     // the lines read until then), and lines is what it read, which the text
