@@ -1,9 +1,11 @@
 #include "window/DisplayText.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "text/Utf8.h"
 
 char16_t* WriteDisplayText(std::string_view bytes, char16_t* out) {
     const auto& decode = Cp1251ToUtf16Table();
@@ -21,32 +23,19 @@ std::u16string WideUtf8Text(std::string_view utf8) {
     std::u16string text;
     text.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5                  ? 4
-                                                                                  : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length != 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are no text either.
-        valid = valid && !(length == 3 && c < 0x800) && !(length == 4 && (c < 0x10000 || c > 0x10FFFF)) &&
-                !(c >= 0xD800 && c <= 0xDFFF);
-        if (!valid) {
+        const std::optional<char32_t> decoded = NextUtf8(utf8, i);
+        if (!decoded) {
             text += u'\ufffd';
             ++i;
             continue;
         }
+        const char32_t c = *decoded;
         if (c >= 0x10000) {
             text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
             text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
             text += static_cast<char16_t>(c);
         }
-        i += length;
     }
     return text;
 }

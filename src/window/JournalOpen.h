@@ -41,7 +41,3 @@ TOpenedJournal JournalFromFileText(std::string_view text);
 // wait) and decodes it. Throws EFileError ("cannot read PATH: …") or
 // ENotAnExport ("PATH is not an EKL export: …").
 TOpenedJournal OpenJournalFile(const std::string& path);
-
-// Whether text is valid UTF-8 throughout (no overlong form, surrogate or code
-// point past U+10FFFF).
-bool IsUtf8(std::string_view text) noexcept;
