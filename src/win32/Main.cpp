@@ -36,29 +36,12 @@ using MainForm::ClientWidth, MainForm::ClientHeight, MainForm::Panel1Height;
 constexpr int MemoBorder = 2;  // the sunken edge, each side
 // Control ids; 1 and 2 are the dialog keys' IDOK and IDCANCEL.
 constexpr int btnReadEKLId = 100, btnClearEKLId = 101, Memo1Id = 102, lblStatusId = 103;
-// The text area a read fills while it runs, hidden until the read ends.
-constexpr int NextMemoId = 104;
 
-constexpr UINT_PTR FillTimer = 1;
 // Posted to itself when a resize was held at the minimum size: the size is
 // set once more, so that a window system that asked for less (wine's X
 // window, resized by the X server) is given the size the window kept.
 constexpr UINT WM_KEEPMINIMUM = WM_APP + 1;
-// While a read runs: its text so far goes into the hidden text area.
-constexpr UINT_PTR ReadFillTimer = 2;
-constexpr UINT ReadFillPeriod = 20;  // ms
-// A slice of a fill: about 5,000 journal lines. Each slice costs the control a
-// walk over all its lines besides, so smaller slices fill slower, and one piece
-// freezes the window (the README has the figures). A fill stops after
-// FillTurn, or sooner when a message waits.
-constexpr std::size_t FillSliceUnits = 128 * 1024;
-constexpr auto FillTurn = std::chrono::milliseconds(50);
 
-// Tab and Esc are the form's keys, not the memo's: a multi-line edit asks for
-// every key, would take Tab in and close its parent on Esc. Ctrl+Tab still
-// types a tab; Return breaks the line (ES_WANTRETURN). Tabbing in keeps the
-// memo's selection, as in the Qt window, instead of selecting the whole
-// journal for the next key to replace.
 // A command's entry: its caption, and its shortcut's text after a tab.
 std::wstring EntryText(const TWindowCommandInfo& row) {
     std::u16string text(row.Caption);
@@ -148,21 +131,6 @@ std::u16string PrintDialogFailure(DWORD code) {
     return u"The print dialog failed (error " + std::u16string(hex.begin(), hex.end()) + u").";
 }
 
-LRESULT CALLBACK MemoKeys(HWND memo, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (msg == WM_CONTEXTMENU) {
-        MemoMenu(memo, lParam);
-        return 0;
-    }
-    LRESULT result = ::DefSubclassProc(memo, msg, wParam, lParam);
-    if (msg != WM_GETDLGCODE) return result;
-    result &= ~DLGC_HASSETSEL;
-    if (const auto* key = reinterpret_cast<const MSG*>(lParam); key && key->message == WM_KEYDOWN) {
-        const bool navigation = (key->wParam == VK_TAB && ::GetKeyState(VK_CONTROL) >= 0) || key->wParam == VK_ESCAPE;
-        if (navigation) result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
-    }
-    return result;
-}
-
 }  // namespace
 
 TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
@@ -195,7 +163,13 @@ TfmMain::TfmMain(std::uint8_t ecr) : FState(ecr) {
     // is, cut at its end with an ellipsis where the panel is narrow.
     lblStatus = CreateControl(Handle, L"STATIC", u"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
                               StatusBounds(FScale(ClientWidth)), lblStatusId, FFont.get());
-    Memo1 = MakeMemo(Memo1Id, true);
+    // Word wrap, a vertical scroll bar, editable, Return breaks the line; the
+    // selection stays shown while the Find dialog has the focus.
+    const TBounds memo = FScale(TBounds{0, 0, ClientWidth, ClientHeight - Panel1Height});
+    FMemo = std::make_unique<TMemo>(Handle, Memo1Id, WS_VISIBLE,
+                                    RECT{memo.Left, memo.Top, memo.Left + memo.Width, memo.Top + memo.Height});
+    Memo1 = FMemo->Handle();
+    ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), FALSE);
     // Virtual keys: 'A' to 'Z' are the letters' own codes, VK_F1 on the function keys.
     std::vector<ACCEL> keys;
     for (const TWindowCommandInfo& row : WindowCommands) {
@@ -224,7 +198,6 @@ void TfmMain::Rescale(TDpiScale scale, const RECT* suggested) {
     for (const auto& [button, place] : PanelButtons())
         ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), TRUE);
     ::SendMessageW(Memo1, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), TRUE);
-    if (FNextMemo) ::SendMessageW(FNextMemo, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), FALSE);
     if (HDC dc = ::GetDC(Memo1)) {
         const HGDIOBJ old = ::SelectObject(dc, FMemoFont.get());
         TEXTMETRICW metrics{};
@@ -280,105 +253,9 @@ void TfmMain::Show(int showCommand) {
     ::UpdateWindow(Handle);
 }
 
-HWND TfmMain::MakeMemo(int id, bool visible) {
-    // Word wrap (no ES_AUTOHSCROLL), a vertical scroll bar, editable, Return
-    // breaks the line. The selection stays shown while the Find dialog has the
-    // focus.
-    const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-                        ES_NOHIDESEL | (visible ? WS_VISIBLE : 0);
-    RECT client{};
-    ::GetClientRect(Handle, &client);
-    const TBounds bounds =
-        client.bottom > 0 ? MemoBounds(client.right, client.bottom)
-                          : FScale(TBounds{0, 0, ClientWidth, ClientHeight - Panel1Height});
-    HWND memo = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, bounds.Left, bounds.Top, bounds.Width,
-                                  bounds.Height, Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                  TApplication::Instance(), nullptr);
-    if (!memo) RaiseLastWindowError("Window creation");
-    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), FALSE);
-    // No limit but the system's: a journal of 400,000 lines is some 10 million characters.
-    ::SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);
-    ::SetWindowSubclass(memo, &MemoKeys, 0, 0);
-    return memo;
-}
-
 void TfmMain::btnReadEKLClick(HWND) {
-    // The read's text goes into a hidden text area while the job runs (the
-    // edit control takes a long text slowly: some 20 us a line under wine,
-    // however it is handed over), which takes Memo1's place when the read ends
-    // with lines; a failed read leaves Memo1 as it was.
-    TReadFeed feed(u"\r\n");
-    FFeed = &feed;
-    FNextFill.clear();
-    FNextFillAt = 0;
-    FNextMemo = MakeMemo(NextMemoId, false);
-    ::SetTimer(Handle, ReadFillTimer, ReadFillPeriod, nullptr);
-    struct TEnds {
-        TfmMain& Form;
-        ~TEnds() { Form.EndReadFill(); }
-    } ends{*this};
-    TJobEnd end = FState.Read(JobRunner(), &feed);
-    if (end.Fill) ShowReadFill();
-    EndReadFill();  // before the box: nothing more to fill meanwhile
-    end.Fill = false;
-    ShowJobEnd(end);
-}
-
-void TfmMain::TakeReadText() {
-    const std::size_t from = FNextFill.size();
-    FFeed->Take(FNextFill);
-    // A NUL would end the control's text: shown as U+FFFD, as MemoText does.
-    std::replace(FNextFill.begin() + static_cast<std::ptrdiff_t>(from), FNextFill.end(), u'\0', u'\ufffd');
-}
-
-void TfmMain::ReadFillTick() {
-    if (!FFeed || !FNextMemo) return;
-    TakeReadText();
-    // Whole slices only, one a tick: each append costs the control a walk over
-    // its lines besides, and the dialog's input waits meanwhile.
-    if (FNextFill.size() - FNextFillAt >= FillSliceUnits) AppendSlice(FNextMemo, FNextFill, FNextFillAt);
-}
-
-void TfmMain::ShowReadFill() {
-    TakeReadText();
-    EndFill();
-    // The hidden text area takes Memo1's place in the tab order and the layout.
-    HWND old = Memo1;
-    const bool focused = ::GetFocus() == old;
-    ::SetWindowLongPtrW(FNextMemo, GWLP_ID, Memo1Id);
-    // From the top, the caret at the start, as a fill shows a text.
-    ::SendMessageW(FNextMemo, EM_SETSEL, 0, 0);
-    ::SendMessageW(FNextMemo, EM_LINESCROLL, 0, -::SendMessageW(FNextMemo, EM_GETFIRSTVISIBLELINE, 0, 0));
-    RECT client{};
-    ::GetClientRect(Handle, &client);
-    const TBounds at = MemoBounds(client.right, client.bottom);
-    ::SetWindowPos(FNextMemo, old, at.Left, at.Top, at.Width, at.Height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    Memo1 = FNextMemo;
-    FNextMemo = nullptr;
-    if (FFocus == old) FFocus = Memo1;
-    if (focused) ::SetFocus(Memo1);
-    ::DestroyWindow(old);
-    FFill = std::move(FNextFill);
-    FFillAt = FNextFillAt;
-    FNextFill.clear();
-    FFilling = true;
-    FMemoEdited = false;
-    // The rest, usually less than a slice: in at once, so the status says the
-    // read is done with the text there; a longer one in slices.
-    if (FillSlice()) return;
-    if (FFill.size() - FFillAt <= FillSliceUnits && FillSlice()) return;
-    ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
-    ShowStatus();  // that the text is still being shown
-}
-
-void TfmMain::EndReadFill() {
-    if (Handle) ::KillTimer(Handle, ReadFillTimer);
-    if (FNextMemo) ::DestroyWindow(FNextMemo);
-    FNextMemo = nullptr;
-    FFeed = nullptr;
-    FNextFill.clear();
-    FNextFill.shrink_to_fit();
-    FNextFillAt = 0;
+    // Memo1 keeps what it shows while the job runs; a failed read leaves it so.
+    ShowJobEnd(FState.Read(JobRunner()));
 }
 
 TRunUnderDialog TfmMain::JobRunner() {
@@ -412,10 +289,7 @@ void TfmMain::btnClearEKLClick(HWND) {
 
 void TfmMain::ShowStatus() {
     if (!lblStatus) return;
-    const std::u16string status =
-        Filling() ? FState.ShowingStatus(FFill.empty() ? 1.0 : static_cast<double>(FFillAt) / FFill.size())
-                  : FState.Status();
-    ::SetWindowTextW(lblStatus, Wide(status));
+    ::SetWindowTextW(lblStatus, Wide(FState.Status()));
 }
 
 bool Confirm(const std::u16string& question) {
@@ -480,31 +354,13 @@ HMENU MakeMenuBar() {
 
 void TfmMain::FindNext(bool forward) {
     if (FFind.What.empty()) return FindClick();
-    // The lines read, as the memo shows them once filled, even while the fill
-    // is still under way; the memo's own text once the operator changed it.
-    std::u16string typed;
-    std::u16string_view text = FFill;
-    if (FMemoEdited && !Filling()) {
-        typed.resize(static_cast<std::size_t>(::GetWindowTextLengthW(Memo1)) + 1);
-        typed.resize(static_cast<std::size_t>(
-            ::GetWindowTextW(Memo1, reinterpret_cast<wchar_t*>(typed.data()), static_cast<int>(typed.size()))));
-        text = typed;
-    }
-    DWORD from = 0, to = 0;
-    ::SendMessageW(Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     const std::u16string_view what = FFind.What;
-    const auto found = FindNextPlace(text, what, from, to, forward);
+    const auto found = FMemo->Find(what, forward);
     if (!found) {
         ::MessageBoxW(FFind.Handle() ? FFind.Handle() : Handle, Wide(NotFoundText(what)), Wide(ApplicationTitle()),
                       MB_ICONINFORMATION | MB_OK);
         return;
     }
-    // A place the fill has not reached yet: the rest goes in now.
-    if (Filling() && found->At + what.size() > FFillAt)
-        while (!FillSlice()) {
-        }
-    ::SendMessageW(Memo1, EM_SETSEL, found->At, found->At + what.size());
-    ::SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
     if (found->Wrapped) ::SetWindowTextW(lblStatus, Wide(std::u16string(WrappedText(forward))));
     else ShowStatus();
 }
@@ -575,7 +431,17 @@ void TfmMain::ArchiveEKLClick() {
     const auto file = AskFile(L"Archive EKL", false);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    ShowJobEnd(FState.Archive(path, WideUtf8Text(path), encoding, "\r\n", Confirm, JobRunner()));
+    bool released = false;
+    const TRunUnderDialog underDialog = JobRunner();
+    const TRunUnderDialog run = [&](TEcrBaseThread& job, const std::string& caption) {
+        FMemo->ShowLines(nullptr);
+        released = true;
+        underDialog(job, caption);
+    };
+    const TJobEnd end = FState.Archive(path, WideUtf8Text(path), encoding, "\r\n", Confirm, run);
+    // Nothing exported: the lines shown before, shown again.
+    if (released && !end.Fill) FillMemo(FState.ShownLines());
+    ShowJobEnd(end);
 }
 
 void TfmMain::SaveEKLAsClick() {
@@ -662,72 +528,8 @@ void TfmMain::Print(HDC dc) {
 }
 
 void TfmMain::FillMemo(const TStringList& lines) {
-    EndFill();
-    FFill = MemoText(lines);
-    FFillAt = 0;
-    FFilling = true;
-    FMemoEdited = false;
-    if (!FillSlice()) {
-        ::SetTimer(Handle, FillTimer, USER_TIMER_MINIMUM, nullptr);
-        ShowStatus();  // that the text is still being shown
-    }
-}
-
-bool TfmMain::FillSlice() {
-    if (!AppendSlice(Memo1, FFill, FFillAt)) return false;
-    EndFill();
-    ShowStatus();  // the text is there: now the status may say so
-    return true;
-}
-
-bool TfmMain::AppendSlice(HWND memo, std::u16string& text, std::size_t& at) {
-    // The slice ends at a line's end, so each slice adds whole lines.
-    std::size_t end = std::min(text.size(), at + FillSliceUnits);
-    if (end < text.size()) end = std::min(text.size(), text.find(u'\n', end - 1) + 1);
-    // The control takes a NUL-terminated string: the slice's end is made one
-    // for the call.
-    const char16_t after = text[end];
-    text[end] = u'\0';
-    const wchar_t* slice = reinterpret_cast<const wchar_t*>(text.data() + at);
-    FInFill = true;
-    if (at == 0) {
-        ::SetWindowTextW(memo, slice);  // replaces the whole text
-    } else if (!::IsWindowVisible(memo)) {
-        // Hidden, nobody's view or selection to keep: only the append, since
-        // every message that finds a place costs the control a walk over its
-        // lines. The view goes back to the top when it is shown.
-        const int length = ::GetWindowTextLengthW(memo);
-        ::SendMessageW(memo, EM_SETSEL, length, length);
-        ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
-    } else {
-        // Appended behind whatever is there, the operator's view and selection
-        // kept; repainted only while the new lines can be in view.
-        const auto linesBefore = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
-        const auto firstVisible = ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
-        RECT view{};
-        ::GetClientRect(memo, &view);
-        const bool inView = linesBefore <= firstVisible + view.bottom / std::max(1, FMemoLineHeight) + 1;
-        DWORD selStart = 0, selEnd = 0;
-        ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-        ::SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
-        const int length = ::GetWindowTextLengthW(memo);
-        ::SendMessageW(memo, EM_SETSEL, length, length);
-        ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice));
-        ::SendMessageW(memo, EM_SETSEL, selStart, selEnd);
-        ::SendMessageW(memo, EM_LINESCROLL, 0, firstVisible - ::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
-        ::SendMessageW(memo, WM_SETREDRAW, TRUE, 0);
-        if (inView) ::InvalidateRect(memo, nullptr, TRUE);
-    }
-    FInFill = false;
-    text[end] = after;
-    at = end;
-    return at == text.size();
-}
-
-void TfmMain::EndFill() {
-    // The text stays: Find searches it.
-    ::KillTimer(Handle, FillTimer);
-    FFilling = false;
+    FMemo->ShowLines(&lines);
+    ShowStatus();
 }
 
 template <class F>
@@ -763,8 +565,6 @@ TBounds TfmMain::MemoBounds(int clientWidth, int clientHeight) const {
 void TfmMain::Layout(int clientWidth, int clientHeight) {
     const int panelTop = clientHeight - FScale(Panel1Height);
     MoveControl(Memo1, MemoBounds(clientWidth, clientHeight));
-    // The same width, so that it wraps as Memo1 will.
-    if (FNextMemo) MoveControl(FNextMemo, MemoBounds(clientWidth, clientHeight));
     for (const auto& [button, place] : PanelButtons()) {
         TBounds at = PlaceInPanel(FScale(place), clientWidth, FScale(ClientWidth));
         at.Top += panelTop;  // Panel1 is a part of the layout, not a window
@@ -815,8 +615,6 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
             RunClick([this, command = static_cast<TWindowCommand>(id - CommandBaseId)] { RunCommand(command); });
         else if (LOWORD(wParam) == IDOK)
             PressFocusedButton(Handle);
-        else if (LOWORD(wParam) == Memo1Id && HIWORD(wParam) == EN_CHANGE && !FInFill)
-            FMemoEdited = true;  // the operator's own text: Find searches what the memo shows
         return 0;
     case WM_SIZE:
         Layout(LOWORD(lParam), HIWORD(lParam));
@@ -851,21 +649,10 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         return 0;
     }
-    case WM_TIMER:
-        if (wParam == ReadFillTimer) {
-            ReadFillTick();
-            return 0;
-        }
-        if (wParam != FillTimer) break;
-        // The fill goes on while no other message waits, one turn at most.
-        for (const auto until = std::chrono::steady_clock::now() + FillTurn;;) {
-            if (FillSlice()) break;
-            if (std::chrono::steady_clock::now() >= until ||
-                HIWORD(::GetQueueStatus(QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE))) {
-                ShowStatus();
-                break;
-            }
-        }
+    case WM_CONTEXTMENU:
+        // Memo1 passes its own up.
+        if (reinterpret_cast<HWND>(wParam) != Memo1 || !Memo1) break;
+        MemoMenu(Memo1, lParam);
         return 0;
     case WM_ACTIVATE:
         // The focus goes back to the control that had it.
@@ -898,14 +685,8 @@ LRESULT TfmMain::HandleMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case WM_NCDESTROY:
         ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
-        Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = FNextMemo = nullptr;
+        Handle = btnReadEKL = btnClearEKL = lblStatus = Memo1 = nullptr;
         return ::DefWindowProcW(window, msg, wParam, lParam);
     }
     return ::DefWindowProcW(window, msg, wParam, lParam);
-}
-
-std::u16string MemoText(const TStringList& lines) {
-    std::u16string text = JournalText(lines, {.Line = u"\r\n"});
-    std::replace(text.begin(), text.end(), u'\0', u'\ufffd');
-    return text;
 }

@@ -6,9 +6,8 @@
 //
 // Owns: its window, its menu bar and its controls and their fonts; the
 // accelerator table of its shortcuts (both made from window/WindowCommands);
-// its state (window/MainState); the text of a fill under way; a job only for
-// the length of one click, and during a read the hidden text area its text
-// goes into. Main thread only. Closing the window (the operator's close, not
+// its state (window/MainState), whose shown lines Memo1 draws (win32/Memo);
+// a job only for the length of one click. Main thread only. Closing the window (the operator's close, not
 // the object's end) ends the program's message loop; the object outlives its
 // window.
 
@@ -16,6 +15,7 @@
 #include <commdlg.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,8 +27,8 @@
 #include "win32/DpiScale.h"
 #include "win32/FindDialog.h"
 #include "win32/FormControls.h"
+#include "win32/Memo.h"
 #include "window/MainState.h"
-#include "window/ReadFeed.h"
 #include "window/WindowCommands.h"
 
 class TfmMain {
@@ -50,13 +50,11 @@ public:
     void Show(int showCommand = SW_SHOWNORMAL);
     void btnReadEKLClick(HWND Sender);
     void btnClearEKLClick(HWND Sender);
-    // Replaces Memo1's whole text with lines (what a finished read shows). The
-    // control takes a long text slowly, so the text goes in in slices, each
-    // when the message queue is idle: the window paints and answers throughout.
-    // A new fill replaces one under way.
+    // Memo1 shows lines (what a finished read shows) at once, from the top:
+    // it draws only the rows in view. lines is held, not copied, and must stay
+    // unchanged while shown (the state's ShownLines, or a caller's until the
+    // next FillMemo).
     void FillMemo(const TStringList& lines);
-    // Whether a fill is still under way.
-    bool Filling() const noexcept { return FFilling; }
     const TMainState& State() const noexcept { return FState; }
     // "Save EKL as…" (Ctrl+S, Memo1's context menu): asks first when the last
     // read did not end whole, then for the file and its code page in the
@@ -67,15 +65,17 @@ public:
     // "Archive EKL…" (Ctrl+Shift+S, Memo1's context menu): the file and its
     // code page in the system's save dialog, one question (No the default),
     // then the archive (TMainState::Archive) under the progress dialog; a box
-    // says what happened, and Memo1 shows what was exported.
+    // says what happened, and Memo1 shows what was exported. Memo1 is empty
+    // while the archive reads, so that its rows' index and the new lines are
+    // never in memory together; nothing exported shows the old lines again.
     void ArchiveEKLClick();
     // Find (Ctrl+F): the modeless Find dialog (win32/FindDialog); each "Find Next" there,
     // and F3 and Shift+F3 here, select the next or previous place of its text
     // after the selection in Memo1 (window/FindText: either case, Latin and
     // Cyrillic), going round past either end (the strip says so), and scroll
-    // it into view; when there is none, a box says so. It searches the lines
-    // read, even while the fill still puts them in, or the memo's own text
-    // once the operator changed it.
+    // it into view; when there is none, a box says so. It searches Memo1's
+    // text (TTextDocument::Find: the lines read where they are, or the text
+    // once the operator changed it).
     void FindClick();
     void FindNext(bool forward);
     // "Open export…" (Ctrl+O): the system's open dialog, then OpenExport.
@@ -119,23 +119,7 @@ private:
     SIZE MinimumSize() const;
     void ShowShortcuts();
     void ShowAbout();
-    // Puts the next slice of the fill into Memo1; whether the fill is done.
-    bool FillSlice();
-    // Puts the next slice of text, from at, into memo, and moves at past it;
-    // whether all of text is in.
-    bool AppendSlice(HWND memo, std::u16string& text, std::size_t& at);
-    // A text area like Memo1, hidden unless visible, at Memo1's place.
-    HWND MakeMemo(int id, bool visible);
     TBounds MemoBounds(int clientWidth, int clientHeight) const;
-    // While a read runs: takes its text so far, and puts whole slices of it
-    // into FNextMemo.
-    void TakeReadText();
-    void ReadFillTick();
-    // The read ended with lines: FNextMemo takes Memo1's place, the rest of
-    // the text goes in (at once when it is short).
-    void ShowReadFill();
-    void EndReadFill();
-    void EndFill();
     void ShowStatus();
     // A job's end: the text area, the status, then the box.
     void ShowJobEnd(const TJobEnd& end);
@@ -162,17 +146,7 @@ private:
     bool FJobRunning = false;
     template <class F>
     void RunJob(F&& run);
-    std::u16string FFill;   // the text of the last fill, which Find searches
-    std::size_t FFillAt = 0;  // how much of it is in Memo1
-    bool FFilling = false;    // a fill is under way
-    bool FInFill = false;     // Memo1 changes by the fill, not by the operator
-    bool FMemoEdited = false; // the operator changed Memo1's text since the fill
-    // The read under way: its lines (the click's), the hidden text area its
-    // text goes into, and that text with how much of it is in.
-    TReadFeed* FFeed = nullptr;
-    HWND FNextMemo = nullptr;
-    std::u16string FNextFill;
-    std::size_t FNextFillAt = 0;
+    std::unique_ptr<TMemo> FMemo;  // Memo1's control
 };
 
 // Asks question with Yes and No, No being the default; whether the answer was
@@ -190,8 +164,3 @@ HMENU MakeMenuBar();
 
 // The main window, once the start-up has created it.
 extern TfmMain* fmMain;
-
-// The text of lines as Memo1 holds it: their text form decoded from CP1251,
-// each line followed by CR LF. A NUL byte, which would end the control's text,
-// shows as U+FFFD.
-std::u16string MemoText(const TStringList& lines);

@@ -140,17 +140,16 @@ void TMainState::ReadFailed() {
     FStatus = u"Read failed" + std::u16string(Dash) + u"text area unchanged";
 }
 
-TJobEnd TMainState::Read(const TRunUnderDialog& run, TReadFeed* feed) {
+TJobEnd TMainState::Read(const TRunUnderDialog& run) {
     TEcrReadEKLThread job;
     job.Ecr = FEcr;
-    job.Sink = feed;
     const TEcrJobEnd end = RunJob(run, job, ReadCaption());
     if (end.IsFailure()) {
         ReadFailed();
         return {.Box = {TBoxKind::Error, FailureBoxText(JobFailureMessage(job, end))}};
     }
     // A job stopped before its end was cancelled: what it read is a part.
-    ReadEnded(end.How, std::move(feed ? feed->Lines : job.Lines));
+    ReadEnded(end.How, std::move(job.Lines));
     return {.Fill = true, .Box = {}};
 }
 

@@ -21,7 +21,6 @@
 
 #include "protocol/EcrSrvConstants.h"
 #include "text/StringList.h"
-#include "window/ReadFeed.h"
 
 // 24308 as a person reads it: "24,308".
 std::string GroupedNumber(std::size_t n);
@@ -70,16 +69,13 @@ public:
     // the whole EKL.
     std::u16string ClearQuestion() const;
 
-    // Read EKL: the read job under run; a failure keeps the text area. With a
-    // feed, the job's lines go through it (a front end takes their text while
-    // the read runs), and the shown lines are its Lines.
-    TJobEnd Read(const TRunUnderDialog& run, TReadFeed* feed = nullptr);
+    // Read EKL: the read job under run; a failure keeps the text area.
+    TJobEnd Read(const TRunUnderDialog& run);
     // Clear EKL: asks ClearQuestion() (No the default; No means no job and
     // the status stays), then the clear job under run. A cancel or a lost
     // connection after the request went out may or may not have cleared the
     // EKL, and the box says so.
     TJobEnd Clear(const TAskYesNo& ask, const TRunUnderDialog& run);
-#include "window/ReadFeed.h"
 
     // The name Save and Archive suggest: the register and now, as ekl
     // --output-dir names its files (jobs/JournalFileName).

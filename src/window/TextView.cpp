@@ -228,7 +228,10 @@ bool TTextView::ReplaceSelection(std::u16string_view text, bool typing) {
     return true;
 }
 
-bool TTextView::Type(std::u16string_view text) { return ReplaceSelection(text, true); }
+bool TTextView::Type(std::u16string_view text) {
+    // One key's character joins the keys typed before it; a paste or a break does not.
+    return ReplaceSelection(text, text.size() == 1);
+}
 
 bool TTextView::Backspace() {
     if (!HasSelection()) {

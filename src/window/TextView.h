@@ -96,8 +96,9 @@ public:
     void SelectWord(std::size_t row, std::size_t column);
     void SelectLine(std::size_t row, std::size_t column);
 
-    // The operator's edits: text in place of the selection (typed, pasted:
-    // keys typed one after another are one undo step), Backspace, Delete.
+    // The operator's edits: text in place of the selection (a key's one
+    // character, a paste; characters typed one after another are one undo
+    // step), Backspace, Delete.
     // Each returns whether the text changed.
     bool Type(std::u16string_view text);
     bool Backspace();

@@ -20,6 +20,7 @@
 #include "win32/Application.h"
 #include "win32/ErrorBox.h"
 #include "win32/Settings.h"
+#include "window/DisplayText.h"
 
 using namespace std::chrono_literals;
 
@@ -53,6 +54,14 @@ protected:
     TfmMain form;
 };
 
+// The text an edit control would hold for lines: each decoded and followed by
+// CR LF, a NUL shown as U+FFFD.
+std::u16string MemoText(const TStringList& lines) {
+    std::u16string text = JournalText(lines, {.Line = u"\r\n"});
+    std::replace(text.begin(), text.end(), u'\0', u'\ufffd');
+    return text;
+}
+
 TStringList Lines(std::size_t count) {
     TStringList lines;
     for (std::size_t i = 0; i < count; ++i) lines.Add("\xd7\xe5\xea \xb9 " + std::to_string(i));  // Чек № i
@@ -61,44 +70,35 @@ TStringList Lines(std::size_t count) {
 
 }  // namespace
 
-TEST(MemoText, LinesDecodedEachFollowedByCrLfWithNulShownAsReplacement) {
+TEST_F(MainWindow, Memo1HoldsTheLinesDecodedEachFollowedByCrLfWithNulShownAsReplacement) {
     TStringList lines;
     for (const std::string& line : {std::string("\xd7\xc5\xca"), std::string(), std::string("nul\0byte", 8),
-                                    std::string("undefined \x98")})
+                                    std::string("undefined \x98"), std::string("cr\rlf\n")})
         lines.Add(line);
-    EXPECT_EQ(MemoText(lines), u"\u0427\u0415\u041a\r\n\r\nnul\ufffdbyte\r\nundefined \u0098\r\n");
-    EXPECT_EQ(MemoText(TStringList()), u"");
-}
-
-TEST_F(MainWindow, FillOfALongJournalEndsWithEveryLineAndTheWindowServesMeanwhile) {
-    const TStringList lines = Lines(40000);  // some 600,000 characters: several slices
-    ::SetWindowTextW(form.Memo1, L"typed by the operator");
     form.FillMemo(lines);
-    EXPECT_TRUE(form.Filling());
-    // The first slice is in at once, from the journal's first line.
-    EXPECT_EQ(Memo().rfind(L"\u0427\u0435\u043a \u2116 0\r\n", 0), 0u);
-    int servedWhileFilling = 0;
-    ASSERT_TRUE(ProcessUntil([&] {
-        servedWhileFilling += form.Filling();
-        return !form.Filling();
-    }, 120s));
-    EXPECT_GT(servedWhileFilling, 1);
-    EXPECT_EQ(Memo(), Wide(MemoText(lines)));
-    // The view stays at the top.
-    EXPECT_EQ(::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(Memo(), L"\u0427\u0415\u041a\r\n\r\nnul\ufffdbyte\r\nundefined \u0098\r\ncr\u2190lf\u2193\r\n");
+    const TStringList none;
+    form.FillMemo(none);
+    EXPECT_EQ(Memo(), L"");
 }
 
-TEST_F(MainWindow, NewFillReplacesOneUnderWayAndAnEmptyOneEmptiesTheText) {
-    form.FillMemo(Lines(40000));
-    ASSERT_TRUE(form.Filling());
+TEST_F(MainWindow, ALongJournalShowsWholeAtOnceFromTheTopAndANewOneReplacesIt) {
+    const TStringList lines = Lines(400000);
+    ::SetWindowTextW(form.Memo1, L"typed by the operator");
+    ::SendMessageW(form.Memo1, EM_SETSEL, 5, 5);
+    form.FillMemo(lines);
+    EXPECT_EQ(Memo(), Wide(MemoText(lines)));
+    EXPECT_EQ(::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    DWORD from = 1, to = 1;
+    ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 0u);
+    // Every line a row of its own (none is wider than the text area), and the
+    // empty one after the last break.
+    EXPECT_EQ(::SendMessageW(form.Memo1, EM_GETLINECOUNT, 0, 0), 400001);
     const TStringList few = Lines(3);
     form.FillMemo(few);
-    EXPECT_FALSE(form.Filling());
     EXPECT_EQ(Memo(), Wide(MemoText(few)));
-    ProcessUntil([] { return false; }, 100ms);
-    EXPECT_EQ(Memo(), Wide(MemoText(few)));
-    form.FillMemo(TStringList());
-    EXPECT_EQ(Memo(), L"");
 }
 
 namespace {
@@ -338,7 +338,6 @@ TEST_F(MainWindow, AReadOfManyLinesSaysItIsDoneOnlyWithEveryLineShownAndCtrlEndR
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 5, &TDoneSampler::Tick);
     ::SendMessageW(form.Handle, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.btnReadEKL), BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.btnReadEKL));
-    ASSERT_TRUE(ProcessUntil([&] { return !form.Filling(); }, 120s));
     TDoneSampler::Tick(nullptr, 0, 0, 0);
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(TDoneSampler::Early, 0) << "the status said done before the text was there";
@@ -470,11 +469,9 @@ struct TBoxCloser {
 
 }  // namespace
 
-TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoundPastTheEnd) {
-    const TStringList lines = Lines(40000);  // Чек № 0 .. 39999: several slices
+TEST_F(MainWindow, FindSearchesTheLinesReadAndGoesRoundPastTheEnd) {
+    const TStringList lines = Lines(40000);  // Чек № 0 .. 39999
     form.FillMemo(lines);
-    ASSERT_TRUE(form.Filling());
-    EXPECT_EQ(TextOf(form.lblStatus).rfind(L"Showing ", 0), 0u);
     // The system's Find dialog, in its wide form: a Cyrillic text in either case.
     ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::Find), 0);
     HWND find = nullptr;
@@ -492,9 +489,11 @@ TEST_F(MainWindow, FindSearchesTheLinesReadEvenWhileTheFillPutsThemInAndGoesRoun
     ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     EXPECT_EQ(from, place);
     EXPECT_EQ(to, place + what.size());
-    // Found past the part then shown: the rest is in, and the text is the journal's.
-    EXPECT_FALSE(form.Filling());
-    EXPECT_EQ(Memo(), memo);
+    // In view.
+    const auto row = ::SendMessageW(form.Memo1, EM_LINEFROMCHAR, place, 0);
+    const auto top = ::SendMessageW(form.Memo1, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_LE(top, row);
+    EXPECT_GT(top, row - 40);
     // F3: no later place, so round from the top, which the strip says.
     ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::FindNext), 0);
     ::SendMessageW(form.Memo1, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
@@ -755,7 +754,6 @@ TEST_F(MainWindow, OpenShowsAnExportReadOnlyInEitherCodePageAndClearStillActsOnT
         SCOPED_TRACE(Narrow(c.name));
         TDialogScript::File = c.file;
         ::SendMessageW(form.Handle, WM_COMMAND, CommandId(TWindowCommand::OpenExport), 0);
-        ASSERT_TRUE(ProcessUntil([&] { return !form.Filling(); }, 10s));
         EXPECT_EQ(Memo(), c.text);
         EXPECT_NE(::GetWindowLongW(form.Memo1, GWL_STYLE) & ES_READONLY, 0);
         EXPECT_EQ(TextOf(form.Handle), c.name + L" (read-only) \u2014 Read EKL \u2014 ECR 1");

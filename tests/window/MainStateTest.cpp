@@ -13,7 +13,6 @@
 #include "ClosedPort.h"
 #include "FakeEcrServer.h"
 #include "window/DisplayText.h"
-#include "window/ReadFeed.h"
 #include "window/WindowTexts.h"
 
 namespace {
@@ -138,24 +137,6 @@ TEST(MainState, AFailedReadExplainsItselfAsEklDoesAndSaysSoInTheStatus) {
         EXPECT_EQ(end.Box.Text, c.box);
         EXPECT_EQ(state.Status(), u"Read failed" + std::u16string(Dash) + u"text area unchanged");
     }
-}
-
-TEST(MainState, AReadThroughAFeedHandsItsTextOverAsTheTextAreaShowsItAndKeepsItsLines) {
-    FakeEcrServer server;
-    server.Reply(0).Reply(0, "35;1;\xc0;b\rc;;d;").Reply(0, "35;2;00;");
-    server.Run();
-    TMainState state;
-    TReadFeed feed(u"\r\n");
-    std::u16string taken;
-    const TJobEnd end = state.Read(RunAgainst(server.Port()), &feed);
-    feed.Take(taken);
-    EXPECT_TRUE(end.Fill);
-    ASSERT_EQ(state.ShownLines().Count(), 4u);
-    EXPECT_EQ(taken, JournalText(state.ShownLines(), {.Line = u"\r\n"}));
-    EXPECT_EQ(taken, u"\u0410\r\nb\u2190c\r\n\r\nd\r\n");
-    feed.Take(taken);  // nothing new
-    EXPECT_EQ(taken, u"\u0410\r\nb\u2190c\r\n\r\nd\r\n");
-    EXPECT_EQ(state.Status(), u"4 lines read");
 }
 
 TEST(MainState, ArchiveChecksTheFileBeforeItAsksAndNamesItInItsOwnCharacters) {
