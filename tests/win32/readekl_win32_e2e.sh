@@ -80,7 +80,7 @@ click_read() { click $((win_WIDTH - 7 - 37)) $((win_HEIGHT - 36 + 18)); }
 click_clear() { click 43 $((win_HEIGHT - 36 + 18)); }
 click_memo() { click 100 100; }
 
-memo_is() { [ "$(probe_text TfmMain EDIT:0)" = "$1" ]; }
+memo_is() { [ "$(probe_text TfmMain TMemo:0)" = "$1" ]; }
 status_is() { [ "$(probe text TfmMain STATIC:0)" = "$1" ]; }
 # 24308 as the status shows it: 24,308.
 grouped() { echo "$1" | rev | sed 's/\([0-9]\{3\}\)/\1,/g; s/,$//' | rev; }
@@ -116,7 +116,7 @@ read)
     start_readekl
     click_read
     wait_for 300 memo_is "$(cat "$work/expected.txt")" ||
-        { probe_text TfmMain EDIT:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the journal"; }
+        { probe_text TfmMain TMemo:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the journal"; }
     echo "memo shows the journal: $(wc -l <"$work/expected.txt") lines"
     wait_for 50 status_is "$(grouped "$(wc -l <"$work/expected.txt")") lines read" ||
         fail "status: $(probe text TfmMain STATIC:0)"
@@ -188,11 +188,11 @@ clear)
     wait_for 20 focus_is TfmMain "Button Read EKL" || fail "Tab from the memo: $(probe focus TfmMain)"
     # Back into the memo: its text is not selected, so a key adds to it.
     xdotool key shift+Tab
-    wait_for 20 focus_is TfmMain "Edit kept" || fail "Shift+Tab: $(probe focus TfmMain)"
+    wait_for 20 focus_is TfmMain "TMemo kept" || fail "Shift+Tab: $(probe focus TfmMain)"
     xdotool type "!"
-    wait_for 20 memo_is "kept!" || fail "a key after Tab replaced the memo's text: $(probe_text TfmMain EDIT:0)"
+    wait_for 20 memo_is "kept!" || fail "a key after Tab replaced the memo's text: $(probe_text TfmMain TMemo:0)"
     xdotool key Tab
-    for next in "${buttons[@]:1}" "Edit kept!" "${buttons[0]}" "${buttons[1]}"; do
+    for next in "${buttons[@]:1}" "TMemo kept!" "${buttons[0]}" "${buttons[1]}"; do
         xdotool key Tab
         wait_for 20 focus_is TfmMain "$next" || fail "Tab: $(probe focus TfmMain), not $next"
     done
@@ -249,7 +249,7 @@ layout | layout144)
     check_layout() {
         local w=$1 h=$2
         check_bounds "the client area" "" "0 0 $w $h"
-        check_bounds "Memo1" EDIT:0 "0 0 $w $((h - $(s 36)))"
+        check_bounds "Memo1" TMemo:0 "0 0 $w $((h - $(s 36)))"
         check_bounds "Read EKL" BUTTON:0 "$((w - $(s 415) + $(s 333))) $((h - $(s 36) + $(s 6))) $(s 75) $(s 25)"
         check_bounds "Clear EKL" BUTTON:1 "$(s 6) $((h - $(s 36) + $(s 6))) $(s 75) $(s 25)"
     }
@@ -308,14 +308,14 @@ large)
     [ "$painted" -ge 3 ] || fail "the status line is not painted while the read runs"
     # The memo's length in UTF-16 units: CR LF breaks, one unit a character.
     length=$(( $(iconv -f UTF-8 -t UTF-16LE "$work/journal.txt" | wc -c) / 2 + lines ))
-    result=$(probe fill TfmMain EDIT:0 $length 900) || fail "the memo did not fill"
+    result=$(probe fill TfmMain TMemo:0 $length 900) || fail "the memo did not fill"
     filled=$(now_ms)
     memo_is "$(cat "$work/journal.txt")" || fail "the memo is not the journal"
     answer=$(echo "$result" | sed -n 's/.*answer-at-most \([0-9]*\).*/\1/p')
     wait_for 50 status_is "400,000 lines read" || fail "status: $(probe text TfmMain STATIC:0)"
-    read -r _ vscroll _ memo_lines _ <<<"$(probe scroll TfmMain EDIT:0)"
-    [ "$vscroll" = 1 ] && [ "$memo_lines" -ge $lines ] || fail "scroll bar: $(probe scroll TfmMain EDIT:0)"
-    echo "large: $(probe scroll TfmMain EDIT:0)"
+    read -r _ vscroll _ memo_lines _ <<<"$(probe scroll TfmMain TMemo:0)"
+    [ "$vscroll" = 1 ] && [ "$memo_lines" -ge $lines ] || fail "scroll bar: $(probe scroll TfmMain TMemo:0)"
+    echo "large: $(probe scroll TfmMain TMemo:0)"
     # Find: Ctrl+F, the last line's number, Find Next: the last line selected
     # and in view.
     click_memo
@@ -326,12 +326,12 @@ large)
     xdotool type --delay 20 "400000  "
     find_started=$(now_ms)
     xdotool key Return
-    wait_for 300 eval '[ "$(probe selline TfmMain EDIT:0 | cut -d" " -f1)" = $((lines - 1)) ]' ||
-        fail "Find did not select the last line: $(probe selline TfmMain EDIT:0)"
+    wait_for 300 eval '[ "$(probe selline TfmMain TMemo:0 | cut -d" " -f1)" = $((lines - 1)) ]' ||
+        fail "Find did not select the last line: $(probe selline TfmMain TMemo:0)"
     found=$(now_ms)
-    read -r sel_line first_visible <<<"$(probe selline TfmMain EDIT:0)"
+    read -r sel_line first_visible <<<"$(probe selline TfmMain TMemo:0)"
     [ "$first_visible" -le "$sel_line" ] && [ "$first_visible" -gt $((sel_line - 40)) ] ||
-        fail "the match is not in view: $(probe selline TfmMain EDIT:0)"
+        fail "the match is not in view: $(probe selline TfmMain TMemo:0)"
     echo "large: Find of the last of $lines lines took $((found - find_started)) ms under wine (key to selection, probe included)"
     xdotool key Escape
     echo "large: $lines lines, click to filled memo $(( (filled - started) / 1000 )).$(( (filled - started) % 1000 / 100 )) s; the window answered within $answer ms at most"
@@ -346,7 +346,7 @@ ecr)
     click_read
     [ "$(probe text TfmMain)" = "Read EKL $dash ECR 2" ] || fail "title: $(probe text TfmMain)"
     wait_for 300 eval '[ "$(probe text TfmEcrComm)" = "Read EKL from ECR 2" ]' || fail "dialog title: $(probe text TfmEcrComm)"
-    wait_for 300 memo_is "second register" || fail "the memo: $(probe_text TfmMain EDIT:0)"
+    wait_for 300 memo_is "second register" || fail "the memo: $(probe_text TfmMain TMemo:0)"
     click_clear
     expect_question "Clear the EKL of ECR 2?"
     xdotool key shift+Tab
@@ -459,7 +459,7 @@ open)
     wait_for 300 eval '[ "$(probe text TfmMain)" = "export.txt (read-only) $dash Read EKL $dash ECR 1" ]' ||
         fail "title: $(probe text TfmMain)"
     wait_for 300 memo_is "$(cat "$work/expected.txt")" ||
-        { probe_text TfmMain EDIT:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the export's journal"; }
+        { probe_text TfmMain TMemo:0 | diff "$work/expected.txt" - | head -n 20; fail "the memo is not the export's journal"; }
     echo "open: readekl FILE shows the export, $(wc -l <"$work/expected.txt") lines"
     ;;
 
