@@ -34,21 +34,21 @@ BENCH_OUT    := $(BENCH_BUILD)/run-$(shell date -u +%Y%m%dT%H%M%SZ)
 # `make bench-windows`: the Windows build under wine against the native
 # simulator (bench/windows/bench-windows.sh): the Winsock floor client, ekl.exe
 # read and the read job, alternating rounds; then the Win32 window
-# (bench/windows/bench-window.sh): click to text complete, Find and memory at
-# BENCH_WIN_WINDOW_LINES (a comma-separated list; 4000000 takes some ten
-# minutes a round under wine), on an X server of its own, and the ways of
-# handing a text to the edit control. The window needs 127.0.0.1:4999 free:
+# (bench/windows/bench-window.sh): click to text complete, Find, F3, Save,
+# Archive, their freezes and memory at BENCH_WIN_WINDOW_LINES (a
+# comma-separated list), on an X server of its own. The window needs 127.0.0.1:4999 free:
 # run it in a network namespace of its own (unshare -n) where that is shared.
 # Wine is not Windows: figures of wine.
 BENCH_WIN_LINES ?= 40000
-BENCH_WIN_WINDOW_LINES ?= 400000
+BENCH_WIN_WINDOW_LINES ?= 400000,4000000
 BENCH_WIN_WINDOW_ROUNDS ?= 3
 bench-windows: windows-build
 	$(CMAKE) --build $(WIN_BUILD) -j $(JOBS) --target ekl-floor-winsock ekl-bench-job-windows \
-	  ekl-bench-edit-fill readekl-bench-window-win32
-	$(call build_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF,ecr-server-sim)
+	  readekl-bench-window-win32
+	$(call build_dir,$(BENCH_BUILD),Release,-DREADEKL_BUILD_TESTS=OFF,ecr-server-sim ekl-floor)
 	bench/windows/bench-windows.sh $(WIN_BUILD) $(BENCH_BUILD)/src/sim/ecr-server-sim $(BENCH_WIN_LINES) $(BENCH_ROUNDS) $(BENCH_CPUS)
-	bench/windows/bench-window.sh $(WIN_BUILD) $(BENCH_BUILD)/src/sim/ecr-server-sim $(BENCH_WIN_WINDOW_LINES) \
+	bench/windows/bench-window.sh $(WIN_BUILD) $(BENCH_BUILD)/src/sim/ecr-server-sim $(BENCH_BUILD)/bench/ekl-floor \
+	  $(BENCH_WIN_WINDOW_LINES) \
 	  $(BENCH_WIN_WINDOW_ROUNDS) $(BENCH_CPUS)
 
 bench: deps
