@@ -159,11 +159,14 @@ void TTextView::Move(TCaretMove move, bool extend) {
         break;
     case TCaretMove::WordLeft: at = FDocument.PreviousWord(FCaret); break;
     case TCaretMove::WordRight: at = FDocument.NextWord(FCaret); break;
+    // On the first or last row the caret stays, and shows where it did.
     case TCaretMove::Up:
         at = place.Row == 0 ? FCaret : PlaceAt(place.Row - 1, goal, &atRowEnd);
+        if (place.Row == 0) atRowEnd = FCaretAtRowEnd;
         break;
     case TCaretMove::Down:
         at = place.Row == lastRow ? FCaret : PlaceAt(place.Row + 1, goal, &atRowEnd);
+        if (place.Row == lastRow) atRowEnd = FCaretAtRowEnd;
         break;
     case TCaretMove::PageUp: {
         const std::size_t by = std::min(place.Row, FVisibleRows);
