@@ -204,7 +204,11 @@ void TTextView::DragTo(std::size_t row, std::size_t column) {
 }
 
 void TTextView::SelectWord(std::size_t row, std::size_t column) {
-    const auto [from, to] = FDocument.WordAt(PlaceAt(row, column));
+    // Past a wrapped row's end, as past a line's end: the word before it,
+    // not the next row's first.
+    bool atRowEnd = false;
+    const std::size_t at = PlaceAt(row, column, &atRowEnd);
+    const auto [from, to] = FDocument.WordAt(atRowEnd ? at - 1 : at);
     Select(from, to);
 }
 
