@@ -317,6 +317,11 @@ TEST(TextView, TheEndOfAWrappedRowShowsOnThatRow) {
     EXPECT_EQ(view.CaretPlace().Row, 2u);
     view.Move(TCaretMove::RowEnd, false);
     EXPECT_EQ(view.CaretPlace().Row, 2u);
+    // Up on the first row stays where it shows.
+    view.Click(0, 9, false);
+    view.Move(TCaretMove::Up, false);
+    EXPECT_EQ(view.Caret(), 4u);
+    EXPECT_EQ(view.CaretPlace().Row, 0u);
     // Right from a row's end goes on to the next row.
     view.Click(0, 9, false);
     view.Move(TCaretMove::Right, false);
@@ -344,6 +349,7 @@ TEST(TextView, DoubleClickSelectsAWordTripleClickALineWithItsBreak) {
         {2, 0, u"50"},  // a word the wrap cut is one word
         {2, 3, u"\u2116"},
         {4, 1, u"line"},
+        {3, 20, u" "},  // past a wrapped row's end: the word before it, as at a line's end
     };
     for (const auto& w : words) {
         SCOPED_TRACE(testing::Message() << w.Row << ":" << w.Column);
