@@ -69,8 +69,9 @@ struct TReference {
 // the undefined byte, and CR, LF and NUL inside a line.
 constexpr char ListBytes[] = {'a', 'b', 'B', ' ', '.', '\xc6', '\xe6', '\xa8', '\xb8', '\x98', '\r', '\n', '\0'};
 // What the operator types or pastes.
-const std::u16string_view TypedPieces[] = {u"a", u"B", u" ", u"\u0416", u"\u0451", u"\r\n", u"\r", u"\n",
-                                           u"\n\r", std::u16string_view(u"\0", 1), u"xy z", u"\u2190"};
+const std::u16string_view TypedPieces[] = {u"a",    u"B",     u" ",  u"\u0416", u"\u0451",
+                                           u"\r\n", u"\r",    u"\n", u"\n\r",   std::u16string_view(u"\0", 1),
+                                           u"xy z", u"\u2190"};
 
 std::string RandomLine(std::mt19937& random) {
     std::string line;
@@ -122,8 +123,9 @@ void ExpectSame(const TTextDocument& document, const TReference& reference, std:
 
 // Find against FindNextPlace over the whole text, from every selection.
 void ExpectSameFinds(const TTextDocument& document, const TReference& reference, std::mt19937& random) {
-    static const std::u16string_view whats[] = {u"a", u"Ab", u"\u0436", u"\u0416\u0436", u"\u0401",
-                                                u" b", u"\u2190", u"\u2193a", u"\u0098", u"zz", u"\ufffd", u"\r\n", u"a\r\n"};
+    static const std::u16string_view whats[] = {u"a",      u"Ab",     u"\u0436",  u"\u0416\u0436", u"\u0401",
+                                                u" b",     u"\u2190", u"\u2193a", u"\u0098",       u"zz",
+                                                u"\ufffd", u"\r\n",   u"a\r\n"};
     for (std::size_t w = 0; w < std::size(whats); ++w) {
         const std::u16string_view what = whats[w];
         for (int i = 0; i < 12; ++i) {
@@ -132,8 +134,8 @@ void ExpectSameFinds(const TTextDocument& document, const TReference& reference,
             const bool forward = random() % 2 == 0;
             const auto expected = FindNextPlace(reference.Text, what, std::min(a, b), std::max(a, b), forward);
             const auto found = document.Find(what, a, b, forward);
-            SCOPED_TRACE(testing::Message() << "what " << w << " at " << a << ".." << b
-                                            << (forward ? " forward" : " backward"));
+            SCOPED_TRACE(testing::Message()
+                         << "what " << w << " at " << a << ".." << b << (forward ? " forward" : " backward"));
             ASSERT_EQ(found.has_value(), expected.has_value());
             if (found) {
                 EXPECT_EQ(found->At, expected->At);
@@ -153,10 +155,11 @@ TEST(TextDocument, ShowsTheListAsAnEditControlsText) {
     lines.Add("\x98\xa8\xb8");
     TTextDocument document;
     document.Show(&lines);
-    const std::u16string expected = u"\u0427\u0415\u041a \u2116 1\r\n"
-                                    u"a\u2190b\u2193c\ufffdd\u2190\u2193\r\n"
-                                    u"\r\n"
-                                    u"\u0098\u0401\u0451\r\n";
+    const std::u16string expected =
+        u"\u0427\u0415\u041a \u2116 1\r\n"
+        u"a\u2190b\u2193c\ufffdd\u2190\u2193\r\n"
+        u"\r\n"
+        u"\u0098\u0401\u0451\r\n";
     EXPECT_EQ(document.Text(), expected);
     EXPECT_EQ(document.LineCount(), 5u);  // and the empty one after the last break
     std::u16string shown;
@@ -206,8 +209,8 @@ TEST(TextDocument, EditsGiveWhatThePlainTextGives) {
             // Mostly short: inside a line or over a break or two.
             const std::size_t to = random() % 3 == 0 ? random() % (size + 3) : from + random() % 4;
             const std::u16string text = RandomText(random);
-            SCOPED_TRACE(testing::Message() << "step " << step << ": " << from << ".." << to << " by "
-                                            << text.size() << " units");
+            SCOPED_TRACE(testing::Message()
+                         << "step " << step << ": " << from << ".." << to << " by " << text.size() << " units");
             ASSERT_EQ(document.Replace(from, to, text), reference.Replace(from, to, text));
             EXPECT_TRUE(document.Edited());
             ASSERT_LE(document.ChangedFrom(), document.LineOf(std::min(reference.Snap(from), reference.Snap(to))));
@@ -232,12 +235,12 @@ TEST(TextDocument, FindsTheSameOverTheListAndOverTheTextAfterAnEdit) {
         std::size_t From, To;
         bool Forward;
     } cases[] = {
-        {u"\u0438\u0442\u043e\u0433\u043e", 0, 0, true},    // итого: ИТОГО first
-        {u"\u0418\u0422\u041e\u0413\u041e", 0, 5, true},    // from the selection's end: итого
-        {u"abc", 40, 40, true},                             // past the last: round from the top
-        {u"abc", 0, 0, false},                              // before the first: round from the end
+        {u"\u0438\u0442\u043e\u0433\u043e", 0, 0, true},  // итого: ИТОГО first
+        {u"\u0418\u0422\u041e\u0413\u041e", 0, 5, true},  // from the selection's end: итого
+        {u"abc", 40, 40, true},  // past the last: round from the top
+        {u"abc", 0, 0, false},  // before the first: round from the end
         {u"abc", 43, 43, false},
-        {u"20.00", 100, 100, false},                        // past the end
+        {u"20.00", 100, 100, false},  // past the end
         {u"nothing", 3, 9, true},
     };
     for (const auto& c : cases) {
@@ -277,16 +280,15 @@ TEST(TextDocument, WordsAreRunsOfOneKind) {
         std::size_t At;
         std::size_t From, To;
     } words[] = {
-        {0, 0, 5}, {4, 0, 5},    // letters, digits and _
-        {5, 5, 6},               // a space
-        {8, 6, 11},              // Cyrillic letters
-        {11, 11, 13},            // := are signs
-        {13, 13, 15}, {15, 15, 16},
-        {18, 18, 20},            // two spaces
-        {20, 20, 21},            // № is a sign
-        {21, 20, 21},            // at the line's end: the word before it
-        {22, 20, 21},            // between CR and LF: at the line's end
-        {23, 23, 23},            // an empty line
+        {0, 0, 5},    {4, 0, 5},  // letters, digits and _
+        {5, 5, 6},  // a space
+        {8, 6, 11},  // Cyrillic letters
+        {11, 11, 13},  // := are signs
+        {13, 13, 15}, {15, 15, 16}, {18, 18, 20},  // two spaces
+        {20, 20, 21},  // № is a sign
+        {21, 20, 21},  // at the line's end: the word before it
+        {22, 20, 21},  // between CR and LF: at the line's end
+        {23, 23, 23},  // an empty line
     };
     for (const auto& w : words) {
         SCOPED_TRACE(w.At);

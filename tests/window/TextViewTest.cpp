@@ -114,10 +114,10 @@ TEST(TextView, WrapsAsAnEditControl) {
         const char* Line;
         std::vector<std::u16string> Rows;
     } cases[] = {
-        {10, "aaaa bbbb cccc", {u"aaaa bbbb ", u"cccc"}},     // after the last space that fits
+        {10, "aaaa bbbb cccc", {u"aaaa bbbb ", u"cccc"}},  // after the last space that fits
         {6, "ab cd ef gh", {u"ab cd ", u"ef gh"}},
-        {4, "abcdefghij", {u"abcd", u"efgh", u"ij"}},          // one long word: at the last column
-        {5, "abcde", {u"abcde"}},                              // an exact fit is one row
+        {4, "abcdefghij", {u"abcd", u"efgh", u"ij"}},  // one long word: at the last column
+        {5, "abcde", {u"abcde"}},  // an exact fit is one row
         {5, "abcde f", {u"abcde", u" f"}},
         {5, "abc defghijk", {u"abc ", u"defgh", u"ijk"}},
         {5, "", {u""}},
