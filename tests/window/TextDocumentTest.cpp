@@ -223,42 +223,40 @@ TEST(TextDocument, EditsGiveWhatThePlainTextGives) {
 }
 
 TEST(TextDocument, FindsTheSameOverTheListAndOverTheTextAfterAnEdit) {
+    // Lines start at 0, 13, 18, 31, 33; the text is 42 units.
     TStringList lines;
     for (const char* line : {"\xc8\xd2\xce\xc3\xce 10.00", "abc", "\xe8\xf2\xee\xe3\xee 20.00", "", "ABC abc"})
         lines.Add(line);
     TTextDocument document;
-    document.Show(&lines);
-    TReference reference;
-    reference.Show(lines);
     const struct {
         std::u16string_view What;
         std::size_t From, To;
         bool Forward;
+        std::optional<std::size_t> At;
+        bool Wrapped;
     } cases[] = {
-        {u"\u0438\u0442\u043e\u0433\u043e", 0, 0, true},  // итого: ИТОГО first
-        {u"\u0418\u0422\u041e\u0413\u041e", 0, 5, true},  // from the selection's end: итого
-        {u"abc", 40, 40, true},  // past the last: round from the top
-        {u"abc", 0, 0, false},  // before the first: round from the end
-        {u"abc", 43, 43, false},
-        {u"20.00", 100, 100, false},  // past the end
-        {u"nothing", 3, 9, true},
+        {u"\u0438\u0442\u043e\u0433\u043e", 0, 0, true, 0, false},  // итого finds ИТОГО
+        {u"\u0418\u0422\u041e\u0413\u041e", 0, 5, true, 18, false},  // from the selection's end
+        {u"abc", 40, 40, true, 13, true},  // past the last: round from the top
+        {u"abc", 0, 0, false, 37, true},  // before the first: round from the end
+        {u"abc", 43, 43, false, 37, false},  // past the end: from the end
+        {u"20.00", 100, 100, false, 24, false},
+        {u"nothing", 3, 9, true, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.From << ".." << c.To);
-        const auto expected =
-            FindNextPlace(reference.Text, c.What, reference.Snap(c.From), reference.Snap(c.To), c.Forward);
+        document.Show(&lines);
         for (int edited = 0; edited < 2; ++edited) {
             const auto found = document.Find(c.What, c.From, c.To, c.Forward);
-            ASSERT_EQ(found.has_value(), expected.has_value()) << edited;
+            ASSERT_EQ(found.has_value(), c.At.has_value()) << edited;
             if (found) {
-                EXPECT_EQ(found->At, expected->At) << edited;
-                EXPECT_EQ(found->Wrapped, expected->Wrapped) << edited;
+                EXPECT_EQ(found->At, *c.At) << edited;
+                EXPECT_EQ(found->Wrapped, c.Wrapped) << edited;
             }
-            // An edit that changes nothing of the text: the text is searched now.
-            document.Replace(1, 2, reference.Text.substr(1, 1));
+            // An edit that leaves the text as it was: the text is searched now.
+            document.Replace(1, 2, document.Text(1, 2));
             ASSERT_TRUE(document.Edited());
         }
-        document.Show(&lines);
     }
 }
 
