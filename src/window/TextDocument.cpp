@@ -176,8 +176,10 @@ std::optional<TFound> TTextDocument::Find(std::u16string_view what, std::size_t 
     from = Snap(from);
     to = Snap(to);
     if (to < from) std::swap(from, to);
-    if (!FEdited) {
-        if (!FLines) return std::nullopt;
+    // The lines hold no break and show a NUL as U+FFFD: a what with either
+    // is looked for in the text.
+    constexpr std::u16string_view notInLines(u"\r\n\0\ufffd", 4);
+    if (!FEdited && FLines && what.find_first_of(notInLines) == std::u16string_view::npos) {
         // Past the list's last line is the empty line after its break: no match there.
         const auto place = [&](std::size_t at) {
             const std::size_t line = std::min(LineOf(at), FLines->Count() - 1);

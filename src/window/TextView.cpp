@@ -159,11 +159,14 @@ void TTextView::Move(TCaretMove move, bool extend) {
         break;
     case TCaretMove::WordLeft: at = FDocument.PreviousWord(FCaret); break;
     case TCaretMove::WordRight: at = FDocument.NextWord(FCaret); break;
+    // On the first or last row the caret stays, and shows where it did.
     case TCaretMove::Up:
         at = place.Row == 0 ? FCaret : PlaceAt(place.Row - 1, goal, &atRowEnd);
+        if (place.Row == 0) atRowEnd = FCaretAtRowEnd;
         break;
     case TCaretMove::Down:
         at = place.Row == lastRow ? FCaret : PlaceAt(place.Row + 1, goal, &atRowEnd);
+        if (place.Row == lastRow) atRowEnd = FCaretAtRowEnd;
         break;
     case TCaretMove::PageUp: {
         const std::size_t by = std::min(place.Row, FVisibleRows);
@@ -201,7 +204,11 @@ void TTextView::DragTo(std::size_t row, std::size_t column) {
 }
 
 void TTextView::SelectWord(std::size_t row, std::size_t column) {
-    const auto [from, to] = FDocument.WordAt(PlaceAt(row, column));
+    // Past a wrapped row's end, as past a line's end: the word before it,
+    // not the next row's first.
+    bool atRowEnd = false;
+    const std::size_t at = PlaceAt(row, column, &atRowEnd);
+    const auto [from, to] = FDocument.WordAt(atRowEnd ? at - 1 : at);
     Select(from, to);
 }
 
