@@ -20,11 +20,40 @@ TStringList& TStringList::operator=(TStringList&& other) noexcept {
     FUsed = std::exchange(other.FUsed, 0);
     FBytes = std::exchange(other.FBytes, 0);
     FDrained = std::exchange(other.FDrained, 0);
+    FBase = nullptr;  // the lines are this list's now, whatever they share
     other.Clear();
     return *this;
 }
 
+void TStringList::ShareEqualLines(const TStringList& base) {
+    if (Count() == 0 && &base != this) FBase = &base;
+}
+
+char* TStringList::Writable(std::size_t chunk) {
+    std::shared_ptr<char[]>& text = FChunks[chunk];
+    if (text.use_count() > 1) {
+        std::shared_ptr<char[]> own(new char[ChunkSize]);
+        std::memcpy(own.get(), text.get(), ChunkSize);
+        text = std::move(own);
+    }
+    return text.get();
+}
+
 void TStringList::Add(std::string_view line) {
+    if (FBase) {
+        const std::size_t n = Count();
+        if (n < FBase->Count() && (*FBase)[n] == line) {
+            // The same line at the same place of the same layout: base's bytes.
+            const std::uint32_t start = FBase->Start(n), end = FBase->FEnds[n];
+            const std::size_t chunk = start / ChunkSize;
+            if (end > start && chunk == FChunks.size()) FChunks.push_back(FBase->FChunks[chunk]);
+            FEnds.push_back(end);
+            FUsed = end;
+            FBytes += line.size();
+            return;
+        }
+        FBase = nullptr;  // from here on the lines are this list's own
+    }
     if (line.size() > ChunkSize) throw std::length_error("TStringList: a line longer than 32 MiB");
     std::uint64_t start = FUsed;
     // A line that would straddle two chunks starts the next one.
@@ -35,7 +64,7 @@ void TStringList::Add(std::string_view line) {
     const std::size_t chunk = static_cast<std::size_t>(start / ChunkSize);
     if (!line.empty() && chunk == FChunks.size()) FChunks.emplace_back(new char[ChunkSize]);
     FEnds.push_back(static_cast<std::uint32_t>(end));  // before the copy: a failure leaves the list as it was
-    if (!line.empty()) std::memcpy(FChunks[chunk].get() + start % ChunkSize, line.data(), line.size());
+    if (!line.empty()) std::memcpy(Writable(chunk) + start % ChunkSize, line.data(), line.size());
     FUsed = static_cast<std::uint32_t>(end);
     FBytes += line.size();
 }
@@ -47,6 +76,7 @@ void TStringList::Clear() noexcept {
     FUsed = 0;
     FBytes = 0;
     FDrained = 0;
+    FBase = nullptr;
 }
 
 void TStringList::Truncate(std::size_t count) noexcept {

@@ -8,6 +8,10 @@
 // line costs four more bytes, its end; a journal of millions of lines takes
 // little more memory than its text, and growing it never copies what is held.
 // Drain hands the lines out and frees each chunk as soon as its lines are taken.
+// A list that is read anew beside the one it will replace can share its chunks
+// (ShareEqualLines): while the lines added are the same as the other's, they
+// take no memory of their own, so an archive or a read of the journal shown
+// does not hold it twice.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +38,12 @@ public:
     // Throws std::length_error for a line longer than ChunkSize or when the text
     // would pass 4 GiB.
     void Add(std::string_view line);
+    // On an empty list: the lines added from now on that are, one for one, the
+    // lines of base share base's memory, up to the first that differs (which
+    // copies one chunk at most). While lines are added, until the first that
+    // differs, base must stay alive and unchanged (another thread may read it);
+    // what is added is this list's however long base lives.
+    void ShareEqualLines(const TStringList& base);
     void Clear() noexcept;
     // Keeps the first count lines (all of them when there are fewer).
     void Truncate(std::size_t count) noexcept;
@@ -111,8 +121,15 @@ private:
         return after;
     }
 
-    // The text: position p is byte p % ChunkSize of chunk p / ChunkSize.
-    std::vector<std::unique_ptr<char[]>> FChunks;
+    // Before a line goes into the chunk: a chunk that another list shares is
+    // copied first, so that no list changes another's text.
+    char* Writable(std::size_t chunk);
+
+    // The text: position p is byte p % ChunkSize of chunk p / ChunkSize. A
+    // chunk may be another list's too (ShareEqualLines); shared_ptr's count
+    // says so, from any thread.
+    std::vector<std::shared_ptr<char[]>> FChunks;
+    const TStringList* FBase = nullptr;  // while every line added so far is base's
     std::uint32_t FUsed = 0;   // the next free position
     std::size_t FBytes = 0;    // the lines' bytes
     std::size_t FDrained = 0;  // chunks freed by Drain

@@ -206,7 +206,7 @@ void TMemo::Paste() {
         }
     }
     ::CloseClipboard();
-    OperatorEdit([&] { return FView.Type(text); });
+    OperatorEdit([&] { return FView.Paste(text); });
 }
 
 void TMemo::KeyDown(WPARAM key) {
@@ -227,7 +227,7 @@ void TMemo::KeyDown(WPARAM key) {
     case VK_DELETE:
         if (shift) {
             Copy();
-            return OperatorEdit([&] { return FView.Type({}); });
+            return OperatorEdit([&] { return FView.Paste({}); });
         }
         return OperatorEdit([&] { return FView.Delete(); });
     case VK_INSERT:
@@ -246,7 +246,7 @@ void TMemo::Char(wchar_t c) {
     case 0x18:                                       // Ctrl+X
         if (ReadOnly()) return;
         Copy();
-        return OperatorEdit([&] { return FView.Type({}); });
+        return OperatorEdit([&] { return FView.Paste({}); });
     case 0x1A: return OperatorEdit([&] { return FView.Undo(); });  // Ctrl+Z
     case 0x08: return OperatorEdit([&] { return FView.Backspace(); });
     case 0x0A:  // Ctrl+Return
@@ -448,7 +448,7 @@ LRESULT TMemo::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_REPLACESEL: {
         const auto* units = reinterpret_cast<const char16_t*>(lParam);
-        if (FView.Type(units ? std::u16string_view(units) : std::u16string_view())) {
+        if (FView.Paste(units ? std::u16string_view(units) : std::u16string_view())) {
             Changed();
             ::SendMessageW(::GetParent(FHandle), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(FHandle), EN_CHANGE),
                            reinterpret_cast<LPARAM>(FHandle));
@@ -490,10 +490,10 @@ LRESULT TMemo::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CUT:
         if (ReadOnly()) return 0;
         Copy();
-        OperatorEdit([&] { return FView.Type({}); });
+        OperatorEdit([&] { return FView.Paste({}); });
         return 0;
     case WM_PASTE: Paste(); return 0;
-    case WM_CLEAR: OperatorEdit([&] { return FView.Type({}); }); return 0;
+    case WM_CLEAR: OperatorEdit([&] { return FView.Paste({}); }); return 0;
     case WM_NCDESTROY: {
         HWND window = FHandle;
         ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);

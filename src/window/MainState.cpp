@@ -143,6 +143,9 @@ void TMainState::ReadFailed() {
 TJobEnd TMainState::Read(const TRunUnderDialog& run) {
     TEcrReadEKLThread job;
     job.Ecr = FEcr;
+    // The journal shown, read again, takes no memory twice (unchanged meanwhile:
+    // the dialog is modal).
+    job.Lines.ShareEqualLines(FShownLines);
     const TEcrJobEnd end = RunJob(run, job, ReadCaption());
     if (end.IsFailure()) {
         ReadFailed();
@@ -276,6 +279,7 @@ TJobEnd TMainState::Archive(const std::string& path, std::u16string_view file, T
     if (sink) {
         job.Ecr = FEcr;
         job.Sink = &*sink;
+        job.Lines.ShareEqualLines(FShownLines);  // as a read's
         end.Job = RunJob(run, job, ArchiveCaption());
         end.Failure = FailureOf(job, end.Job);
     }

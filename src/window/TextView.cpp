@@ -29,7 +29,7 @@ void TTextView::Resize(std::size_t columns, std::size_t visibleRows) {
     columns = std::max<std::size_t>(columns, 1);
     FVisibleRows = std::max<std::size_t>(visibleRows, 1);
     if (columns != FColumns) {
-        // The caret's row and the top row's first place stay where they were.
+        // The place that began the top row still begins the view.
         const std::size_t top = PlaceAt(FTopRow, 0);
         FColumns = columns;
         Rewrap(0);
@@ -235,10 +235,9 @@ bool TTextView::ReplaceSelection(std::u16string_view text, bool typing) {
     return true;
 }
 
-bool TTextView::Type(std::u16string_view text) {
-    // One key's character joins the keys typed before it; a paste or a break does not.
-    return ReplaceSelection(text, text.size() == 1);
-}
+bool TTextView::Type(std::u16string_view text) { return ReplaceSelection(text, true); }
+
+bool TTextView::Paste(std::u16string_view text) { return ReplaceSelection(text, false); }
 
 bool TTextView::Backspace() {
     if (!HasSelection()) {

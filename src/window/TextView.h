@@ -96,11 +96,12 @@ public:
     void SelectWord(std::size_t row, std::size_t column);
     void SelectLine(std::size_t row, std::size_t column);
 
-    // The operator's edits: text in place of the selection (a key's one
-    // character, a paste; characters typed one after another are one undo
-    // step), Backspace, Delete.
+    // The operator's edits: a key's text in place of the selection (keys typed
+    // one after another are one undo step), a text in place of it as a step of
+    // its own (a paste; a cut's or a delete's empty one), Backspace, Delete.
     // Each returns whether the text changed.
     bool Type(std::u16string_view text);
+    bool Paste(std::u16string_view text);
     bool Backspace();
     bool Delete();
     // Back to the text before the last edit; again, to after it.
