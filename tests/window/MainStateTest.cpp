@@ -139,6 +139,39 @@ TEST(MainState, AFailedReadExplainsItselfAsEklDoesAndSaysSoInTheStatus) {
     }
 }
 
+TEST(MainState, AReadOfTheJournalShownKeepsItOnceInMemoryAndAChangedOneWhole) {
+    // Twelve lines, four a reply; the third journal differs from its sixth line on.
+    const auto serve = [](FakeEcrServer& server, const std::string& changedFrom6) {
+        server.Reply(0);
+        for (int request = 0; request < 3; ++request) {
+            std::string reply = "35;" + std::to_string(request + 1) + ";";
+            for (int i = request * 4; i < request * 4 + 4; ++i)
+                reply += (i >= 5 ? changedFrom6 : std::string("sale ")) + std::to_string(i) + ";";
+            server.Reply(0, reply);
+        }
+        server.Reply(0, "35;4;00;");
+        server.Run();
+    };
+    TMainState state;
+    const char* firstLine = nullptr;
+    for (const std::string changed : {"sale ", "sale ", "void "}) {
+        SCOPED_TRACE(changed);
+        FakeEcrServer server;
+        serve(server, changed);
+        ASSERT_TRUE(state.Read(RunAgainst(server.Port())).Fill);
+        const TStringList& shown = state.ShownLines();
+        ASSERT_EQ(shown.Count(), 12u);
+        for (std::size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(shown[i], (i >= 5 ? changed : std::string("sale ")) + std::to_string(i));
+        // The same journal as the read before: its bytes, not a copy. (A changed
+        // one copies the piece it changed in, its first line with it.)
+        if (firstLine && changed == "sale ") {
+            EXPECT_EQ(shown[0].data(), firstLine);
+        }
+        firstLine = shown[0].data();
+    }
+}
+
 TEST(MainState, ArchiveChecksTheFileBeforeItAsksAndNamesItInItsOwnCharacters) {
     FakeEcrServer server;
     // The read, its end confirmed; the last look, past the end first; the clear.
