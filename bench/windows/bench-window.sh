@@ -29,6 +29,11 @@ if (exec 3<>/dev/tcp/127.0.0.1/4999) 2>/dev/null; then
     echo "bench-window: 127.0.0.1:4999 is taken (run it in a network namespace of its own: unshare -n)" >&2
     exit 1
 fi
+# The X server has no window manager, for which wine's X11 driver waits up to 2 s
+# each time a managed window is hidden (a dialog's end): the bench's program
+# runs unmanaged, so that the figures are the window's own, not that wait.
+"$run" reg add 'HKCU\Software\Wine\AppDefaults\readekl-bench-window.exe\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
