@@ -431,16 +431,25 @@ void TfmMain::ArchiveEKLClick() {
     const auto file = AskFile(L"Archive EKL", false);
     if (!file) return;
     const auto& [path, encoding] = *file;
-    bool released = false;
+    // Memo1 shows the state's lines again however the archive ends (a failure
+    // that leaves it raising too), unless the lines exported take their place.
+    struct TShowAgain {
+        TfmMain& Form;
+        bool Released = false;
+        void Now() {
+            if (std::exchange(Released, false)) Form.FillMemo(Form.FState.ShownLines());
+        }
+        ~TShowAgain() { Now(); }
+    } again{*this};
     const TRunUnderDialog underDialog = JobRunner();
     const TRunUnderDialog run = [&](TEcrBaseThread& job, const std::string& caption) {
         FMemo->ShowLines(nullptr);
-        released = true;
+        again.Released = true;
         underDialog(job, caption);
     };
     const TJobEnd end = FState.Archive(path, WideUtf8Text(path), encoding, "\r\n", Confirm, run);
-    // Nothing exported: the lines shown before, shown again.
-    if (released && !end.Fill) FillMemo(FState.ShownLines());
+    if (end.Fill) again.Released = false;  // ShowJobEnd shows what was exported
+    again.Now();
     ShowJobEnd(end);
 }
 
