@@ -95,6 +95,19 @@ struct TBoxCloser {
     }
 };
 
+// The mouse moved to a point of the screen, as a user moves it, with the
+// button flags of MOUSEINPUT: queued as input of the system's.
+void MouseInput(POINT at, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    // Normalized: 65,536 a screen's width or height, rounded up onto the pixel.
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = (at.x * 65536 + width - 1) / width;
+    in.mi.dy = (at.y * 65536 + height - 1) / height;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    EXPECT_EQ(::SendInput(1, &in, sizeof in), 1u);
+}
+
 // Ends a drag whose end the system never saw (input lost): a failure, not a
 // test hung in the scroll bar's own message loop.
 struct TDragGuard {
@@ -349,6 +362,10 @@ TEST_F(MainWindowMemo, AClickPlacesTheCaretShiftExtendsADoubleClickTakesAWordATr
     press(WM_LBUTTONUP, Cell(1, 2));
     EXPECT_EQ(Selection(), std::make_pair(DWORD(14), DWORD(14)));
     EXPECT_EQ(::GetFocus(), form.Memo1);
+    POINT caret{};
+    ASSERT_TRUE(::GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, Margin + 2 * cellWidth);
+    EXPECT_EQ(caret.y, rowHeight);
     press(WM_LBUTTONDOWN, Cell(2, 4), MK_SHIFT);
     press(WM_LBUTTONUP, Cell(2, 4), MK_SHIFT);
     EXPECT_EQ(Selection(), std::make_pair(DWORD(14), DWORD(29)));
@@ -425,21 +442,14 @@ TEST_F(MainWindowMemo, TheWheelScrollsTheSystemsLinesPerNotchAndTheThumbReachesR
     ASSERT_EQ(::WindowFromPoint({x, thumb}), form.Memo1) << "the scroll bar is not on the screen";
     const int rows = static_cast<int>(Send(EM_GETLINECOUNT)), lastTop = rows - VisibleRows();
     const auto drag = [&](int fromY, int toY) {
-        const auto input = [&](int y, DWORD flags) {
-            INPUT in{};
-            in.type = INPUT_MOUSE;
-            in.mi.dx = (x * 65536 + ::GetSystemMetrics(SM_CXSCREEN) - 1) / ::GetSystemMetrics(SM_CXSCREEN);
-            in.mi.dy = (y * 65536 + ::GetSystemMetrics(SM_CYSCREEN) - 1) / ::GetSystemMetrics(SM_CYSCREEN);
-            in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
-            EXPECT_EQ(::SendInput(1, &in, sizeof in), 1u);
-        };
-        input(fromY, 0);
-        input(fromY, MOUSEEVENTF_LEFTDOWN);
-        input((fromY + toY) / 2, 0);
-        input(toY, 0);
-        input(toY, MOUSEEVENTF_LEFTUP);
+        MouseInput({x, fromY}, 0);
+        MouseInput({x, fromY}, MOUSEEVENTF_LEFTDOWN);
+        MouseInput({x, (fromY + toY) / 2}, 0);
+        MouseInput({x, toY}, 0);
+        MouseInput({x, toY}, MOUSEEVENTF_LEFTUP);
     };
     TDragGuard::Start = ::GetTickCount();
+    TDragGuard::Stuck = false;
     const UINT_PTR guard = ::SetTimer(nullptr, 0, 100, &TDragGuard::Tick);
     drag(thumb, (bar.rcScrollBar.top + bar.rcScrollBar.bottom) / 2);  // the track's middle, between its arrows
     ProcessUntil([&] { return Send(EM_GETFIRSTVISIBLELINE) > 65535 && ::GetCapture() == nullptr; }, 10s);
@@ -457,6 +467,37 @@ TEST_F(MainWindowMemo, TheWheelScrollsTheSystemsLinesPerNotchAndTheThumbReachesR
     info.fMask = SIF_POS;
     ::GetScrollInfo(form.Memo1, SB_VERT, &info);
     EXPECT_EQ(info.nPos, lastTop);
+}
+
+TEST_F(MainWindowMemo, ADragPastTheTopGoesOnScrollingWhileTheButtonIsHeld) {
+    const TStringList lines = Lines(1000);
+    form.FillMemo(lines);
+    Send(EM_LINESCROLL, 0, 100);
+    POINT from{Margin + 3 * cellWidth + 1, 2 * rowHeight + rowHeight / 2}, above{from.x, -2 * rowHeight};
+    ::ClientToScreen(form.Memo1, &from);
+    ::ClientToScreen(form.Memo1, &above);
+    ASSERT_EQ(::WindowFromPoint(from), form.Memo1) << "the text area is not on the screen";
+    TDragGuard::Start = ::GetTickCount();
+    TDragGuard::Stuck = false;
+    const UINT_PTR guard = ::SetTimer(nullptr, 0, 100, &TDragGuard::Tick);
+    MouseInput(from, 0);
+    MouseInput(from, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(ProcessUntil([&] { return ::GetCapture() == form.Memo1; }, 10s));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD(Send(EM_LINEINDEX, 102) + 3), DWORD(Send(EM_LINEINDEX, 102) + 3)));
+    MouseInput(above, 0);
+    EXPECT_TRUE(ProcessUntil([&] { return Send(EM_GETFIRSTVISIBLELINE) <= 95; }, 10s));
+    MouseInput(above, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(ProcessUntil([&] { return ::GetCapture() == nullptr; }, 10s));
+    ::KillTimer(nullptr, guard);
+    EXPECT_FALSE(TDragGuard::Stuck);
+    // Selected from the press up to the row the view scrolled to, which the
+    // release leaves where it is.
+    const auto top = Send(EM_GETFIRSTVISIBLELINE);
+    const auto [start, end] = Selection();
+    EXPECT_EQ(end, static_cast<DWORD>(Send(EM_LINEINDEX, 102) + 3));
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, start), top);
+    ProcessUntil([] { return false; }, 300ms);
+    EXPECT_EQ(Send(EM_GETFIRSTVISIBLELINE), top);
 }
 
 TEST_F(MainWindowMemo, KeysMoveTheCaretKeepingItsColumnPageAndExtendTheSelection) {
