@@ -513,10 +513,17 @@ TEST_F(MainWindowMemo, KeysMoveTheCaretKeepingItsColumnPageAndExtendTheSelection
         {VK_DOWN, false, true, 0, 18},  {VK_DOWN, false, true, 0, 22},   {VK_END, true, false, 32, 32},
         {VK_HOME, true, true, 0, 32},
     };
+    ::SetFocus(form.Memo1);
     for (const auto& s : steps) {
         Key(s.key, s.ctrl, s.shift);
         EXPECT_EQ(Selection(), std::make_pair(s.from, s.to)) << s.key << (s.ctrl ? " ctrl" : "") << (s.shift ? " shift" : "");
     }
+    // The caret shows where it is: the end of the last line.
+    Key(VK_END, true);
+    POINT caret{};
+    ASSERT_TRUE(::GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, Margin + 10 * cellWidth);
+    EXPECT_EQ(caret.y, 2 * rowHeight);
     // PageDown: the caret and the view a view's rows on; Shift+PageDown extends.
     const TStringList lines = Lines(1000);
     form.FillMemo(lines);
