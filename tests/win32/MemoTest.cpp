@@ -500,6 +500,36 @@ TEST_F(MainWindowMemo, ADragPastTheTopGoesOnScrollingWhileTheButtonIsHeld) {
     EXPECT_EQ(Send(EM_GETFIRSTVISIBLELINE), top);
 }
 
+TEST_F(MainWindowMemo, ALineWiderThanTheTextAreaWrapsIntoRowsThatClicksKeysAndTheCaretFollow) {
+    RECT client{};
+    ::GetClientRect(form.Memo1, &client);
+    const int columns = (client.right - 2 * Margin) / cellWidth;
+    ASSERT_GT(columns, 10);
+    std::wstring line;
+    for (int i = 0; i < 2 * columns + 5; ++i) line += static_cast<wchar_t>(L'a' + i % 26);  // no space to break at
+    ::SetWindowTextW(form.Memo1, (line + L"\r\nnext").c_str());
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 4);  // three rows of the line, then "next"
+    EXPECT_EQ(Send(EM_LINEINDEX, 1), columns);
+    EXPECT_EQ(Send(EM_LINEINDEX, 3), 2 * columns + 7);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Cell(1, 3));
+    Send(WM_LBUTTONUP, 0, Cell(1, 3));
+    EXPECT_EQ(Selection(), std::make_pair(DWORD(columns + 3), DWORD(columns + 3)));
+    // End: the caret at the row's end, shown there and not at the next row's start.
+    Key(VK_END);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD(2 * columns), DWORD(2 * columns)));
+    POINT caret{};
+    ASSERT_TRUE(::GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, Margin + columns * cellWidth);
+    EXPECT_EQ(caret.y, rowHeight);
+    Key(VK_HOME);
+    EXPECT_EQ(Selection(), std::make_pair(DWORD(columns), DWORD(columns)));
+    Char(L'Z');
+    std::wstring typed = line;
+    typed.insert(columns, L"Z");
+    EXPECT_EQ(Memo(), typed + L"\r\nnext");
+    EXPECT_EQ(Send(EM_LINEINDEX, 3), 2 * columns + 8);
+}
+
 TEST_F(MainWindowMemo, KeysMoveTheCaretKeepingItsColumnPageAndExtendTheSelection) {
     ::SetWindowTextW(form.Memo1, L"0123456789abcdef\r\nxy\r\n0123456789");  // lines at 0, 18, 22; its end 32
     const struct {
