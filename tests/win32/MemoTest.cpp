@@ -366,9 +366,21 @@ TEST_F(MainWindowMemo, AClickPlacesTheCaretShiftExtendsADoubleClickTakesAWordATr
     ASSERT_TRUE(::GetCaretPos(&caret));
     EXPECT_EQ(caret.x, Margin + 2 * cellWidth);
     EXPECT_EQ(caret.y, rowHeight);
-    press(WM_LBUTTONDOWN, Cell(2, 4), MK_SHIFT);
-    press(WM_LBUTTONUP, Cell(2, 4), MK_SHIFT);
-    EXPECT_EQ(Selection(), std::make_pair(DWORD(14), DWORD(29)));
+    const struct {
+        int row, column;
+        WPARAM keys;
+        DWORD from, to;
+    } singleClicks[] = {
+        {2, 4, MK_SHIFT, 14, 29},  // Shift: from the caret
+        {0, 30, 0, 10, 10},        // past a line's end: its end
+        {10, 1, 0, 40, 40},        // below the text: its last line
+        {0, 2, MK_SHIFT, 2, 40},
+    };
+    for (const auto& c : singleClicks) {
+        press(WM_LBUTTONDOWN, Cell(c.row, c.column), c.keys);
+        press(WM_LBUTTONUP, Cell(c.row, c.column), c.keys);
+        EXPECT_EQ(Selection(), std::make_pair(c.from, c.to)) << c.row << ", " << c.column;
+    }
     // A drag from a place to another selects between them.
     press(WM_LBUTTONDOWN, Cell(0, 1));
     Send(WM_MOUSEMOVE, MK_LBUTTON, Cell(2, 3));
