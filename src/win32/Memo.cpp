@@ -225,7 +225,8 @@ void TMemo::KeyDown(WPARAM key) {
     case VK_HOME: return move(control ? TCaretMove::TextStart : TCaretMove::RowStart);
     case VK_END: return move(control ? TCaretMove::TextEnd : TCaretMove::RowEnd);
     case VK_DELETE:
-        if (shift) {
+        if (shift) {  // Cut: nothing in a read-only text area, as WM_CUT
+            if (ReadOnly()) return;
             Copy();
             return OperatorEdit([&] { return FView.Paste({}); });
         }
