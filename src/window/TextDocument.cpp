@@ -1,6 +1,7 @@
 #include "window/TextDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "window/DisplayText.h"
@@ -189,8 +190,34 @@ std::optional<TFound> TTextDocument::Find(std::u16string_view what, std::size_t 
         if (!found) return std::nullopt;
         return TFound{LineStart(found->At.Line) + found->At.Column, found->Wrapped};
     }
-    const std::u16string text = Text();
-    return FindNextPlace(text, what, from, to, forward);
+    if (what.find_first_of(u"\r\n") != std::u16string_view::npos || what.empty()) {
+        const std::u16string text = Text();
+        return FindNextPlace(text, what, from, to, forward);
+    }
+    // A match lies within a line: line by line, so that no copy of the whole
+    // text is made, with the answers FindNextPlace gives over the text.
+    std::u16string line;
+    const auto within = [&](std::size_t i, std::size_t column) -> std::optional<std::size_t> {
+        ShownLine(i, line);
+        const auto at = FindInText(line, what, std::min(column, line.size()), forward);
+        if (at) return LineStart(i) + *at;
+        return std::nullopt;
+    };
+    const auto scan = [&](std::size_t at) -> std::optional<std::size_t> {
+        const std::size_t first = LineOf(at);
+        if (const auto found = within(first, at - LineStart(first))) return found;
+        if (forward) {
+            for (std::size_t i = first + 1; i < LineCount(); ++i)
+                if (const auto found = within(i, 0)) return found;
+        } else {
+            for (std::size_t i = first; i-- > 0;)
+                if (const auto found = within(i, SIZE_MAX)) return found;
+        }
+        return std::nullopt;
+    };
+    if (const auto at = scan(forward ? to : from)) return TFound{*at, false};
+    if (const auto at = scan(forward ? 0 : Length())) return TFound{*at, true};
+    return std::nullopt;
 }
 
 std::pair<std::size_t, std::size_t> TTextDocument::WordAt(std::size_t at) const {

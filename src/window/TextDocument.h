@@ -67,7 +67,8 @@ public:
 
     // Find Next or Previous from the selection from..to, in either case,
     // going round past either end (window/FindText): the lines of Show
-    // searched where they are while unchanged, else the text.
+    // searched where they are while unchanged, else line by line, as shown;
+    // a what with a break, in a copy of the text.
     std::optional<TFound> Find(std::u16string_view what, std::size_t from, std::size_t to, bool forward) const;
 
     // A double click's word at at: a run of letters, digits and '_', of
