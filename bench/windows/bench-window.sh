@@ -19,12 +19,13 @@ run="$win/wine-run.sh"
 bench="$win/bench/windows/readekl-bench-window.exe"
 pin() { if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi; }
 work=$(mktemp -d)
+# A wine prefix of its own: a wine program of the build's prefix started
+# meanwhile from elsewhere (a test, a build's test discovery) would share the
+# window's wineserver, from another network namespace, and break its windows.
+READEKL_WINE_PREFIX="$work/wine-prefix"
+export READEKL_WINE_PREFIX
 simpid= xvfb=
-trap 'status=$?; for p in $simpid $xvfb; do kill $p 2>/dev/null || :; done; WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || :; rm -rf "$work"; exit $status' EXIT
-
-# A wineserver left running from elsewhere would make the window's socket in its
-# own network namespace, not in this one.
-WINEPREFIX="$win/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || :
+trap 'status=$?; for p in $simpid $xvfb; do kill $p 2>/dev/null || :; done; WINEPREFIX="$READEKL_WINE_PREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || :; rm -rf "$work"; exit $status' EXIT
 if (exec 3<>/dev/tcp/127.0.0.1/4999) 2>/dev/null; then
     echo "bench-window: 127.0.0.1:4999 is taken (run it in a network namespace of its own: unshare -n)" >&2
     exit 1
