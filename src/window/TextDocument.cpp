@@ -220,13 +220,18 @@ std::optional<TFound> TTextDocument::Find(std::u16string_view what, std::size_t 
     return std::nullopt;
 }
 
-std::pair<std::size_t, std::size_t> TTextDocument::WordAt(std::size_t at) const {
+TTextDocument::TLineAt TTextDocument::LineAt(std::size_t at) const {
     at = Snap(at);
-    const std::size_t line = LineOf(at), start = LineStart(line);
-    std::u16string text;
-    ShownLine(line, text);
-    if (text.empty()) return {at, at};
-    std::size_t column = at - start;
+    TLineAt place;
+    place.Start = LineStart(LineOf(at));
+    ShownLine(LineOf(at), place.Text);
+    place.Column = at - place.Start;
+    return place;
+}
+
+std::pair<std::size_t, std::size_t> TTextDocument::WordAt(std::size_t at) const {
+    auto [start, text, column] = LineAt(at);
+    if (text.empty()) return {start, start};
     // At a line's end: the word before it.
     if (column == text.size()) --column;
     const TKind kind = KindOf(text[column]);
@@ -237,12 +242,8 @@ std::pair<std::size_t, std::size_t> TTextDocument::WordAt(std::size_t at) const 
 }
 
 std::size_t TTextDocument::NextWord(std::size_t at) const {
-    at = Snap(at);
-    const std::size_t line = LineOf(at), start = LineStart(line);
-    std::u16string text;
-    ShownLine(line, text);
-    std::size_t column = at - start;
-    if (column == text.size()) return Next(at);  // over the break
+    auto [start, text, column] = LineAt(at);
+    if (column == text.size()) return Next(start + column);  // over the break
     const TKind kind = KindOf(text[column]);
     if (kind != TKind::Space)
         while (column < text.size() && KindOf(text[column]) == kind) ++column;
@@ -251,12 +252,8 @@ std::size_t TTextDocument::NextWord(std::size_t at) const {
 }
 
 std::size_t TTextDocument::PreviousWord(std::size_t at) const {
-    at = Snap(at);
-    const std::size_t line = LineOf(at), start = LineStart(line);
-    std::u16string text;
-    ShownLine(line, text);
-    std::size_t column = at - start;
-    if (column == 0) return Previous(at);  // over the break
+    auto [start, text, column] = LineAt(at);
+    if (column == 0) return Previous(start);  // over the break
     while (column > 0 && KindOf(text[column - 1]) == TKind::Space) --column;
     if (column == 0) return start;
     const TKind kind = KindOf(text[column - 1]);

@@ -94,5 +94,12 @@ private:
     std::size_t FChangedFrom = 0;
 
     void Restart(std::size_t from);
+    // A place's line as shown: where it starts, its text, the place's column.
+    struct TLineAt {
+        std::size_t Start = 0;
+        std::u16string Text;
+        std::size_t Column = 0;
+    };
+    TLineAt LineAt(std::size_t at) const;
     std::uint32_t AddChanged(std::u16string text);
 };

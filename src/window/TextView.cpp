@@ -227,6 +227,10 @@ bool TTextView::ReplaceSelection(std::u16string_view text, bool typing) {
     const std::size_t end = FDocument.Replace(from, to, text);
     if (joins) FUndo->Inserted += end - from;
     else FUndo = TUndo{from, end - from, std::move(removed), typing};
+    return AfterEdit(end);
+}
+
+bool TTextView::AfterEdit(std::size_t end) {
     Rewrap(FDocument.ChangedFrom());
     FAnchor = FCaret = end;
     FCaretAtRowEnd = false;
@@ -262,12 +266,7 @@ bool TTextView::Undo() {
     const std::size_t end = FDocument.Replace(undo.From, undo.From + undo.Inserted, undo.Removed);
     // Undo again redoes.
     FUndo = TUndo{undo.From, end - undo.From, std::move(now), false};
-    Rewrap(FDocument.ChangedFrom());
-    FAnchor = FCaret = end;
-    FCaretAtRowEnd = false;
-    FGoalColumn.reset();
-    ScrollCaretIntoView();
-    return true;
+    return AfterEdit(end);
 }
 
 std::optional<TFound> TTextView::Find(std::u16string_view what, bool forward) {

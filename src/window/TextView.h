@@ -136,4 +136,6 @@ private:
     void Reset();
     void SetCaret(std::size_t at, bool extend, bool atRowEnd = false);
     bool ReplaceSelection(std::u16string_view text, bool typing);
+    // After an edit that ended at end: rows, caret and view; true.
+    bool AfterEdit(std::size_t end);
 };
