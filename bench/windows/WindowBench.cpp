@@ -157,6 +157,7 @@ int wmain(int argc, wchar_t** argv) {
     });
     TWatch memory(std::chrono::milliseconds(2), [&] { peak.Offer(WorkingSetMiB()); });
     const auto step = [&](const char* name, const std::function<void()>& run) {
+        std::fprintf(stderr, "readekl-bench-window: %s\n", name);  // where a failure stopped it
         Serve([] { return false; }, std::chrono::seconds(0));
         StepFrom.store(Clock::now().time_since_epoch().count());
         freeze.Reset();
