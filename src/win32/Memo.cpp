@@ -172,6 +172,10 @@ template <class Edit>
 void TMemo::OperatorEdit(Edit&& edit) {
     if (ReadOnly()) return;
     if (!edit()) return;
+    TextChanged();
+}
+
+void TMemo::TextChanged() {
     Changed();
     ::SendMessageW(::GetParent(FHandle), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(FHandle), EN_CHANGE),
                    reinterpret_cast<LPARAM>(FHandle));
@@ -449,11 +453,7 @@ LRESULT TMemo::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_REPLACESEL: {
         const auto* units = reinterpret_cast<const char16_t*>(lParam);
-        if (FView.Paste(units ? std::u16string_view(units) : std::u16string_view())) {
-            Changed();
-            ::SendMessageW(::GetParent(FHandle), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(FHandle), EN_CHANGE),
-                           reinterpret_cast<LPARAM>(FHandle));
-        }
+        if (FView.Paste(units ? std::u16string_view(units) : std::u16string_view())) TextChanged();
         return 0;
     }
     case EM_SCROLLCARET:

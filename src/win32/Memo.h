@@ -51,6 +51,8 @@ private:
     void Relayout();
     // After the view changed: the scroll bar, the caret, a repaint.
     void Changed();
+    // After the text changed: Changed, then EN_CHANGE to the parent.
+    void TextChanged();
     // An edit of the operator's: refused while read-only; EN_CHANGE after it.
     template <class Edit>
     void OperatorEdit(Edit&& edit);

@@ -450,22 +450,6 @@ TEST_F(MainWindow, ArchiveNamesACyrillicFileInItsOwnCharactersAndRefusesAFullOne
 
 namespace {
 
-// Closes any message box over the Find dialog (OK), recording its text, so a
-// Find that fails cannot hang the test.
-struct TBoxCloser {
-    static inline HWND Find = nullptr;
-    static inline std::vector<std::wstring> Boxes;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        for (HWND box = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
-             box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) {
-            if (box == Find || !::IsWindowVisible(box)) continue;
-            wchar_t text[512] = L"";
-            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
-            Boxes.push_back(text);
-            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
-        }
-    }
-};
 
 }  // namespace
 

@@ -78,22 +78,6 @@ TStringList Lines(std::size_t count) {
 
 std::wstring WideOf(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Closes every message box of this thread but the Find dialog (OK),
-// recording its text, so a Find that finds nothing cannot hang the test.
-struct TBoxCloser {
-    static inline HWND Find = nullptr;
-    static inline std::vector<std::wstring> Boxes;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        for (HWND box = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
-             box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) {
-            if (box == Find || !::IsWindowVisible(box)) continue;
-            wchar_t text[512] = L"";
-            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
-            Boxes.push_back(text);
-            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
-        }
-    }
-};
 
 // The mouse moved to a point of the screen, as a user moves it, with the
 // button flags of MOUSEINPUT: queued as input of the system's.

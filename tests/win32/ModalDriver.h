@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ModalWatch {
 public:
@@ -78,3 +79,20 @@ inline std::wstring TextOf(HWND window) {
     ::GetWindowTextW(window, text, 512);
     return text;
 }
+
+// Closes every message box of this thread but the Find dialog (OK),
+// recording its text, so a Find that finds nothing cannot hang the test.
+struct TBoxCloser {
+    static inline HWND Find = nullptr;
+    static inline std::vector<std::wstring> Boxes;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        for (HWND box = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+             box = ::FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+            if (box == Find || !::IsWindowVisible(box)) continue;
+            wchar_t text[512] = L"";
+            ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+            Boxes.push_back(text);
+            ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+        }
+    }
+};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NormalisedText.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -24,18 +26,6 @@ struct TReference {
     std::size_t Snap(std::size_t at) const {
         at = std::min(at, Text.size());
         return at > 0 && at < Text.size() && Text[at - 1] == u'\r' && Text[at] == u'\n' ? at - 1 : at;
-    }
-    static std::u16string Normalised(std::u16string_view text) {
-        std::u16string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == u'\r' || text[i] == u'\n') {
-                if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-                out += u"\r\n";
-            } else {
-                out += text[i] == u'\0' ? u'\ufffd' : text[i];
-            }
-        }
-        return out;
     }
     std::size_t Replace(std::size_t from, std::size_t to, std::u16string_view text) {
         from = Snap(from);
@@ -196,7 +186,7 @@ TEST(TextDocument, EditsGiveWhatThePlainTextGives) {
         if (seed % 5 == 0) {
             const std::u16string text = RandomText(random);
             document.SetText(text);
-            reference.Text = TReference::Normalised(text);
+            reference.Text = Normalised(text);
         } else {
             document.Show(&lines);
             reference.Show(lines);

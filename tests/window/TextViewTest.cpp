@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NormalisedText.h"
+
 #include <limits>
 #include <random>
 #include <string>
@@ -91,19 +93,6 @@ void ExpectCaretInView(const TTextView& view) {
     const std::size_t row = view.CaretPlace().Row;
     EXPECT_GE(row, view.TopRow());
     EXPECT_LT(row, view.TopRow() + view.VisibleRows());
-}
-
-std::u16string Normalised(std::u16string_view text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            out += u"\r\n";
-        } else {
-            out += text[i] == u'\0' ? u'\ufffd' : text[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace
